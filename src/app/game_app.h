@@ -1,0 +1,34 @@
+#pragma once
+// The game's process-level set-up: the log, the settings store in the user's
+// data folder, the application services, the registry and the engine.
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/app/services.h"
+#include "platform/core/engine.h"
+#include "platform/core/log.h"
+#include "platform/store/settings_store.h"
+
+struct GameOptions {
+    std::optional<std::string> dataDir;  // --data-dir; otherwise the environment or SDL's folder
+    std::filesystem::path assetDir;      // the resource root
+};
+
+class GameApp {
+  public:
+    explicit GameApp(const GameOptions& options);
+    engine::Engine& engine() { return *engine_; }
+    // Where the settings store lives, or empty when it could not be opened.
+    const std::filesystem::path& storePath() const { return storePath_; }
+
+  private:
+    engine::ConsoleLog log_;
+    std::unique_ptr<engine::SettingsStore> store_;
+    std::filesystem::path storePath_;
+    std::unique_ptr<engine::DesktopAppServices> app_;
+    engine::Registry registry_;
+    std::unique_ptr<engine::Engine> engine_;
+};

@@ -1,0 +1,81 @@
+#include "level/global_vars.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "platform/core/engine.h"
+
+namespace {
+
+std::string trimmedLower(const std::string& s) {
+    auto b = std::find_if_not(s.begin(), s.end(), [](unsigned char c) { return std::isspace(c); });
+    auto e = std::find_if_not(s.rbegin(), s.rend(), [](unsigned char c) {
+                 return std::isspace(c);
+             }).base();
+    std::string out = b < e ? std::string(b, e) : std::string();
+    for (char& c : out) {
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    }
+    return out;
+}
+
+}  // namespace
+
+void GlobalVars::describe(engine::TypeBuilder<GlobalVars>& t) {
+    t.field("level", &GlobalVars::level);
+    t.field("vehicle", &GlobalVars::vehicle);
+    t.field("levelStart", &GlobalVars::levelStart);
+    t.field("constructionTypes", &GlobalVars::constructionTypes);
+    t.field("buildType", &GlobalVars::buildType);
+    t.field("currentCar", &GlobalVars::currentCar);
+    t.field("bigPivotsList", &GlobalVars::bigPivotsList);
+    t.field("pivotsList", &GlobalVars::pivotsList);
+    t.field("levelsSkip", &GlobalVars::levelsSkip);
+    t.field("levelsPass", &GlobalVars::levelsPass);
+    t.field("sounds", &GlobalVars::sounds);
+    t.field("music", &GlobalVars::music);
+    t.op("load", &GlobalVars::load);
+    t.op("save", &GlobalVars::save);
+}
+
+bool GlobalVars::readSwitch(const char* key, bool current) {
+    const std::string stored = engine().store().getString(key, "");
+    const std::string word = trimmedLower(stored);
+    if (word == "true") {
+        return true;
+    }
+    if (word == "false") {
+        return false;
+    }
+    // Nothing of ours writes such a value; keep what we have rather than guess.
+    engine().log().error(std::string("settings store: \"") + key + "\" holds \"" + stored +
+                         "\", which is neither True nor False; keeping " +
+                         (current ? "on" : "off"));
+    return current;
+}
+
+void GlobalVars::load() {
+    engine::SettingsStore& store = engine().store();
+    if (store.hasKey("Levels") && store.hasKey("sounds") && store.hasKey("music")) {
+        levelsPass = store.getInt("Levels", levelsPass);
+        sounds = readSwitch("sounds", sounds);
+        music = readSwitch("music", music);
+        engine().uiAudio().setEnabled(sounds);
+    }
+    if (store.hasKey("Skip")) {
+        levelsSkip = store.getInt("Skip", levelsSkip);
+    }
+}
+
+void GlobalVars::save() {
+    engine::SettingsStore& store = engine().store();
+    store.batch([&] {
+        if (level >= levelsPass) {
+            store.setInt("Levels", level);
+        }
+        store.setString("sounds", sounds ? "True" : "False");
+        store.setString("music", music ? "True" : "False");
+        engine().uiAudio().setEnabled(sounds);
+        store.setInt("Skip", levelsSkip);
+    });
+}

@@ -1,0 +1,106 @@
+#include "level/in_game_menu.h"
+
+#include <array>
+#include <utility>
+
+#include "level/gui_events.h"
+#include "platform/core/engine.h"
+
+namespace {
+
+using Handler = void (InGameMenu::*)();
+using GameEvents::GUIEvents;
+
+// The handlers in event value order, ShowLevelComplete (0) to RestartLevel (7).
+constexpr std::array<std::pair<GUIEvents, Handler>, 8> kHandlers{{
+    {GUIEvents::ShowLevelComplete, &InGameMenu::ShowLevelComplete},
+    {GUIEvents::HideLevelComplete, &InGameMenu::HideLevelComplete},
+    {GUIEvents::ShowInGame, &InGameMenu::ShowInGame},
+    {GUIEvents::HideInGame, &InGameMenu::HideInGame},
+    {GUIEvents::ShowLevelInterface, &InGameMenu::ShowLevelInterface},
+    {GUIEvents::HideLevelInterface, &InGameMenu::HideLevelInterface},
+    {GUIEvents::MainMenuScene, &InGameMenu::MainMenuScene},
+    {GUIEvents::RestartLevel, &InGameMenu::RestartLevel},
+}};
+
+engine::TweenParams panelTween(float delay) {
+    engine::TweenParams p;
+    p.ease = engine::Ease::EaseInOutExpo;
+    p.loop = engine::LoopType::None;
+    p.delay = delay;
+    return p;
+}
+
+}  // namespace
+
+void InGameMenu::describe(engine::TypeBuilder<InGameMenu>& t) {
+    t.field("levelComplete", &InGameMenu::levelComplete);
+    t.field("inGameMenu", &InGameMenu::inGameMenu);
+    t.field("levelInterface", &InGameMenu::levelInterface);
+    t.op("OnDeactivate", &InGameMenu::OnDeactivate);
+    for (const auto& [event, handler] : kHandlers) {
+        t.op(std::string(GameEvents::eventName(event)), handler);
+    }
+}
+
+void InGameMenu::onStart() {
+    for (const auto& [event, handler] : kHandlers) {
+        const std::string name(GameEvents::eventName(event));
+        Handler h = handler;
+        engine().events().addListener(name,
+                                      engine::listener(*this, name, [this, h] { (this->*h)(); }));
+    }
+}
+
+void InGameMenu::OnDeactivate() {
+    for (const auto& [event, handler] : kHandlers) {
+        const std::string name(GameEvents::eventName(event));
+        engine().events().removeListener(name, id(), name);
+    }
+}
+
+void InGameMenu::ShowLevelComplete() {
+    if (engine::GameObject* panel = levelComplete.get()) {
+        engine().tweens().scaleTo(levelComplete, {1, 1, panel->localScale().z}, panelTween(0.05f));
+    }
+}
+
+void InGameMenu::HideLevelComplete() {
+    if (levelComplete) {
+        engine().tweens().moveBy(levelComplete, {0, 5, 0}, panelTween(0.1f), engine::Space::Self);
+    }
+}
+
+void InGameMenu::ShowInGame() {
+    HideLevelInterface();
+    if (inGameMenu) {
+        engine().tweens().moveBy(inGameMenu, {0, -9, 0}, panelTween(0.1f), engine::Space::Self);
+    }
+}
+
+void InGameMenu::HideInGame() {
+    ShowLevelInterface();
+    if (inGameMenu) {
+        engine().tweens().moveBy(inGameMenu, {0, 9, 0}, panelTween(0.1f), engine::Space::Self);
+    }
+}
+
+void InGameMenu::ShowLevelInterface() {
+    if (engine::GameObject* o = levelInterface.get()) {
+        o->setActive(true);
+    }
+}
+
+void InGameMenu::HideLevelInterface() {
+    if (engine::GameObject* o = levelInterface.get()) {
+        o->setActive(false);
+    }
+}
+
+void InGameMenu::MainMenuScene() {
+    engine().loadScene("Main menu");
+}
+
+void InGameMenu::RestartLevel() {
+    engine().loadScene(engine().sceneName());
+}

@@ -1,0 +1,132 @@
+#include "platform/core/engine.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace engine {
+
+Engine::Engine(const Registry& registry, std::filesystem::path resourceRoot,
+               EngineServices services, uint64_t seed)
+    : registry_(registry),
+      services_(services),
+      resources_(std::move(resourceRoot)),
+      loader_(registry_, resources_),
+      random_(seed),
+      world_(this) {}
+
+Engine::~Engine() {
+    world_.destroyAllExceptKept();
+    world_.flushDestroyed();
+}
+
+void Engine::frame(double dt) {
+    if (!std::isfinite(dt) || dt < 0) {
+        dt = 0;
+    }
+    ++frame_;
+    time_ += dt;
+    deltaTime_ = dt;
+    world_.setClock(frame_, time_, dt);
+
+    for (EngineSystem* s : std::vector<EngineSystem*>(systems_)) {
+        s->beginFrame(*this);
+    }
+    mainThread_.drain();
+    world_.startPending();
+
+    accumulator_ += dt;
+    int steps = 0;
+    // The small tolerance keeps a frame of exactly one step from rounding to none.
+    while (accumulator_ + 1e-9 >= kFixedStep && steps < kMaxStepsPerFrame) {
+        for (EngineSystem* s : std::vector<EngineSystem*>(systems_)) {
+            s->fixedStep(*this, kFixedStep);
+        }
+        accumulator_ -= kFixedStep;
+        ++steps;
+    }
+    accumulator_ = std::clamp(accumulator_, 0.0, kFixedStep);
+
+    world_.update();
+    world_.resumeRoutines();
+    tweens_.advance(dt);
+    world_.lateUpdate();
+
+    for (EngineSystem* s : std::vector<EngineSystem*>(systems_)) {
+        s->render(*this);
+    }
+
+    world_.flushDestroyed();
+    if (pendingScene_) {
+        std::string name = std::move(*pendingScene_);
+        pendingScene_.reset();
+        if (Status s = loadSceneNow(name); !s) {
+            log().error(s.error().message);
+        }
+    }
+}
+
+void Engine::loadScene(std::string name) {
+    pendingScene_ = std::move(name);
+}
+
+Status Engine::loadSceneNow(std::string_view name) {
+    std::string path = Resources::scenePath(name);
+    if (std::string err = resources_.check(path); !err.empty()) {
+        return Error{"scene \"" + std::string(name) + "\": " + err};
+    }
+    auto def = loader_.loadScene(path);
+    if (!def) {
+        return Error{"scene \"" + std::string(name) + "\" not loaded: " + def.error().message};
+    }
+    return applyScene(**def, std::string(name));
+}
+
+Status Engine::loadSceneFromText(std::string_view text, std::string label, std::string name) {
+    auto def = loader_.parseScene(text, std::move(label));
+    if (!def) {
+        return def.error();
+    }
+    return applyScene(**def, std::move(name));
+}
+
+Status Engine::applyScene(const SceneDef& def, std::string name) {
+    world_.destroyAllExceptKept();
+    world_.flushDestroyed();
+    events_.clear();
+    sceneName_ = std::move(name);
+    loader_.build(world_, def);
+    return {};
+}
+
+Result<ObjectRef> Engine::instantiate(std::string_view templateName, GameObject* parent) {
+    auto def = loader_.loadTemplate(templateName);
+    if (!def) {
+        return def.error();
+    }
+    return loader_.build(world_, **def, parent);
+}
+
+Result<ObjectRef> Engine::instantiate(std::string_view templateName, Vec3 position, Quat rotation,
+                                      GameObject* parent) {
+    auto def = loader_.loadTemplate(templateName);
+    if (!def) {
+        return def.error();
+    }
+    // Place the copy before its components are created, so onCreated sees the final pose.
+    ObjectDef placed = **def;
+    placed.position = parent ? parent->inverseTransformPoint(position) : position;
+    placed.rotation = parent ? parent->rotation().inverse() * rotation : rotation;
+    return loader_.build(world_, placed, parent);
+}
+
+void Engine::addSystem(EngineSystem* system) {
+    if (std::find(systems_.begin(), systems_.end(), system) == systems_.end()) {
+        systems_.push_back(system);
+    }
+}
+
+void Engine::removeSystem(EngineSystem* system) {
+    std::erase(systems_, system);
+}
+
+}  // namespace engine

@@ -1,0 +1,139 @@
+#pragma once
+// The engine: owns the world and the services every component reaches, and
+// runs the frame:
+//   1. platform events (systems' beginFrame: input, window and app lifecycle)
+//   2. the main-thread queue
+//   3. start components that have not started
+//   4. fixed physics steps of 1/60 s from an accumulator (catch-up capped)
+//   5. updates, then routines resume, then tweens advance, then late updates
+//   6. render (systems' render)
+//   7. end of frame: destroy flush, then a pending scene load
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/app/services.h"
+#include "platform/core/log.h"
+#include "platform/core/random.h"
+#include "platform/core/result.h"
+#include "platform/core/world.h"
+#include "platform/data/registry.h"
+#include "platform/data/resources.h"
+#include "platform/data/scene_loader.h"
+#include "platform/dispatch/main_thread_queue.h"
+#include "platform/events/broadcaster.h"
+#include "platform/store/settings_store.h"
+#include "platform/toolkit/ui_audio.h"
+#include "platform/tween/tween.h"
+
+namespace engine {
+
+class Engine;
+
+// A backend that takes part in the frame (physics, input, rendering, audio).
+class EngineSystem {
+  public:
+    virtual ~EngineSystem() = default;
+    virtual void beginFrame(Engine&) {}
+    // One fixed step of dt seconds.
+    virtual void fixedStep(Engine&, double /*dt*/) {}
+    virtual void render(Engine&) {}
+};
+
+// What the engine is given rather than owns: they outlive it.
+struct EngineServices {
+    Log& log;
+    SettingsStore& store;
+    AppServices& app;
+};
+
+class Engine {
+  public:
+    static constexpr double kFixedStep = 1.0 / 60.0;
+    // Fixed steps one frame may run before the rest of the backlog is dropped.
+    static constexpr int kMaxStepsPerFrame = 5;
+
+    Engine(const Registry& registry, std::filesystem::path resourceRoot, EngineServices services,
+           uint64_t seed = 0x5157494C4Cull);
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+    ~Engine();
+
+    World& world() { return world_; }
+    Log& log() { return services_.log; }
+    SettingsStore& store() { return services_.store; }
+    AppServices& app() { return services_.app; }
+    const Registry& registry() const { return registry_; }
+    const Resources& resources() const { return resources_; }
+    SceneLoader& loader() { return loader_; }
+    EventBroadcaster& events() { return events_; }
+    MainThreadQueue& mainThread() { return mainThread_; }
+    Tweens& tweens() { return tweens_; }
+    UIAudioManager& uiAudio() { return uiAudio_; }
+    Random& random() { return random_; }
+
+    // Game time in seconds since the engine started, this frame's duration, frames run.
+    double time() const { return time_; }
+    double deltaTime() const { return deltaTime_; }
+    uint64_t frameCount() const { return frame_; }
+    double fixedDeltaTime() const { return kFixedStep; }
+
+    // Runs one frame of dt seconds (headless runs pass exactly kFixedStep).
+    void frame(double dt);
+
+    // Asks for a scene by name, loaded at the end of this frame; a failure is logged and the
+    // current scene stays.
+    void loadScene(std::string name);
+    // Loads a scene by name now (start-up, tests). On failure nothing changes.
+    Status loadSceneNow(std::string_view name);
+    // Loads a scene from text now; label names it in messages, name becomes the scene name.
+    Status loadSceneFromText(std::string_view text, std::string label, std::string name);
+    // The name of the scene now loaded; empty before the first.
+    const std::string& sceneName() const { return sceneName_; }
+    // True while a scene load asked for this frame has not happened yet.
+    bool sceneLoadPending() const { return pendingScene_.has_value(); }
+
+    // Instantiates a template by resource path (without ".json"); created at once, started
+    // next frame.
+    Result<ObjectRef> instantiate(std::string_view templateName, GameObject* parent = nullptr);
+    Result<ObjectRef> instantiate(std::string_view templateName, Vec3 position, Quat rotation,
+                                  GameObject* parent = nullptr);
+
+    // Adds a backend to the frame; not owned, must outlive the engine or be removed.
+    void addSystem(EngineSystem* system);
+    void removeSystem(EngineSystem* system);
+
+    // Ends the main loop after this frame.
+    void requestQuit() { quit_ = true; }
+    bool quitRequested() const { return quit_; }
+
+  private:
+    Status applyScene(const SceneDef& def, std::string name);
+
+    const Registry& registry_;
+    EngineServices services_;
+    Resources resources_;
+    SceneLoader loader_;
+    EventBroadcaster events_;
+    MainThreadQueue mainThread_;
+    Tweens tweens_;
+    UIAudioManager uiAudio_;
+    Random random_;
+    std::vector<EngineSystem*> systems_;
+    std::string sceneName_;
+    std::optional<std::string> pendingScene_;
+    uint64_t frame_ = 0;
+    double time_ = 0;
+    double deltaTime_ = 0;
+    double accumulator_ = 0;
+    bool quit_ = false;
+    // Last, so it is torn down first, while everything its components use still exists.
+    World world_;
+};
+
+}  // namespace engine

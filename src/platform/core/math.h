@@ -1,0 +1,67 @@
+#pragma once
+// Small value types for positions, rotations and colours. Single precision,
+// like the physics engines and the stored scene data; y is up; angles at this
+// surface are degrees.
+
+#include <cmath>
+
+namespace engine {
+
+struct Vec2 {
+    float x = 0, y = 0;
+    friend Vec2 operator+(Vec2 a, Vec2 b) { return {a.x + b.x, a.y + b.y}; }
+    friend Vec2 operator-(Vec2 a, Vec2 b) { return {a.x - b.x, a.y - b.y}; }
+    friend Vec2 operator*(Vec2 a, float s) { return {a.x * s, a.y * s}; }
+    friend bool operator==(Vec2 a, Vec2 b) = default;
+    float length() const { return std::sqrt(x * x + y * y); }
+    float sqrLength() const { return x * x + y * y; }
+};
+
+struct Vec3 {
+    float x = 0, y = 0, z = 0;
+    friend Vec3 operator+(Vec3 a, Vec3 b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
+    friend Vec3 operator-(Vec3 a, Vec3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+    friend Vec3 operator-(Vec3 a) { return {-a.x, -a.y, -a.z}; }
+    friend Vec3 operator*(Vec3 a, float s) { return {a.x * s, a.y * s, a.z * s}; }
+    friend Vec3 operator*(float s, Vec3 a) { return a * s; }
+    friend bool operator==(Vec3 a, Vec3 b) = default;
+    // Component-wise product and quotient; a zero divisor leaves that component at 0.
+    static Vec3 scale(Vec3 a, Vec3 b) { return {a.x * b.x, a.y * b.y, a.z * b.z}; }
+    static Vec3 divide(Vec3 a, Vec3 b) {
+        return {b.x != 0 ? a.x / b.x : 0, b.y != 0 ? a.y / b.y : 0, b.z != 0 ? a.z / b.z : 0};
+    }
+    static float dot(Vec3 a, Vec3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+    static Vec3 cross(Vec3 a, Vec3 b) {
+        return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+    }
+    float length() const { return std::sqrt(x * x + y * y + z * z); }
+    float sqrLength() const { return x * x + y * y + z * z; }
+    Vec2 xy() const { return {x, y}; }
+    bool finite() const { return std::isfinite(x) && std::isfinite(y) && std::isfinite(z); }
+};
+
+struct Color {
+    float r = 1, g = 1, b = 1, a = 1;
+    friend bool operator==(Color a, Color b) = default;
+};
+
+// A unit quaternion. Euler angles follow the z, then x, then y convention used
+// by the scene data, so a 2D rotation is the z angle alone.
+struct Quat {
+    float x = 0, y = 0, z = 0, w = 1;
+
+    static Quat identity() { return {}; }
+    // From Euler angles in degrees, applied z first, then x, then y.
+    static Quat euler(Vec3 degrees);
+    static Quat euler(float xDeg, float yDeg, float zDeg) { return euler({xDeg, yDeg, zDeg}); }
+    // Rotation by angleDeg degrees about a unit axis.
+    static Quat angleAxis(float angleDeg, Vec3 axis);
+    // Euler angles in degrees, each in [0, 360).
+    Vec3 eulerAngles() const;
+    Quat inverse() const { return {-x, -y, -z, w}; }
+    friend Quat operator*(Quat a, Quat b);
+    friend Vec3 operator*(Quat q, Vec3 v);
+    friend bool operator==(Quat a, Quat b) = default;
+};
+
+}  // namespace engine

@@ -1,0 +1,33 @@
+#pragma once
+// The persistent key-value settings store: int and string values under text
+// keys. A value stored under one type and read under the other reads as the
+// caller's default, as a store written by another build would be.
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace engine {
+
+class SettingsStore {
+  public:
+    virtual ~SettingsStore() = default;
+
+    // True when the key holds a value of either type.
+    virtual bool hasKey(std::string_view key) const = 0;
+    // The int under key, or fallback when absent or stored as text.
+    virtual int getInt(std::string_view key, int fallback = 0) const = 0;
+    // The text under key, or fallback when absent or stored as an int.
+    virtual std::string getString(std::string_view key, std::string_view fallback = {}) const = 0;
+    // Stores value under key, replacing a value of either type. Durable once it returns
+    // (outside a batch) or once the outermost batch ends.
+    virtual void setInt(std::string_view key, int value) = 0;
+    virtual void setString(std::string_view key, std::string_view value) = 0;
+    // Removes the key; absent keys are ignored.
+    virtual void deleteKey(std::string_view key) = 0;
+    // Runs writes in one transaction: all of them are stored or none. Batches nest; only the
+    // outermost one commits.
+    virtual void batch(const std::function<void()>& writes) = 0;
+};
+
+}  // namespace engine

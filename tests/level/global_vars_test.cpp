@@ -1,0 +1,179 @@
+// Game state: what load reads, what save writes, and how the switches read back.
+
+#include "level/global_vars.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/core/engine.h"
+#include "platform/store/sqlite_store.h"
+#include "support/temp_dir.h"
+#include "support/test_game.h"
+
+using testing_support::TestGame;
+using Write = engine::MemorySettingsStore::Write;
+
+namespace {
+
+const char* kScene =
+    R"({"objects": [{"name": "Scripts", "components": [{"type": "GlobalVars"}]}]})";
+
+struct Seed {
+    const char* key;
+    int i;
+    const char* s;  // text value when not null
+};
+
+void seed(engine::MemorySettingsStore& store, std::initializer_list<Seed> values) {
+    for (const Seed& v : values) {
+        if (v.s) {
+            store.seedString(v.key, v.s);
+        } else {
+            store.seedInt(v.key, v.i);
+        }
+    }
+}
+
+// Completing a level: the finish runs load, then save, on the scene's game state.
+void complete(GlobalVars& g, int level) {
+    g.level = level;
+    g.load();
+    g.save();
+}
+
+}  // namespace
+
+TEST(GlobalVars, LoadReadsProgressAndSwitchesOnlyWhenAllThreeKeysExist) {
+    struct Case {
+        const char* what;
+        std::initializer_list<Seed> store;
+        int levelsPass, levelsSkip;
+        bool sounds, music;
+    };
+    const Case cases[] = {
+        {"fresh install", {}, 0, 5, true, true},
+        {"no music key", {{"Levels", 9, nullptr}, {"sounds", 0, "False"}}, 0, 5, true, true},
+        {"only Skip", {{"Skip", 2, nullptr}}, 0, 2, true, true},
+        {"all keys",
+         {{"Levels", 4, nullptr},
+          {"sounds", 0, "False"},
+          {"music", 0, "True"},
+          {"Skip", 3, nullptr}},
+         4,
+         3,
+         false,
+         true},
+        {"other letter case",
+         {{"Levels", 1, nullptr}, {"sounds", 0, "TRUE"}, {"music", 0, "false"}},
+         1,
+         5,
+         true,
+         false},
+        {"Levels stored as text reads as the default",
+         {{"Levels", 0, "7"}, {"sounds", 0, "True"}, {"music", 0, "True"}},
+         0,
+         5,
+         true,
+         true},
+    };
+    for (const Case& c : cases) {
+        TestGame game;
+        seed(game.store, c.store);
+        ASSERT_TRUE(game.load(kScene));
+        GlobalVars* g = game.component<GlobalVars>("Scripts");
+        ASSERT_NE(g, nullptr);
+        EXPECT_EQ(g->levelsPass, c.levelsPass) << c.what;
+        EXPECT_EQ(g->levelsSkip, c.levelsSkip) << c.what;
+        EXPECT_EQ(g->sounds, c.sounds) << c.what;
+        EXPECT_EQ(g->music, c.music) << c.what;
+        EXPECT_EQ(game.engine().uiAudio().enabled(), c.sounds) << c.what;
+        EXPECT_FALSE(g->levelStart) << c.what;
+        EXPECT_EQ(g->buildType, "Rail") << c.what;
+        EXPECT_TRUE(game.store.writes().empty()) << c.what << ": load writes nothing";
+    }
+}
+
+TEST(GlobalVars, AStoredSwitchThatIsNotABooleanWordKeepsItsValueAndIsLogged) {
+    TestGame game;
+    seed(game.store, {{"Levels", 2, nullptr}, {"sounds", 0, "maybe"}, {"music", 0, " False "}});
+    ASSERT_TRUE(game.load(kScene));
+    GlobalVars* g = game.component<GlobalVars>("Scripts");
+    EXPECT_TRUE(g->sounds);
+    EXPECT_FALSE(g->music) << "surrounding spaces are forgiven";
+    EXPECT_EQ(g->levelsPass, 2);
+    EXPECT_TRUE(game.log.contains(engine::LogLevel::Error, "\"sounds\" holds \"maybe\""));
+    g->save();
+    EXPECT_EQ(game.store.getString("sounds"), "True") << "save repairs it";
+}
+
+TEST(GlobalVars, CompletingALevelWritesProgressOnlyWhenItIsNotBelowTheStoredOne) {
+    struct Case {
+        int stored, completed, expected;
+    };
+    for (Case c : {Case{7, 3, 7}, Case{7, 7, 7}, Case{7, 8, 8}}) {
+        TestGame game;
+        seed(game.store,
+             {{"Levels", c.stored, nullptr}, {"sounds", 0, "false"}, {"music", 0, "True"}});
+        ASSERT_TRUE(game.load(kScene));
+        GlobalVars* g = game.component<GlobalVars>("Scripts");
+        complete(*g, c.completed);
+        EXPECT_EQ(game.store.getInt("Levels"), c.expected) << c.completed;
+        EXPECT_EQ(g->levelsPass, c.stored) << "save leaves levelsPass alone";
+        EXPECT_EQ(game.store.getString("sounds"), "False") << "always the capitalised form";
+        EXPECT_EQ(game.store.getString("music"), "True");
+        EXPECT_EQ(game.store.getInt("Skip"), 5);
+        // One transaction for the whole save.
+        const auto& w = game.store.writes();
+        ASSERT_EQ(w.size(), c.completed >= c.stored ? 4u : 3u);
+        for (const Write& x : w) {
+            EXPECT_EQ(x.batch, 1) << x.key;
+        }
+    }
+}
+
+TEST(GlobalVars, TogglingTheSoundSwitchInTheMainMenuOfAFreshInstallWritesEverything) {
+    TestGame game;
+    ASSERT_TRUE(game.load(kScene, "Main menu"));
+    GlobalVars* g = game.component<GlobalVars>("Scripts");
+    g->sounds = !g->sounds;
+    g->save();
+    EXPECT_EQ(game.store.getInt("Levels"), 1);
+    EXPECT_EQ(game.store.getString("sounds"), "False");
+    EXPECT_EQ(game.store.getString("music"), "True");
+    EXPECT_EQ(game.store.getInt("Skip"), 5);
+    EXPECT_FALSE(game.engine().uiAudio().enabled());
+}
+
+TEST(GlobalVars, ProgressSurvivesAReopenedSqliteStore) {
+    testing_support::TempDir dir;
+    const auto file = dir.path() / "settings.db";
+    {
+        engine::RecordingLog log;
+        auto store = engine::SqliteSettingsStore::open(file, log);
+        ASSERT_TRUE(store);
+        engine::Registry reg;
+        reg.add<GlobalVars>("GlobalVars");
+        engine::RecordingAppServices app;
+        engine::Engine eng(reg, dir.path(), {log, *store, app});
+        ASSERT_TRUE(eng.loadSceneFromText(kScene, "inline", "Level4").ok());
+        GlobalVars* g = eng.world().find("Scripts")->getComponent<GlobalVars>();
+        complete(*g, 4);
+    }
+    engine::RecordingLog log;
+    auto store = engine::SqliteSettingsStore::open(file, log);
+    ASSERT_TRUE(store);
+    EXPECT_EQ(store->getInt("Levels"), 4);
+    EXPECT_EQ(store->getString("sounds"), "True");
+}
+
+TEST(GlobalVars, SceneValuesReplaceTheDefaultsBeforeTheStoreIsRead) {
+    TestGame game;
+    seed(game.store, {{"Skip", 1, nullptr}});
+    ASSERT_TRUE(game.load(R"({"objects": [{"name": "Scripts", "components": [
+        {"type": "GlobalVars", "level": 3, "buildType": "Rope", "levelsSkip": 9}]}]})"));
+    GlobalVars* g = game.component<GlobalVars>("Scripts");
+    EXPECT_EQ(g->level, 3);
+    EXPECT_EQ(g->buildType, "Rope");
+    EXPECT_EQ(g->levelsSkip, 1) << "the store wins over the scene for what load reads";
+}

@@ -1,0 +1,147 @@
+// The in-game panels and the GUI events that drive them.
+
+#include "level/in_game_menu.h"
+
+#include <gtest/gtest.h>
+
+#include "level/button_events.h"
+#include "level/global_vars.h"
+#include "level/gui_events.h"
+#include "platform/core/engine.h"
+#include "support/temp_dir.h"
+#include "support/test_game.h"
+
+using engine::GameObject;
+using testing_support::TestGame;
+
+namespace {
+
+// Notes what the level's controls looked like when its operation was called.
+class ClickProbe : public engine::Component {
+  public:
+    engine::ObjectRef watch;
+    std::vector<bool> sawActive;
+    void Mark() { sawActive.push_back(watch && watch->activeSelf()); }
+    static void describe(engine::TypeBuilder<ClickProbe>& t) {
+        t.field("watch", &ClickProbe::watch);
+        t.op("Mark", &ClickProbe::Mark);
+    }
+};
+
+const char* kLevel = R"({"objects": [
+  {"name": "Scripts", "components": [
+    {"type": "GlobalVars"},
+    {"type": "InGameMenu", "levelComplete": "UI/LevelComplete", "inGameMenu": "UI/InGameMenu",
+     "levelInterface": "UI/LevelInterface"},
+    {"type": "ClickProbe", "watch": "UI/LevelInterface"}]},
+  {"name": "UI", "position": [0, 0, 5], "children": [
+    {"name": "LevelComplete", "position": [0.1, 0.7, 0], "scale": [0, 0, 1]},
+    {"name": "InGameMenu", "position": [0.3, 9.1, 0]},
+    {"name": "LevelInterface", "children": [
+      {"name": "Menu button", "components": [{"type": "ButtonEvents", "broadcastEvent": "ShowInGame",
+        "OnClick": [{"target": "Scripts", "component": "ClickProbe", "op": "Mark"}]}]}]},
+    {"name": "Resume button", "components": [{"type": "ButtonEvents", "broadcastEvent": "HideInGame"}]},
+    {"name": "Restart button", "components": [{"type": "ButtonEvents", "broadcastEvent": "RestartLevel"}]},
+    {"name": "Menu scene button", "components": [{"type": "ButtonEvents", "broadcastEvent": "MainMenuScene"}]}
+  ]}
+]})";
+
+class InGameMenuTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        game.registry.add<ClickProbe>("ClickProbe");
+        assets.write("Scenes/Level2.json", kLevel);
+        assets.write("Scenes/Main menu.json", R"({"objects": [{"name": "Menu root"}]})");
+        ASSERT_TRUE(game.loadScene("Level2"));
+        game.frame();  // InGameMenu registers when it starts
+    }
+    GameObject* ui(const char* path) { return game.find("UI")->findChild(path); }
+    void click(const char* button) { ui(button)->getComponent<ButtonEvents>()->Broadcast(); }
+
+    testing_support::TempDir assets;
+    TestGame game{assets.path()};
+};
+
+}  // namespace
+
+TEST_F(InGameMenuTest, RegistersEightHandlersAtStartAndRemovesThemOnDeactivate) {
+    auto& events = game.engine().events();
+    const auto& names = GameEvents::eventNames();
+    for (size_t i = 0; i < 8; ++i) {
+        EXPECT_EQ(events.count(names[i]), 1u) << names[i];
+    }
+    EXPECT_EQ(events.count("NextLevel"), 0u) << "the level registers that one";
+    game.component<InGameMenu>("Scripts")->OnDeactivate();
+    for (size_t i = 0; i < 8; ++i) {
+        EXPECT_EQ(events.count(names[i]), 0u) << names[i];
+    }
+}
+
+TEST_F(InGameMenuTest, CompletingALevelHidesTheControlsThenGrowsTheCompletePanel) {
+    auto& events = game.engine().events();
+    events.broadcast("HideLevelInterface");
+    events.broadcast("ShowLevelComplete");
+    EXPECT_FALSE(ui("LevelInterface")->activeSelf());
+    game.seconds(0.04);
+    EXPECT_EQ(ui("LevelComplete")->localScale(), (engine::Vec3{0, 0, 1})) << "waits 0.05 s";
+    game.seconds(1.1);
+    EXPECT_EQ(ui("LevelComplete")->localScale(), (engine::Vec3{1, 1, 1}));
+    events.broadcast("HideLevelComplete");
+    game.seconds(1.2);
+    EXPECT_EQ(ui("LevelComplete")->localPosition(), (engine::Vec3{0.1f, 5.7f, 0}));
+}
+
+TEST_F(InGameMenuTest, OpeningAndClosingTheMenuReturnsThePanelExactly) {
+    const engine::Vec3 rest = ui("InGameMenu")->localPosition();
+    click("LevelInterface/Menu button");
+    EXPECT_FALSE(ui("LevelInterface")->activeSelf());
+    game.seconds(1.2);
+    engine::Vec3 open = ui("InGameMenu")->localPosition();
+    EXPECT_NEAR(open.y, rest.y - 9, 1e-5);
+    click("Resume button");
+    EXPECT_TRUE(ui("LevelInterface")->activeSelf());
+    game.seconds(1.2);
+    EXPECT_EQ(ui("InGameMenu")->localPosition(), rest) << "bit for bit";
+}
+
+TEST_F(InGameMenuTest, TwoOpensInARowMoveThePanelTwice) {
+    const float restY = ui("InGameMenu")->localPosition().y;
+    game.engine().events().broadcast("ShowInGame");
+    game.seconds(1.2);
+    game.engine().events().broadcast("ShowInGame");
+    game.seconds(1.2);
+    EXPECT_NEAR(ui("InGameMenu")->localPosition().y, restY - 18, 1e-5);
+}
+
+TEST_F(InGameMenuTest, AButtonRunsItsClickListBeforeBroadcasting) {
+    click("LevelInterface/Menu button");
+    ClickProbe* probe = game.component<ClickProbe>("Scripts");
+    EXPECT_EQ(probe->sawActive, (std::vector<bool>{true}))
+        << "the controls were still shown when OnClick ran";
+}
+
+TEST_F(InGameMenuTest, RestartLoadsTheLevelAfreshAndMainMenuLoadsTheMenu) {
+    GlobalVars* g = game.component<GlobalVars>("Scripts");
+    g->levelStart = true;
+    g->buildType = "Rope";
+    engine::ObjectRef oldScripts = game.find("Scripts")->ref();
+    game.store.seedInt("Skip", 4);
+    click("Restart button");
+    EXPECT_TRUE(oldScripts) << "the load waits for the end of the frame";
+    game.frame();
+    EXPECT_FALSE(oldScripts);
+    EXPECT_EQ(game.engine().sceneName(), "Level2");
+    g = game.component<GlobalVars>("Scripts");
+    ASSERT_NE(g, nullptr);
+    EXPECT_FALSE(g->levelStart);
+    EXPECT_EQ(g->buildType, "Rail");
+    EXPECT_EQ(g->levelsSkip, 4) << "only the store carries over";
+    game.frame();
+    EXPECT_EQ(game.engine().events().count("RestartLevel"), 1u) << "registered once, not twice";
+
+    click("Menu scene button");
+    game.frame();
+    EXPECT_EQ(game.engine().sceneName(), "Main menu");
+    EXPECT_NE(game.find("Menu root"), nullptr);
+    EXPECT_EQ(game.engine().events().count("ShowInGame"), 0u);
+}

@@ -1,0 +1,187 @@
+// The frame: its order, fixed steps, routines, scene loading and the main-thread queue.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/core/engine.h"
+#include "support/temp_dir.h"
+#include "support/test_game.h"
+
+using engine::GameObject;
+using testing_support::TestGame;
+
+namespace {
+
+std::vector<std::string> trace;
+
+class Ticker : public engine::Component {
+  public:
+    std::string label = "t";
+    static void describe(engine::TypeBuilder<Ticker>& t) { t.field("label", &Ticker::label); }
+
+    engine::Routine waitThenMark(double seconds) {
+        trace.push_back(label + ".routine-begin");
+        co_await engine::WaitSeconds{seconds};
+        trace.push_back(label + ".routine-after-wait@" + std::to_string(engine().frameCount()));
+        co_await engine::NextFrame{};
+        trace.push_back(label + ".routine-end@" + std::to_string(engine().frameCount()));
+    }
+    engine::Routine everyFrame() {
+        for (;;) {
+            trace.push_back(label + ".tick@" + std::to_string(engine().frameCount()));
+            co_await engine::NextFrame{};
+        }
+    }
+
+  protected:
+    void onUpdate() override { trace.push_back("update"); }
+    void onLateUpdate() override { trace.push_back("late"); }
+};
+
+class CountingSystem : public engine::EngineSystem {
+  public:
+    std::vector<std::string>* out = nullptr;
+    int steps = 0;
+    void beginFrame(engine::Engine&) override { out->push_back("begin"); }
+    void fixedStep(engine::Engine&, double dt) override {
+        EXPECT_DOUBLE_EQ(dt, engine::Engine::kFixedStep);
+        ++steps;
+        out->push_back("step");
+    }
+    void render(engine::Engine&) override { out->push_back("render"); }
+};
+
+class EngineTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        trace.clear();
+        game.registry.add<Ticker>("Ticker");
+        assets.write("Scenes/One.json",
+                     R"({"objects": [{"name": "One", "components": [{"type": "Ticker"}]}]})");
+        assets.write("Scenes/Two.json", R"({"objects": [{"name": "Two"}]})");
+    }
+    testing_support::TempDir assets;
+    TestGame game{assets.path()};
+};
+
+}  // namespace
+
+TEST_F(EngineTest, FrameRunsItsStepsInOrder) {
+    ASSERT_TRUE(game.loadScene("One"));
+    CountingSystem sys;
+    sys.out = &trace;
+    game.engine().addSystem(&sys);
+    game.engine().mainThread().post([] { trace.push_back("queued"); });
+    GameObject* one = game.find("One");
+    game.engine().tweens().moveBy(one->ref(), {1, 0, 0}, {.duration = 0.0f});
+    game.frame();
+    EXPECT_EQ(trace,
+              (std::vector<std::string>{"begin", "queued", "step", "update", "late", "render"}));
+    EXPECT_EQ(one->position().x, 1.0f) << "tweens advance between updates and late updates";
+    game.engine().removeSystem(&sys);
+}
+
+TEST_F(EngineTest, FixedStepsComeFromAnAccumulatorWithACap) {
+    CountingSystem sys;
+    std::vector<std::string> sink;
+    sys.out = &sink;
+    game.engine().addSystem(&sys);
+    for (int i = 0; i < 600; ++i) {
+        game.engine().frame(engine::Engine::kFixedStep);
+    }
+    EXPECT_EQ(sys.steps, 600) << "exactly one step per headless frame";
+    sys.steps = 0;
+    game.engine().frame(1.0 / 120);
+    game.engine().frame(1.0 / 120);
+    EXPECT_EQ(sys.steps, 1);
+    sys.steps = 0;
+    game.engine().frame(2.0);
+    EXPECT_EQ(sys.steps, engine::Engine::kMaxStepsPerFrame)
+        << "a long stall is not caught up in full";
+    sys.steps = 0;
+    game.engine().frame(-1);
+    game.engine().frame(std::nan(""));
+    EXPECT_LE(sys.steps, 1);
+    game.engine().removeSystem(&sys);
+}
+
+TEST_F(EngineTest, RoutinesWaitFramesAndSecondsAndEndWithTheirComponent) {
+    ASSERT_TRUE(game.loadScene("One"));
+    game.frame();  // frame 1
+    trace.clear();
+    Ticker* t = game.component<Ticker>("One");
+    t->startRoutine("wait", t->waitThenMark(0.5));
+    t->startRoutine("tick", t->everyFrame());
+    EXPECT_EQ(trace, (std::vector<std::string>{"t.routine-begin", "t.tick@1"}))
+        << "runs at once up to its first wait";
+    trace.clear();
+    game.frames(2);
+    EXPECT_EQ(std::count(trace.begin(), trace.end(), "t.tick@2"), 1);
+    EXPECT_EQ(std::count(trace.begin(), trace.end(), "t.tick@3"), 1);
+    game.seconds(0.5);
+    // Started at t = 1/60; due at 0.5 + 1/60 s, which is frame 31.
+    EXPECT_NE(std::find(trace.begin(), trace.end(), "t.routine-after-wait@31"), trace.end());
+    game.frame();
+    EXPECT_NE(std::find(trace.begin(), trace.end(), "t.routine-end@32"), trace.end());
+    EXPECT_FALSE(t->routineRunning("wait"));
+    EXPECT_TRUE(t->routineRunning("tick"));
+    t->stopRoutine("tick");
+    EXPECT_FALSE(t->routineRunning("tick"));
+
+    t->startRoutine("tick", t->everyFrame());
+    game.world().destroy(t->gameObject());
+    const uint64_t next = game.engine().frameCount() + 1;
+    trace.clear();
+    game.frames(3);
+    // It still ticks in the frame that flushes it, then never again.
+    std::vector<std::string> ticks;
+    std::copy_if(trace.begin(), trace.end(), std::back_inserter(ticks),
+                 [](const std::string& s) { return s.starts_with("t.tick"); });
+    EXPECT_EQ(ticks, (std::vector<std::string>{"t.tick@" + std::to_string(next)}));
+}
+
+TEST_F(EngineTest, DeactivationStopsRoutines) {
+    ASSERT_TRUE(game.loadScene("One"));
+    game.frame();
+    Ticker* t = game.component<Ticker>("One");
+    t->startRoutine("tick", t->everyFrame());
+    t->gameObject().setActive(false);
+    EXPECT_FALSE(t->routineRunning("tick"));
+}
+
+TEST_F(EngineTest, SceneLoadClearsTheBroadcasterAndKeepsOnlyKeptObjects) {
+    ASSERT_TRUE(game.loadScene("One"));
+    GameObject& keeper = game.world().createObject("Keeper");
+    game.world().keepOnLoad(keeper);
+    int heard = 0;
+    game.engine().events().addListener("ShowInGame", {nullptr, {}, "x", [&] { ++heard; }});
+    game.engine().loadScene("Two");
+    EXPECT_NE(game.find("One"), nullptr) << "a requested load waits for the end of the frame";
+    game.frame();
+    EXPECT_EQ(game.engine().sceneName(), "Two");
+    EXPECT_EQ(game.find("One"), nullptr);
+    EXPECT_NE(game.find("Two"), nullptr);
+    EXPECT_NE(game.find("Keeper"), nullptr);
+    game.engine().events().broadcast("ShowInGame");
+    EXPECT_EQ(heard, 0);
+    EXPECT_EQ(game.engine().events().count("ShowInGame"), 0u);
+}
+
+TEST_F(EngineTest, AFailedSceneLoadLeavesTheCurrentSceneRunning) {
+    ASSERT_TRUE(game.loadScene("One"));
+    assets.write("Scenes/Broken.json",
+                 R"({"objects": [{"name": "X", "components": [{"type": "Nope"}]}]})");
+    for (const char* name : {"Broken", "Missing", "../Scenes/One"}) {
+        game.engine().loadScene(name);
+        game.frame();
+        EXPECT_EQ(game.engine().sceneName(), "One") << name;
+        EXPECT_NE(game.find("One"), nullptr) << name;
+    }
+    auto errors = game.log.texts(engine::LogLevel::Error);
+    ASSERT_EQ(errors.size(), 3u);
+    EXPECT_NE(errors[0].find("Scenes/Broken.json"), std::string::npos) << errors[0];
+    EXPECT_NE(errors[1].find("Scenes/Missing.json"), std::string::npos) << errors[1];
+    EXPECT_NE(errors[2].find("leaves the resource root"), std::string::npos) << errors[2];
+}

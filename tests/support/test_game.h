@@ -1,0 +1,66 @@
+#pragma once
+// The headless test fixture: an engine with every game component registered,
+// a recording settings store, a recording log and recording application
+// services; scenes from inline JSON or from files; exact 1/60 s frames.
+//
+//   TestGame game;
+//   game.load(R"({"objects": [{"name": "Scripts", "components": [{"type": "GlobalVars"}]}]})");
+//   game.frames(3);
+//   GlobalVars* g = game.component<GlobalVars>("Scripts");
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/app/services.h"
+#include "platform/core/engine.h"
+#include "platform/core/log.h"
+#include "platform/store/memory_store.h"
+
+namespace testing_support {
+
+// The shipped resource root, as copied into the build.
+std::filesystem::path shippedAssets();
+
+class TestGame {
+  public:
+    // An engine over the given resource root (the shipped assets by default). Store, log and
+    // application services are the recording doubles below; seed the store before load().
+    explicit TestGame(std::filesystem::path assetRoot = shippedAssets());
+    ~TestGame();
+
+    engine::Engine& engine() { return *engine_; }
+    engine::World& world() { return engine_->world(); }
+
+    // Loads a scene from inline JSON now and fails the test (returning false) when it is refused.
+    bool load(std::string_view json, std::string sceneName = "Test");
+    // Loads a scene from inline JSON; returns the refusal's message, empty when it loaded.
+    std::string tryLoad(std::string_view json, std::string sceneName = "Test");
+    // Loads a shipped (or root) scene by name now; false and a test failure when refused.
+    bool loadScene(std::string_view name);
+
+    // Runs exactly n frames of 1/60 s.
+    void frames(int n);
+    void frame() { frames(1); }
+    // Runs frames of 1/60 s until at least s more seconds of game time have passed.
+    void seconds(double s);
+
+    engine::GameObject* find(std::string_view name) { return world().find(name); }
+    // The first component of type T on the active object with that name, or nullptr.
+    template <class T>
+    T* component(std::string_view objectName) {
+        engine::GameObject* o = find(objectName);
+        return o ? o->getComponent<T>() : nullptr;
+    }
+
+    engine::MemorySettingsStore store;
+    engine::RecordingLog log;
+    engine::RecordingAppServices app;
+    engine::Registry registry;
+
+  private:
+    std::unique_ptr<engine::Engine> engine_;
+};
+
+}  // namespace testing_support
