@@ -48,7 +48,7 @@ bool GlobalVars::readSwitch(const char* key, bool current) {
         return false;
     }
     // Nothing of ours writes such a value; keep what we have rather than guess.
-    engine().log().error(std::string("settings store: \"") + key + "\" holds \"" + stored +
+    engine().log().error(engine().store().location() + ": key \"" + key + "\" holds \"" + stored +
                          "\", which is neither True nor False; keeping " +
                          (current ? "on" : "off"));
     return current;

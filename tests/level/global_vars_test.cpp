@@ -102,7 +102,7 @@ TEST(GlobalVars, AStoredSwitchThatIsNotABooleanWordKeepsItsValueAndIsLogged) {
     EXPECT_TRUE(g->sounds);
     EXPECT_FALSE(g->music) << "surrounding spaces are forgiven";
     EXPECT_EQ(g->levelsPass, 2);
-    EXPECT_TRUE(game.log.contains(engine::LogLevel::Error, "\"sounds\" holds \"maybe\""));
+    EXPECT_TRUE(game.log.contains(engine::LogLevel::Error, "key \"sounds\" holds \"maybe\""));
     g->save();
     EXPECT_EQ(game.store.getString("sounds"), "True") << "save repairs it";
 }

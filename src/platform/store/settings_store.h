@@ -28,6 +28,8 @@ class SettingsStore {
     // Runs writes in one transaction: all of them are stored or none. Batches nest; only the
     // outermost one commits.
     virtual void batch(const std::function<void()>& writes) = 0;
+    // Where the values live, for messages about a bad stored value.
+    virtual std::string location() const { return "settings store"; }
 };
 
 }  // namespace engine

@@ -27,6 +27,8 @@ class SqliteSettingsStore : public SettingsStore {
 
     // The database file, as given to open().
     const std::filesystem::path& path() const;
+    // The database file.
+    std::string location() const override { return path().string(); }
 
     // Reads come from the copy loaded at open; no disk access.
     bool hasKey(std::string_view key) const override;
