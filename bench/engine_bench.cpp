@@ -22,13 +22,14 @@ struct Rig {
     engine::RecordingLog log;
     engine::MemorySettingsStore store;
     engine::RecordingAppServices app;
+    engine::RecordingAudio audio;
     engine::Registry registry;
     std::unique_ptr<engine::Engine> eng;
     Rig() {
         registerGameComponents(registry);
         registry.add<Spinner>("Spinner");
         eng = std::make_unique<engine::Engine>(registry, QM_BENCH_ASSET_DIR,
-                                               engine::EngineServices{log, store, app});
+                                               engine::EngineServices{log, store, app, audio});
     }
 };
 

@@ -23,5 +23,5 @@ GameApp::GameApp(const GameOptions& options) {
     app_ = std::make_unique<engine::DesktopAppServices>(kApplicationId, log_);
     registerGameComponents(registry_);
     engine_ = std::make_unique<engine::Engine>(registry_, options.assetDir,
-                                               engine::EngineServices{log_, *store_, *app_});
+                                               engine::EngineServices{log_, *store_, *app_, audio_});
 }

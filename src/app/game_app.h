@@ -26,6 +26,7 @@ class GameApp {
 
   private:
     engine::ConsoleLog log_;
+    engine::SilentAudio audio_;  // until the mixer backend arrives
     std::unique_ptr<engine::SettingsStore> store_;
     std::filesystem::path storePath_;
     std::unique_ptr<engine::DesktopAppServices> app_;

@@ -155,7 +155,8 @@ TEST(GlobalVars, ProgressSurvivesAReopenedSqliteStore) {
         engine::Registry reg;
         reg.add<GlobalVars>("GlobalVars");
         engine::RecordingAppServices app;
-        engine::Engine eng(reg, dir.path(), {log, *store, app});
+        engine::SilentAudio audio;
+        engine::Engine eng(reg, dir.path(), {log, *store, app, audio});
         ASSERT_TRUE(eng.loadSceneFromText(kScene, "inline", "Level4").ok());
         GlobalVars* g = eng.world().find("Scripts")->getComponent<GlobalVars>();
         complete(*g, 4);

@@ -13,7 +13,7 @@ std::filesystem::path shippedAssets() {
 TestGame::TestGame(std::filesystem::path assetRoot) {
     registerGameComponents(registry);
     engine_ = std::make_unique<engine::Engine>(registry, std::move(assetRoot),
-                                               engine::EngineServices{log, store, app});
+                                               engine::EngineServices{log, store, app, audio});
 }
 
 TestGame::~TestGame() {

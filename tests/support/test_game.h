@@ -57,6 +57,7 @@ class TestGame {
     engine::MemorySettingsStore store;
     engine::RecordingLog log;
     engine::RecordingAppServices app;
+    engine::RecordingAudio audio;
     engine::Registry registry;
 
   private:

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/app/services.h"
+#include "platform/audio/audio.h"
 #include "platform/core/log.h"
 #include "platform/core/random.h"
 #include "platform/core/result.h"
@@ -50,6 +51,7 @@ struct EngineServices {
     Log& log;
     SettingsStore& store;
     AppServices& app;
+    Audio& audio;
 };
 
 class Engine {
@@ -68,6 +70,7 @@ class Engine {
     Log& log() { return services_.log; }
     SettingsStore& store() { return services_.store; }
     AppServices& app() { return services_.app; }
+    Audio& audio() { return services_.audio; }
     const Registry& registry() const { return registry_; }
     const Resources& resources() const { return resources_; }
     SceneLoader& loader() { return loader_; }
@@ -107,6 +110,16 @@ class Engine {
     // Adds a backend to the frame; not owned, must outlive the engine or be removed.
     void addSystem(EngineSystem* system);
     void removeSystem(EngineSystem* system);
+    // The first added system of type T, or nullptr.
+    template <class T>
+    T* system() const {
+        for (EngineSystem* s : systems_) {
+            if (auto* t = dynamic_cast<T*>(s)) {
+                return t;
+            }
+        }
+        return nullptr;
+    }
 
     // Ends the main loop after this frame.
     void requestQuit() { quit_ = true; }

@@ -97,6 +97,7 @@ Vec3 GameObject::position() const {
 void GameObject::setPosition(Vec3 pos) {
     const GameObject* p = parent();
     localPosition_ = p ? p->inverseTransformPoint(pos) : pos;
+    touched();
 }
 
 Quat GameObject::rotation() const {
@@ -107,6 +108,7 @@ Quat GameObject::rotation() const {
 void GameObject::setRotation(Quat q) {
     const GameObject* p = parent();
     localRotation_ = p ? p->rotation().inverse() * q : q;
+    touched();
 }
 
 Vec3 GameObject::lossyScale() const {
@@ -152,6 +154,7 @@ void GameObject::setParent(GameObject* newParent, bool worldStays) {
         setRotation(rot);
         localScale_ = newParent ? Vec3::divide(scale, newParent->lossyScale()) : scale;
     }
+    touched();
     world_->refreshLiveness(*this);
 }
 

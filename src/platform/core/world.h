@@ -49,13 +49,22 @@ class GameObject {
 
     // Transform, local to the parent (world units, degrees where angles are exposed).
     Vec3 localPosition() const { return localPosition_; }
-    void setLocalPosition(Vec3 p) { localPosition_ = p; }
+    void setLocalPosition(Vec3 p) {
+        localPosition_ = p;
+        touched();
+    }
     Quat localRotation() const { return localRotation_; }
-    void setLocalRotation(Quat q) { localRotation_ = q; }
+    void setLocalRotation(Quat q) {
+        localRotation_ = q;
+        touched();
+    }
     Vec3 localScale() const { return localScale_; }
-    void setLocalScale(Vec3 s) { localScale_ = s; }
+    void setLocalScale(Vec3 s) {
+        localScale_ = s;
+        touched();
+    }
     Vec3 localEulerAngles() const { return localRotation_.eulerAngles(); }
-    void setLocalEulerAngles(Vec3 d) { localRotation_ = Quat::euler(d); }
+    void setLocalEulerAngles(Vec3 d) { setLocalRotation(Quat::euler(d)); }
 
     // Transform in world space.
     Vec3 position() const;
@@ -115,6 +124,7 @@ class GameObject {
         : world_(world), id_(id), name_(std::move(name)) {}
     template <class T>
     void collect(std::vector<T*>& out, bool includeInactive, bool firstOnly) const;
+    void touched();
 
     World* world_;
     ObjectId id_;
@@ -174,6 +184,9 @@ class World {
     // Root objects in creation order, active or not.
     std::vector<GameObject*> roots() const;
     size_t objectCount() const { return objectOrder_.size(); }
+    // Grows whenever any transform in the world changes (or an object changes parent), so a
+    // backend can tell cheaply whether it must re-read poses.
+    uint64_t transformEpoch() const { return transformEpoch_; }
     size_t componentCount() const { return componentOrder_.size(); }
 
     // Frame passes, called by the engine in frame order.
@@ -222,12 +235,17 @@ class World {
     std::vector<ComponentId> componentOrder_;
     std::vector<ObjectId> pendingObjects_;
     std::vector<ComponentId> pendingComponents_;
+    uint64_t transformEpoch_ = 0;
     uint64_t frame_ = 0;
     double time_ = 0;
     double deltaTime_ = 0;
 };
 
-// ---- templates ----
+// ---- templates and inline definitions ----
+
+inline void GameObject::touched() {
+    ++world_->transformEpoch_;
+}
 
 template <class T>
 T* GameObject::getComponent() const {
