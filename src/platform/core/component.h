@@ -44,6 +44,8 @@ class Component {
     // Created, enabled and on an object active in the hierarchy.
     bool live() const;
     bool started() const { return started_; }
+    // True once destruction of this component (or its object) has been asked for.
+    bool destroying() const;
 
     // Starts a routine under a name: it runs at once up to its first wait, then on later frames.
     void startRoutine(std::string name, Routine routine);
@@ -91,6 +93,7 @@ class Component {
     bool started_ = false;
     bool wasLive_ = false;
     bool destroying_ = false;
+    bool pendingDestroy_ = false;
     int resumeDepth_ = 0;
     std::vector<std::unique_ptr<RoutineSlot>> routines_;
 };

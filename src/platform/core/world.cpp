@@ -182,7 +182,8 @@ Engine& Component::engine() const {
 
 bool Component::live() const {
     const GameObject& o = gameObject();
-    return created_ && enabled_ && !destroying_ && !o.destroying() && o.activeInHierarchy();
+    return created_ && enabled_ && !destroying_ && !pendingDestroy_ && !o.destroying() &&
+           o.activeInHierarchy();
 }
 
 void Component::setEnabled(bool on) {
@@ -441,9 +442,10 @@ void World::destroy(GameObject& obj) {
 }
 
 void World::destroy(Component& c) {
-    if (c.destroying_) {
+    if (c.destroying_ || c.pendingDestroy_) {
         return;
     }
+    c.pendingDestroy_ = true;
     pendingComponents_.push_back(c.id_);
 }
 

@@ -117,6 +117,10 @@ class GameObject {
     // Adds a component built from args; it is created at once when the object is awake.
     template <class T, class... Args>
     T& addComponent(Args&&... args);
+    // Adds a default-built T after configure(T&) has set it up, so its first hooks see the
+    // final values (a joint is made once, with its real anchors).
+    template <class T, class F>
+    T& addComponentWith(F&& configure);
 
   private:
     friend class World;
@@ -322,6 +326,16 @@ T& GameObject::addComponent(Args&&... args) {
     static_assert(std::is_base_of_v<Component, T>);
     auto c = std::make_unique<T>(std::forward<Args>(args)...);
     T& ref = *c;
+    world_->attach(*this, std::move(c), nullptr);
+    return ref;
+}
+
+template <class T, class F>
+T& GameObject::addComponentWith(F&& configure) {
+    static_assert(std::is_base_of_v<Component, T>);
+    auto c = std::make_unique<T>();
+    T& ref = *c;
+    configure(ref);
     world_->attach(*this, std::move(c), nullptr);
     return ref;
 }
