@@ -1,0 +1,28 @@
+#pragma once
+// The SDL input backend, for the window/app layer only: game code reads InputSystem.
+//
+// It does not poll SDL. The app layer owns the event loop (it also needs window and quit
+// events) and hands every event it polled to feed(); the next beginFrame turns them into the
+// frame's state. Mouse coordinates and the window size are in SDL's window coordinates
+// (SDL_GetWindowSize), which are taken as the screen's pixels.
+
+#include "platform/input/input.h"
+
+// SDL's own declaration, so this header does not pull in SDL's.
+union SDL_Event;
+
+namespace engine {
+
+class SdlInput : public InputSystem {
+  public:
+    // The window's size in pixels at start-up; later changes arrive as window events.
+    SdlInput(int windowWidth, int windowHeight);
+
+    // Sets the window's size in pixels (needed for the y flip and for finger positions).
+    void setWindowSize(int width, int height);
+    // Takes one polled event; events that are not pointer, finger or window size and focus
+    // events are ignored, so the app layer can pass everything. The event is only read.
+    void feed(const SDL_Event& event);
+};
+
+}  // namespace engine
