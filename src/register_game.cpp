@@ -1,7 +1,9 @@
 #include "register_game.h"
 
+#include "constructions/register.h"
 #include "level/register.h"
 
 void registerGameComponents(engine::Registry& registry) {
     registerLevelComponents(registry);
+    registerConstructionComponents(registry);
 }

@@ -10,6 +10,8 @@
 #include "platform/app/services.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
+#include "platform/physics2d/physics2d.h"
+#include "platform/physics3d/physics3d.h"
 #include "platform/store/settings_store.h"
 
 struct GameOptions {
@@ -20,6 +22,7 @@ struct GameOptions {
 class GameApp {
   public:
     explicit GameApp(const GameOptions& options);
+    ~GameApp();
     engine::Engine& engine() { return *engine_; }
     // Where the settings store lives, or empty when it could not be opened.
     const std::filesystem::path& storePath() const { return storePath_; }
@@ -32,4 +35,6 @@ class GameApp {
     std::unique_ptr<engine::DesktopAppServices> app_;
     engine::Registry registry_;
     std::unique_ptr<engine::Engine> engine_;
+    std::unique_ptr<engine::Physics2D> physics2d_;
+    std::unique_ptr<engine::Physics3D> physics3d_;
 };

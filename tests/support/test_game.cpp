@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/register_platform.h"
 #include "register_game.h"
 
 namespace testing_support {
@@ -10,13 +11,24 @@ std::filesystem::path shippedAssets() {
     return QM_TEST_ASSET_DIR;
 }
 
-TestGame::TestGame(std::filesystem::path assetRoot) {
+TestGame::TestGame(std::filesystem::path assetRoot, bool withPhysics) {
+    registerPlatformComponents(registry);
     registerGameComponents(registry);
     engine_ = std::make_unique<engine::Engine>(registry, std::move(assetRoot),
                                                engine::EngineServices{log, store, app, audio});
+    if (withPhysics) {
+        physics2d_ = std::make_unique<engine::Physics2D>(*engine_);
+        physics3d_ = std::make_unique<engine::Physics3D>(*engine_);
+        engine_->addSystem(physics2d_.get());
+        engine_->addSystem(physics3d_.get());
+    }
 }
 
 TestGame::~TestGame() {
+    // Objects go first, while the physics worlds their components use still exist.
+    engine_->destroyAllObjects();
+    physics3d_.reset();
+    physics2d_.reset();
     engine_.reset();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
-// The headless test fixture: an engine with every game component registered,
+// The headless test fixture: an engine with every engine and game component
+// registered and both physics worlds,
 // a recording settings store, a recording log and recording application
 // services; scenes from inline JSON or from files; exact 1/60 s frames.
 //
@@ -16,6 +17,8 @@
 #include "platform/app/services.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
+#include "platform/physics2d/physics2d.h"
+#include "platform/physics3d/physics3d.h"
 #include "platform/store/memory_store.h"
 
 namespace testing_support {
@@ -27,7 +30,8 @@ class TestGame {
   public:
     // An engine over the given resource root (the shipped assets by default). Store, log and
     // application services are the recording doubles below; seed the store before load().
-    explicit TestGame(std::filesystem::path assetRoot = shippedAssets());
+    // withPhysics false leaves both physics worlds out (for code that must cope without them).
+    explicit TestGame(std::filesystem::path assetRoot = shippedAssets(), bool withPhysics = true);
     ~TestGame();
 
     engine::Engine& engine() { return *engine_; }
@@ -60,8 +64,14 @@ class TestGame {
     engine::RecordingAudio audio;
     engine::Registry registry;
 
+    // The physics worlds every level uses, added to the engine as systems.
+    engine::Physics2D& physics2d() { return *physics2d_; }
+    engine::Physics3D& physics3d() { return *physics3d_; }
+
   private:
     std::unique_ptr<engine::Engine> engine_;
+    std::unique_ptr<engine::Physics2D> physics2d_;
+    std::unique_ptr<engine::Physics3D> physics3d_;
 };
 
 }  // namespace testing_support

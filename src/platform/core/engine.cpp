@@ -15,7 +15,11 @@ Engine::Engine(const Registry& registry, std::filesystem::path resourceRoot,
       world_(this) {}
 
 Engine::~Engine() {
-    world_.destroyAllExceptKept();
+    destroyAllObjects();
+}
+
+void Engine::destroyAllObjects() {
+    world_.destroyAll();
     world_.flushDestroyed();
 }
 

@@ -121,6 +121,10 @@ class Engine {
         return nullptr;
     }
 
+    // Destroys every object, kept ones too, while the systems they use still exist. Owners of
+    // systems call it before destroying those systems.
+    void destroyAllObjects();
+
     // Ends the main loop after this frame.
     void requestQuit() { quit_ = true; }
     bool quitRequested() const { return quit_; }

@@ -180,6 +180,10 @@ Engine& Component::engine() const {
     return world_->engine();
 }
 
+bool Component::destroying() const {
+    return destroying_ || pendingDestroy_ || gameObject().destroying();
+}
+
 bool Component::live() const {
     const GameObject& o = gameObject();
     return created_ && enabled_ && !destroying_ && !pendingDestroy_ && !o.destroying() &&
@@ -279,6 +283,10 @@ void Component::sweepRoutines() {
 World::World(Engine* engine) : engine_(engine) {}
 
 World::~World() {
+    destroyAll();
+}
+
+void World::destroyAll() {
     std::vector<ObjectId> all(objectOrder_.begin(), objectOrder_.end());
     removeNow(all, {});
 }

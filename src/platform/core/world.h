@@ -180,6 +180,8 @@ class World {
     void keepOnLoad(GameObject& obj);
     // Destroys every object not kept, at once. Used by scene loading.
     void destroyAllExceptKept();
+    // Destroys every object at once, kept ones included.
+    void destroyAll();
 
     // The first active object with that name or tag, in creation order.
     GameObject* find(std::string_view name) const;

@@ -166,6 +166,17 @@ std::string stringList(const json& j) {
 std::string vec2(const json& j) {
     return numberArray(j, 2, 2, "[x, y]");
 }
+std::string vec2List(const json& j) {
+    if (!j.is_array()) {
+        return expected("an array of [x, y] points", j);
+    }
+    for (size_t i = 0; i < j.size(); ++i) {
+        if (std::string e = vec2(j[i]); !e.empty()) {
+            return "entry " + std::to_string(i) + ": " + e;
+        }
+    }
+    return {};
+}
 std::string vec3(const json& j) {
     return numberArray(j, 2, 3, "[x, y] or [x, y, z]");
 }
@@ -190,6 +201,14 @@ std::vector<std::string> toStringList(const json& j) {
 }
 Vec2 toVec2(const json& j) {
     return {float(j[0].get<double>()), float(j[1].get<double>())};
+}
+std::vector<Vec2> toVec2List(const json& j) {
+    std::vector<Vec2> out;
+    out.reserve(j.size());
+    for (const auto& e : j) {
+        out.push_back(toVec2(e));
+    }
+    return out;
 }
 Vec3 toVec3(const json& j) {
     return {float(j[0].get<double>()), float(j[1].get<double>()),

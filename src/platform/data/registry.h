@@ -83,6 +83,8 @@ class TypeBuilder {
     void field(std::string name, std::string T::*m);
     void field(std::string name, std::vector<std::string> T::*m);
     void field(std::string name, Vec2 T::*m);
+    // A list of points, written in data as an array of [x, y] arrays.
+    void field(std::string name, std::vector<Vec2> T::*m);
     void field(std::string name, Vec3 T::*m);
     void field(std::string name, Color T::*m);
     void field(std::string name, ObjectRef T::*m);
@@ -134,6 +136,7 @@ std::string boolean(const nlohmann::json& j);
 std::string string(const nlohmann::json& j);
 std::string stringList(const nlohmann::json& j);
 std::string vec2(const nlohmann::json& j);
+std::string vec2List(const nlohmann::json& j);
 std::string vec3(const nlohmann::json& j);
 std::string color(const nlohmann::json& j);
 int toInt(const nlohmann::json& j);
@@ -142,6 +145,7 @@ bool toBool(const nlohmann::json& j);
 std::string toString(const nlohmann::json& j);
 std::vector<std::string> toStringList(const nlohmann::json& j);
 Vec2 toVec2(const nlohmann::json& j);
+std::vector<Vec2> toVec2List(const nlohmann::json& j);
 Vec3 toVec3(const nlohmann::json& j);
 Color toColor(const nlohmann::json& j);
 std::string objectPath(const nlohmann::json& j, FieldContext& ctx);
@@ -177,6 +181,7 @@ QM_SIMPLE_FIELD(bool, boolean, toBool)
 QM_SIMPLE_FIELD(std::string, string, toString)
 QM_SIMPLE_FIELD(std::vector<std::string>, stringList, toStringList)
 QM_SIMPLE_FIELD(Vec2, vec2, toVec2)
+QM_SIMPLE_FIELD(std::vector<Vec2>, vec2List, toVec2List)
 QM_SIMPLE_FIELD(Vec3, vec3, toVec3)
 QM_SIMPLE_FIELD(Color, color, toColor)
 #undef QM_SIMPLE_FIELD

@@ -247,7 +247,7 @@ Status ScriptedInput::appendJson(std::string_view text, const std::string& label
     }
     for (auto it = doc.begin(); it != doc.end(); ++it) {
         if (it.key() != "screen" && it.key() != "timeline") {
-            return fail(label, "/" + escapeKey(it.key()),
+            return fail(label, std::string(1, '/') + escapeKey(it.key()),
                         "unknown key \"" + it.key() + "\" (expected \"screen\" or \"timeline\")");
         }
     }

@@ -9,14 +9,23 @@ void ToolkitCamera::describe(TypeBuilder<ToolkitCamera>& t) {
     t.field("zoomFactor", &ToolkitCamera::zoomFactor);
 }
 
-float pixelScale(const World& world) {
+ToolkitCamera* findToolkitCamera(const World& world) {
     for (GameObject* root : world.roots()) {
-        if (auto* cam = root->getComponentInChildren<ToolkitCamera>();
-            cam && cam->pixelsPerMeter > 0 && std::isfinite(cam->pixelsPerMeter)) {
-            return cam->pixelsPerMeter;
+        if (auto* cam = root->getComponentInChildren<ToolkitCamera>()) {
+            return cam;
         }
     }
-    return 100.0f;
+    return nullptr;
+}
+
+float pixelScale(const ToolkitCamera* cam) {
+    return cam && cam->pixelsPerMeter > 0 && std::isfinite(cam->pixelsPerMeter)
+               ? cam->pixelsPerMeter
+               : 100.0f;
+}
+
+float pixelScale(const World& world) {
+    return pixelScale(findToolkitCamera(world));
 }
 
 void TiledSprite::describe(TypeBuilder<TiledSprite>& t) {

@@ -20,6 +20,10 @@ class ToolkitCamera : public Component {
     static void describe(TypeBuilder<ToolkitCamera>& t);
 };
 
+// The scene's first active toolkit camera, or nullptr.
+ToolkitCamera* findToolkitCamera(const World& world);
+// The pixel scale of camera when it has a usable one, else 100.
+float pixelScale(const ToolkitCamera* camera);
 // The pixel scale of the scene's first active toolkit camera, or 100 when it has none.
 float pixelScale(const World& world);
 

@@ -1,0 +1,397 @@
+#include "constructions/construction.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "constructions/pool.h"
+#include "constructions/utils.h"
+#include "level/global_vars.h"
+#include "platform/core/engine.h"
+#include "platform/physics2d/physics2d.h"
+#include "platform/toolkit/sprites.h"
+
+using engine::BoxCollider2D;
+using engine::CircleCollider2D;
+using engine::DistanceJoint2D;
+using engine::GameObject;
+using engine::HingeJoint2D;
+using engine::RigidBody2D;
+using engine::Vec2;
+using engine::Vec3;
+
+namespace {
+// A rope's editing box and pivot circles have fixed sizes.
+constexpr float kRopeThicknessPixels = 32.0f;
+constexpr float kRopePivotRadius = 0.16f;
+}  // namespace
+
+void Construction::describe(engine::TypeBuilder<Construction>& t) {
+    t.field("name", &Construction::name);
+    t.field("maxLength", &Construction::maxLength);
+    t.field("breakForce", &Construction::breakForce);
+    t.field("mass", &Construction::mass);
+    t.field("beginPivotPos", &Construction::beginPivotPos);
+    t.field("endPivotPos", &Construction::endPivotPos);
+    t.field("zLevel", &Construction::zLevel);
+    t.field("length", &Construction::length);
+    t.field("createSound", &Construction::createSound);
+    t.field("removeSound", &Construction::removeSound);
+    t.field("breakPivotSound", &Construction::breakPivotSound);
+    t.field("beginPivot2", &Construction::beginPivot2);
+    t.field("endPivot2", &Construction::endPivot2);
+    t.op("build", &Construction::build);
+    t.op("createCollider", &Construction::createCollider);
+    t.op("removeCollider", &Construction::removeCollider);
+    t.op("CreatePivotCollider", &Construction::CreatePivotCollider);
+    t.op("RemovePivotColliders", &Construction::RemovePivotColliders);
+    t.op("createPivots", &Construction::createPivots);
+    t.op("restore", &Construction::restore);
+    t.op("Rotate", &Construction::Rotate);
+}
+
+bool Construction::isRope() const {
+    return gameObject().compareTag("Rope");
+}
+bool Construction::isBigPivot() const {
+    return gameObject().compareTag("BigPivot");
+}
+
+GameObject* Construction::child(const char* childName) const {
+    return gameObject().findChild(childName);
+}
+
+RigidBody2D* Construction::bodyOf(const engine::ObjectRef& obj) const {
+    GameObject* o = obj.get();
+    return o ? o->getComponent<RigidBody2D>() : nullptr;
+}
+
+float Construction::thickness() const {
+    const engine::TiledSprite* m = middle.get();
+    return m ? m->dimensions.y : 0.0f;
+}
+
+float Construction::pixelScale() const {
+    return engine::pixelScale(camera_.get());
+}
+
+void Construction::onCreated() {
+    camera_ = engine::Ref<engine::ToolkitCamera>(engine::findToolkitCamera(world()));
+    if (GameObject* scripts = world().find("Scripts")) {
+        globalVars = engine::Ref<GlobalVars>(scripts->getComponent<GlobalVars>());
+        pool = engine::Ref<Pool>(scripts->getComponent<Pool>());
+    }
+    GameObject& self = gameObject();
+    thisRigidBody2D = engine::Ref<RigidBody2D>(self.getComponent<RigidBody2D>());
+    if (!isBigPivot()) {
+        if (GameObject* b = child("BeginPivot")) {
+            beginPivot = b->ref();
+        }
+        if (GameObject* e = child("EndPivot")) {
+            endPivot = e->ref();
+        }
+        if (GameObject* m = child("Middle")) {
+            middle = engine::Ref<engine::TiledSprite>(m->getComponent<engine::TiledSprite>());
+        }
+    }
+    beginBreakForce = int(std::trunc(breakForce));
+    endBreakForce = beginBreakForce;
+    if (isBigPivot()) {
+        const Vec3 p = self.position();
+        beginPivotPos = {p.x, p.y};
+        endPivotPos = beginPivotPos;
+    }
+}
+
+void Construction::Rotate(float angle) {
+    gameObject().setRotation(engine::Quat::euler(0, 0, angle));
+    rotation = gameObject().rotation();
+}
+
+void Construction::updateConstruction(float distance, float pixelDistance) {
+    if (GameObject* e = endPivot.get()) {
+        e->setLocalPosition({distance, 0, 0});
+    }
+    if (!isRope()) {
+        if (engine::TiledSprite* m = middle.get()) {
+            m->setDimensions({pixelDistance, m->dimensions.y});
+            length = m->dimensions.x;
+        }
+    } else {
+        if (GameObject* m = child("Middle")) {
+            m->setLocalPosition({distance * 0.5f, 0, 0});
+        }
+        length = distance;
+    }
+}
+
+void Construction::playOne(const std::vector<std::string>& clips) {
+    if (clips.empty()) {
+        return;
+    }
+    const int i = engine().random().range(0, int(clips.size()));
+    engine().audio().playOneShot(clips[size_t(i)], gameObject().position());
+}
+
+void Construction::build() {
+    createCollider();
+    if (HingeJoint2D* h = beginHinge.get(); h && h->connectedBody) {
+        beginPivotConnectedTransform = h->connectedBody->objectRef();
+    }
+    if (HingeJoint2D* h = endHinge.get(); h && h->connectedBody) {
+        endPivotConnectedTransform = h->connectedBody->objectRef();
+    }
+    if (globalVars && globalVars->sounds) {
+        playOne(createSound);
+    }
+    const GameObject& self = gameObject();
+    const Vec3 b = self.inverseTransformPoint({beginPivotPos.x, beginPivotPos.y, 0});
+    const Vec3 e = self.inverseTransformPoint({endPivotPos.x, endPivotPos.y, 0});
+    beginPivotLocalPos = {b.x, b.y};
+    endPivotLocalPos = {e.x, e.y};
+    CreatePivotCollider();
+}
+
+namespace {
+// The box collider of an object that is not on its way out.
+BoxCollider2D* liveBox(const GameObject& o) {
+    for (BoxCollider2D* box : o.getComponents<BoxCollider2D>()) {
+        if (!box->destroying()) {
+            return box;
+        }
+    }
+    return nullptr;
+}
+}  // namespace
+
+void Construction::createCollider() {
+    GameObject& self = gameObject();
+    if (liveBox(self)) {
+        return;
+    }
+    const float p = pixelScale();
+    const bool rope = isRope();
+    const float h = thickness();
+    self.addComponentWith<BoxCollider2D>([&](BoxCollider2D& box) {
+        if (!rope) {
+            box.offset = {length / p * 0.5f, 0};
+            box.size = {length / p, h / p};
+        } else {
+            box.offset = {length * 0.5f, 0};
+            box.size = {length, kRopeThicknessPixels / p};
+        }
+    });
+}
+
+void Construction::removeCollider() {
+    GameObject& self = gameObject();
+    BoxCollider2D* box = liveBox(self);
+    if (!box || self.compareTag("Rail")) {
+        return;
+    }
+    world().destroy(*box);
+    if (self.compareTag("Prop")) {
+        if (RigidBody2D* body = thisRigidBody2D.get()) {
+            const float p = pixelScale();
+            body->setCenterOfMass({length / p * 0.5f, thickness() / p * 0.5f});
+        }
+    }
+}
+
+void Construction::CreatePivotCollider() {
+    if (isRope()) {
+        for (const engine::ObjectRef& pivot : {beginPivot2, endPivot2}) {
+            if (GameObject* o = pivot.get()) {
+                o->addComponentWith<CircleCollider2D>([](CircleCollider2D& c) {
+                    c.radius = kRopePivotRadius;
+                    c.offset = {0, 0};
+                });
+                o->setTag("Rope");
+            }
+        }
+        return;
+    }
+    const float p = pixelScale();
+    const float radius = thickness() / p * 0.5f;
+    const float end = length / p;
+    GameObject& self = gameObject();
+    self.addComponentWith<CircleCollider2D>([&](CircleCollider2D& c) {
+        c.radius = radius;
+        c.offset = {0, 0};
+    });
+    self.addComponentWith<CircleCollider2D>([&](CircleCollider2D& c) {
+        c.radius = radius;
+        c.offset = {end, 0};
+    });
+}
+
+void Construction::RemovePivotColliders() {
+    GameObject& self = gameObject();
+    std::vector<CircleCollider2D*> circles = isRope()
+                                                 ? self.getComponentsInChildren<CircleCollider2D>()
+                                                 : self.getComponents<CircleCollider2D>();
+    for (CircleCollider2D* c : circles) {
+        world().destroy(*c);
+    }
+}
+
+void Construction::createPivots(int /*poolCount*/) {
+    auto* physics = engine().system<engine::Physics2D>();
+    std::vector<engine::ComponentId> atBegin;
+    std::vector<engine::ComponentId> atEnd;
+    // Both queries come before any joint exists.
+    if (physics) {
+        for (engine::Collider2D* c : physics->overlapPointAll(beginPivotPos)) {
+            atBegin.push_back(c->id());
+        }
+        for (engine::Collider2D* c : physics->overlapPointAll(endPivotPos)) {
+            atEnd.push_back(c->id());
+        }
+    }
+    beginHinge = {};
+    endHinge = {};
+    joinAt(beginPivotPos, true, atBegin);
+    joinAt(endPivotPos, false, atEnd);
+
+    if (isRope()) {
+        GameObject* b = child("BeginPivot");
+        GameObject* m = child("Middle");
+        GameObject* e = child("EndPivot");
+        RigidBody2D* bb = b ? b->getComponent<RigidBody2D>() : nullptr;
+        RigidBody2D* mb = m ? m->getComponent<RigidBody2D>() : nullptr;
+        RigidBody2D* eb = e ? e->getComponent<RigidBody2D>() : nullptr;
+        if (mb) {
+            mb->setLinearDrag(1);
+            for (RigidBody2D* end : {bb, eb}) {
+                if (!end) {
+                    continue;
+                }
+                const float half = length * 0.5f;
+                m->addComponentWith<DistanceJoint2D>([&](DistanceJoint2D& d) {
+                    d.connectedBody = engine::Ref<RigidBody2D>(end);
+                    d.anchor = {0, 0};
+                    d.connectedAnchor = {0, 0};
+                    d.distance = half;
+                    d.maxDistanceOnly = true;
+                });
+            }
+        }
+        for (RigidBody2D* body : {bb, mb, eb}) {
+            if (body) {
+                body->setKinematic(false);
+                body->setSimulated(true);
+            }
+        }
+        return;
+    }
+    if (RigidBody2D* body = thisRigidBody2D.get()) {
+        body->setKinematic(false);
+        body->setSimulated(true);
+    }
+}
+
+void Construction::joinAt(Vec2 point, bool beginSide,
+                          const std::vector<engine::ComponentId>& found) {
+    const bool rope = isRope();
+    GameObject* carrier = (beginSide ? beginPivot2 : endPivot2).get();
+    if (!carrier) {
+        return;
+    }
+    for (engine::ComponentId id : found) {
+        auto* circle = dynamic_cast<CircleCollider2D*>(world().component(id));
+        if (!circle) {
+            continue;
+        }
+        Construction* n = circle->gameObject().getComponentInParent<Construction>();
+        if (!n || n == this) {
+            continue;
+        }
+        RigidBody2D* connected = nullptr;
+        if (beginSide && !rope) {
+            connected = n->thisRigidBody2D.get();
+        }
+        if (samePoint(point, n->endPivotPos)) {
+            connected = bodyOf(n->endPivot2);
+        } else if (samePoint(point, n->beginPivotPos)) {
+            connected = bodyOf(n->beginPivot2);
+        }
+        const float stronger = n->breakForce > breakForce ? n->breakForce : breakForce;
+        const Vec2 anchor = beginSide || rope ? Vec2{0, 0} : endPivotLocalPos;
+        // Without a body the connected anchor is a world point: the found pivot's own centre,
+        // so an unmatched rope end stays where it was drawn instead of flying to the origin.
+        Vec2 connectedAnchor = circle->offset;
+        if (!connected) {
+            const Vec3 w =
+                circle->gameObject().transformPoint({circle->offset.x, circle->offset.y, 0});
+            connectedAnchor = {w.x, w.y};
+        }
+        HingeJoint2D& hinge = carrier->addComponentWith<HingeJoint2D>([&](HingeJoint2D& h) {
+            h.anchor = anchor;
+            h.connectedBody = engine::Ref<RigidBody2D>(connected);
+            h.connectedAnchor = connectedAnchor;
+            h.breakForce = beginSide ? stronger : std::trunc(stronger);
+        });
+        (beginSide ? beginHinge : endHinge) = engine::Ref<HingeJoint2D>(&hinge);
+    }
+}
+
+void Construction::restore() {
+    isBeginPivot = false;
+    isEndPivot = false;
+    beginHinge = {};
+    endHinge = {};
+    RemovePivotColliders();
+    createCollider();
+    CreatePivotCollider();
+    if (!isRope()) {
+        if (RigidBody2D* body = thisRigidBody2D.get()) {
+            body->setVelocity({0, 0});
+            body->setAngularVelocity(0);
+            body->setKinematic(true);
+        }
+        GameObject& self = gameObject();
+        for (HingeJoint2D* h : self.getComponents<HingeJoint2D>()) {
+            world().destroy(*h);
+        }
+        self.setPosition({beginPivotPos.x, beginPivotPos.y, float(zLevel)});
+        self.setRotation(rotation);
+        return;
+    }
+    auto putBack = [&](const char* childName, Vec2 at) {
+        GameObject* o = child(childName);
+        if (!o) {
+            return;
+        }
+        o->setPosition({at.x, at.y, float(zLevel)});
+        o->setRotation(rotation);
+        if (RigidBody2D* body = o->getComponent<RigidBody2D>()) {
+            // Kinematic bodies keep their velocity; a rope must not start its next run moving.
+            body->setVelocity({0, 0});
+            body->setAngularVelocity(0);
+            body->setKinematic(true);
+            body->setSimulated(false);
+        }
+        for (HingeJoint2D* h : o->getComponents<HingeJoint2D>()) {
+            world().destroy(*h);
+        }
+    };
+    putBack("BeginPivot", beginPivotPos);
+    putBack("EndPivot", endPivotPos);
+    if (GameObject* m = child("Middle")) {
+        for (DistanceJoint2D* d : m->getComponents<DistanceJoint2D>()) {
+            world().destroy(*d);
+        }
+        m->setLocalPosition({length * 0.5f, 0, 0});
+        if (RigidBody2D* body = m->getComponent<RigidBody2D>()) {
+            body->setVelocity({0, 0});
+            body->setAngularVelocity(0);
+            body->setKinematic(true);
+            body->setSimulated(false);
+        }
+    }
+}
+
+void Construction::onJointBroken(engine::ComponentId /*joint*/) {
+    if (globalVars && globalVars->sounds) {
+        playOne(breakPivotSound);
+    }
+}

@@ -1,0 +1,95 @@
+#pragma once
+// One bridge element the player drew (a rail, a prop or a rope), or one of the
+// level's fixed anchor pivots ("BigPivot"). Its kind is its root object's tag.
+// In build mode it is still (kinematic) with an editing box and two pivot
+// circles; createPivots joins it to its neighbours for a run, restore puts it
+// back exactly where it was drawn.
+
+#include <string>
+#include <vector>
+
+#include "platform/core/component.h"
+#include "platform/core/handles.h"
+#include "platform/core/math.h"
+#include "platform/data/registry.h"
+
+class GlobalVars;
+class Pool;
+namespace engine {
+class RigidBody2D;
+class HingeJoint2D;
+class TiledSprite;
+class ToolkitCamera;
+}  // namespace engine
+
+class Construction : public engine::Component {
+  public:
+    std::string name;
+    float maxLength = 0;   // world units a drag may reach along x and along y
+    float breakForce = 0;  // N, the strength of this element's joints
+    float mass = 0.5f;
+    engine::Vec2 beginPivotPos;
+    engine::Vec2 endPivotPos;
+    engine::Vec2 beginPivotLocalPos;
+    engine::Vec2 endPivotLocalPos;
+    engine::Quat rotation;
+    int zLevel = 0;
+    float length = 0;  // sprite pixels for rails and props, world units for ropes
+    std::vector<std::string> createSound{""};
+    std::vector<std::string> removeSound{""};
+    std::vector<std::string> breakPivotSound{""};
+    engine::Ref<engine::TiledSprite> middle;
+    engine::ObjectRef beginPivot;
+    engine::ObjectRef endPivot;
+    engine::ObjectRef beginPivot2;
+    engine::ObjectRef endPivot2;
+    engine::Ref<GlobalVars> globalVars;
+    engine::Ref<Pool> pool;
+    bool isBeginPivot = false;
+    bool isEndPivot = false;
+    engine::Ref<engine::RigidBody2D> thisRigidBody2D;
+    engine::ObjectRef beginPivotConnectedTransform;
+    engine::ObjectRef endPivotConnectedTransform;
+    int beginBreakForce = 0;
+    int endBreakForce = 0;
+    engine::Ref<engine::HingeJoint2D> beginHinge;
+    engine::Ref<engine::HingeJoint2D> endHinge;
+
+    // Stretches the element to distance world units (pixelDistance = distance × P).
+    void updateConstruction(float distance, float pixelDistance);
+    // Turns the element to angle degrees about the screen normal, counter-clockwise.
+    void Rotate(float angle);
+    // Finishes a drawn element: box and pivot colliders, local pivots, the placing sound.
+    void build();
+    // Adds the box collider unless the root already has one.
+    void createCollider();
+    // Takes the box away from props and ropes for a run; rails keep theirs.
+    void removeCollider();
+    // Adds the two circle colliders at the pivots.
+    void CreatePivotCollider();
+    // Removes those circle colliders.
+    void RemovePivotColliders();
+    // Joins the element to every neighbour found at its pivots and frees its bodies.
+    void createPivots(int poolCount);
+    // Drops the run's joints and puts the element back in its built state.
+    void restore();
+
+    bool isRope() const;
+    bool isBigPivot() const;
+
+    void onJointBroken(engine::ComponentId joint) override;
+    static void describe(engine::TypeBuilder<Construction>& t);
+
+  protected:
+    void onCreated() override;
+
+  private:
+    float thickness() const;   // H: the middle sprite's height in pixels
+    float pixelScale() const;  // P, read from the scene's toolkit camera each time
+    void playOne(const std::vector<std::string>& clips);
+    void joinAt(engine::Vec2 point, bool beginSide, const std::vector<engine::ComponentId>& found);
+    engine::RigidBody2D* bodyOf(const engine::ObjectRef& obj) const;
+    engine::GameObject* child(const char* name) const;
+
+    engine::Ref<engine::ToolkitCamera> camera_;  // found once at creation
+};

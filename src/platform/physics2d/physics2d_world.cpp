@@ -1,0 +1,1169 @@
+// The Box2D world behind Physics2D: records, transform sync, the step, breaking, triggers.
+//
+// Sync. Transforms are the truth between steps. Each body record keeps the pose its transform
+// had when we last pushed it or wrote it back. Before a step or a query, and only when the
+// world's transform epoch has moved since the last sync, every body whose transform no longer
+// reads that pose is pushed to the solver (kinematic, static and dynamic alike: a moved
+// dynamic body was moved by game code), and every collider whose place on its body (computed
+// from the local transforms between the two objects, so it does not drift as the body moves)
+// or whose body changed is rebuilt. After the step the solver's poses are written back,
+// parents before children; the epoch is recorded after the write-back so it never reads as a
+// move by game code.
+//
+// Deferral. Game callbacks (onTriggerEntered, onJointBroken) run after the step, outside
+// Box2D's lock, but anything they ask of the physics is queued by component id (plus the
+// backend handle for removals, since the component may be gone by then) and applied once the
+// callbacks are done, so no iteration of ours or of Box2D's sees the world change under it.
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/core/engine.h"
+#include "platform/physics2d/physics2d_backend.h"
+
+namespace engine {
+
+namespace {
+
+constexpr float kDegToRad = b2_pi / 180.0f;
+constexpr float kRadToDeg = 180.0f / b2_pi;
+
+Pose2 poseOf(const GameObject& o) {
+    Vec3 p = o.position();
+    return {p.x, p.y, o.rotation().eulerAngles().z};
+}
+
+int depthOf(const GameObject& o) {
+    int d = 0;
+    for (const GameObject* p = o.parent(); p; p = p->parent()) {
+        ++d;
+    }
+    return d;
+}
+
+std::pair<uint32_t, uint32_t> pairKey(uint32_t a, uint32_t b) {
+    return a < b ? std::make_pair(a, b) : std::make_pair(b, a);
+}
+
+uint32_t handleOf(const b2Fixture* f) {
+    return uint32_t(const_cast<b2Fixture*>(f)->GetUserData().pointer);
+}
+
+bool finite(Vec2 v) {
+    return std::isfinite(v.x) && std::isfinite(v.y);
+}
+
+}  // namespace
+
+const char* physicsTypeName(const Component& c) {
+    if (c.typeInfo()) {
+        return c.typeInfo()->name.c_str();
+    }
+    if (dynamic_cast<const RigidBody2D*>(&c)) {
+        return "RigidBody2D";
+    }
+    if (dynamic_cast<const BoxCollider2D*>(&c)) {
+        return "BoxCollider2D";
+    }
+    if (dynamic_cast<const CircleCollider2D*>(&c)) {
+        return "CircleCollider2D";
+    }
+    if (dynamic_cast<const PolygonCollider2D*>(&c)) {
+        return "PolygonCollider2D";
+    }
+    if (dynamic_cast<const EdgeCollider2D*>(&c)) {
+        return "EdgeCollider2D";
+    }
+    if (dynamic_cast<const HingeJoint2D*>(&c)) {
+        return "HingeJoint2D";
+    }
+    if (dynamic_cast<const DistanceJoint2D*>(&c)) {
+        return "DistanceJoint2D";
+    }
+    if (dynamic_cast<const WheelJoint2D*>(&c)) {
+        return "WheelJoint2D";
+    }
+    return "Physics component";
+}
+
+// ---- Physics2D ----
+
+Physics2D::Physics2D(Engine& engine) : impl_(std::make_unique<Impl>(*this, engine)) {}
+
+Physics2D::~Physics2D() {
+    impl_->engine.removeSystem(this);
+}
+
+Physics2D::Impl* Physics2D::implOf(const Component& c) {
+    Physics2D* p = c.engine().system<Physics2D>();
+    return p ? p->impl_.get() : nullptr;
+}
+
+void Physics2D::fixedStep(Engine&, double dt) {
+    impl_->step(float(dt));
+}
+
+std::vector<Collider2D*> Physics2D::overlapPointAll(Vec2 point) {
+    if (!finite(point)) {
+        impl_->engine.log().error("Physics2D: overlapPointAll at " + shapes2d::text(point) +
+                                  " refused (the point must be finite)");
+        return {};
+    }
+    impl_->syncTransforms();
+    struct Query : b2QueryCallback {
+        b2Vec2 p;
+        std::vector<uint32_t> hits;
+        bool ReportFixture(b2Fixture* f) override {
+            if (f->GetBody()->IsEnabled() && f->TestPoint(p)) {
+                hits.push_back(handleOf(f));
+            }
+            return true;
+        }
+    } query;
+    query.p.Set(point.x, point.y);
+    b2AABB box;
+    box.lowerBound = query.p - b2Vec2(1e-3f, 1e-3f);
+    box.upperBound = query.p + b2Vec2(1e-3f, 1e-3f);
+    impl_->world.QueryAABB(&query, box);
+    std::sort(query.hits.begin(), query.hits.end());
+    query.hits.erase(std::unique(query.hits.begin(), query.hits.end()), query.hits.end());
+    std::vector<Collider2D*> out;
+    for (uint32_t h : query.hits) {
+        auto it = impl_->colliders.find(h);
+        if (it == impl_->colliders.end()) {
+            continue;
+        }
+        auto* c = impl_->resolve<Collider2D>(it->second.collider);
+        if (c && c->live()) {
+            out.push_back(c);
+        }
+    }
+    return out;
+}
+
+size_t Physics2D::bodyCount() const {
+    return size_t(impl_->world.GetBodyCount() - 1);  // less the ground body
+}
+
+size_t Physics2D::fixtureCount() const {
+    size_t n = 0;
+    for (const b2Body* b = impl_->world.GetBodyList(); b; b = b->GetNext()) {
+        for (const b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext()) {
+            ++n;
+        }
+    }
+    return n;
+}
+
+size_t Physics2D::jointCount() const {
+    return size_t(impl_->world.GetJointCount());
+}
+
+// ---- Impl: set-up ----
+
+Physics2D::Impl::Impl(Physics2D& owner, Engine& engine)
+    : owner(owner),
+      engine(engine),
+      scene(engine.world()),
+      world(b2Vec2(owner.gravity.x, owner.gravity.y)) {
+    world.SetContactListener(this);
+    // Forces asked for "for the next step" must last the whole fixed step, every sub-step.
+    world.SetAutoClearForces(false);
+    b2BodyDef def;
+    ground = world.CreateBody(&def);
+}
+
+Physics2D::Impl::~Impl() {
+    world.SetContactListener(nullptr);
+    // The components outlive this world; leave none pointing into it.
+    for (auto& [h, b] : bodies) {
+        if (auto* rb = b.colliderOwned ? nullptr : resolve<RigidBody2D>(b.component)) {
+            rb->handle_ = 0;
+        }
+    }
+    for (auto& [h, c] : colliders) {
+        if (auto* col = resolve<Collider2D>(c.collider)) {
+            col->handle_ = 0;
+        }
+    }
+    for (auto& [h, j] : joints) {
+        if (auto* joint = resolve<Joint2D>(j.component)) {
+            joint->handle_ = 0;
+        }
+    }
+}
+
+Physics2D::Impl::Body* Physics2D::Impl::bodyRec(uint32_t handle) {
+    auto it = bodies.find(handle);
+    return it == bodies.end() ? nullptr : &it->second;
+}
+
+void Physics2D::Impl::refuse(const Component& c, const std::string& problem) {
+    engine.log().error(std::string(physicsTypeName(c)) + " on \"" + c.gameObject().name() +
+                       "\": " + problem);
+}
+
+void Physics2D::Impl::noteCollider(Collider& rec, const Collider2D& c, const std::string& problem) {
+    if (rec.refusal != problem) {
+        refuse(c, problem);
+        rec.refusal = problem;
+    }
+}
+
+// ---- the step ----
+
+// Solver settings, measured on a hinged chain of eight 1 m elements between two fixed pivots
+// and on an eight-span truss, loaded with a box or a motorised car of 25 to 200 times an
+// element's mass (the results depend on the ratio only, so 0.5 kg and 2 kg elements behave
+// alike). At one 8/3-iteration step per 1/60 s a 50:1 car sinks 0.85 m into the truss and
+// 100:1 falls through the chain; 30/10 iterations at twice the cost still sink 0.4 m. Four
+// sub-steps of 1/240 s at 8/3 iterations (about 3x the cost of one step, 0.05 ms per fixed
+// step for a 31-element bridge with a car) keep the sag at 50:1 near 0.1 m, joint gaps under
+// 7 mm, and still carry 200:1 across. Sub-steps beat iterations because each one re-linearises
+// the hinges at their new positions. Breaks are checked after every sub-step, so a joint that
+// gives way stops holding at once.
+void Physics2D::Impl::step(float dt) {
+    if (!(dt > 0) || !std::isfinite(dt)) {
+        return;
+    }
+    if (finite(owner.gravity)) {
+        world.SetGravity(b2Vec2(owner.gravity.x, owner.gravity.y));
+    }
+    reportLonelyJoints();
+    syncTransforms();
+    const int n = std::max(1, owner.subSteps);
+    const float h = dt / float(n);
+    const int velocityIterations = std::max(1, owner.velocityIterations);
+    const int positionIterations = std::max(0, owner.positionIterations);
+    for (int i = 0; i < n; ++i) {
+        world.Step(h, velocityIterations, positionIterations);
+        checkBreaks(1.0f / h);
+    }
+    world.ClearForces();
+    scanKinematicTriggers();
+    writeBack();
+    // Written-back parents carry their children's bodies along.
+    pushMovedBodies();
+    syncedEpoch = scene.transformEpoch();
+    dispatch();
+    applyPending();
+}
+
+void Physics2D::Impl::syncTransforms() {
+    if (scene.transformEpoch() == syncedEpoch) {
+        return;
+    }
+    pushMovedBodies();
+    for (auto& [h, rec] : colliders) {
+        auto* c = resolve<Collider2D>(rec.collider);
+        if (!c) {
+            continue;
+        }
+        const GameObject& o = c->gameObject();
+        const uint32_t target = targetFor(o);
+        const Placement placement = placementFor(o, target);
+        if (target != rec.target || !(placement == rec.placement)) {
+            attach(h, *c, target, placement);
+        }
+    }
+    syncedEpoch = scene.transformEpoch();
+}
+
+void Physics2D::Impl::pushMovedBodies() {
+    for (auto& [h, b] : bodies) {
+        GameObject* o = scene.get(b.object);
+        if (!o) {
+            continue;
+        }
+        const Pose2 p = poseOf(*o);
+        if (p == b.pose) {
+            continue;
+        }
+        if (!p.finite()) {
+            if (!b.poseRefused) {
+                if (Component* c = scene.component(b.component)) {
+                    refuse(*c, "position " + shapes2d::text(Vec2{p.x, p.y}) + ", angle " +
+                                   shapes2d::text(p.angleDeg) +
+                                   " refused (must be finite); the body stays where it was");
+                }
+                b.poseRefused = true;
+            }
+            continue;
+        }
+        b.poseRefused = false;
+        b.pose = p;
+        b.body->SetTransform(b2Vec2(p.x, p.y), p.angleDeg * kDegToRad);
+        if (b.body->GetType() == b2_dynamicBody) {
+            b.body->SetAwake(true);
+        }
+        b.solverPosition = b.body->GetPosition();
+        b.solverAngle = b.body->GetAngle();
+    }
+}
+
+void Physics2D::Impl::writeBack() {
+    struct Moved {
+        int depth;
+        uint32_t handle;
+    };
+    std::vector<Moved> moved;
+    for (auto& [h, b] : bodies) {
+        if (b.body->GetType() == b2_staticBody || !b.body->IsEnabled() ||
+            (b.body->GetPosition() == b.solverPosition && b.body->GetAngle() == b.solverAngle)) {
+            continue;
+        }
+        if (GameObject* o = scene.get(b.object)) {
+            moved.push_back({depthOf(*o), h});
+        }
+    }
+    std::stable_sort(moved.begin(), moved.end(),
+                     [](const Moved& a, const Moved& b) { return a.depth < b.depth; });
+    for (const Moved& m : moved) {
+        Body& b = bodies.at(m.handle);
+        GameObject* o = scene.get(b.object);
+        const b2Vec2 p = b.body->GetPosition();
+        const float a = b.body->GetAngle();
+        const float z = o->position().z;
+        Vec3 euler = o->eulerAngles();
+        o->setPosition({p.x, p.y, z});
+        euler.z = a * kRadToDeg;
+        o->setEulerAngles(euler);
+        b.pose = poseOf(*o);
+        b.poseRefused = false;
+        b.solverPosition = p;
+        b.solverAngle = a;
+    }
+}
+
+void Physics2D::Impl::checkBreaks(float invDt) {
+    std::vector<uint32_t> over;
+    for (auto& [h, j] : joints) {
+        j.reaction = j.joint->IsEnabled() ? j.joint->GetReactionForce(invDt).Length() : 0.0f;
+        if (j.reaction > j.breakForce) {
+            over.push_back(h);
+        }
+    }
+    for (uint32_t h : over) {
+        auto it = joints.find(h);
+        const ComponentId id = it->second.component;
+        const ObjectId carrier = it->second.object;
+        world.DestroyJoint(it->second.joint);
+        joints.erase(it);
+        if (auto* j = resolve<Joint2D>(id)) {
+            j->handle_ = 0;
+            j->broken_ = true;
+            scene.destroy(*j);
+        }
+        breakEvents.push_back({id, carrier});
+    }
+}
+
+// Box2D pairs fixtures only when one body is dynamic, so a static trigger never sees a
+// kinematic body. Those trigger pairs are found here by testing overlaps directly.
+void Physics2D::Impl::scanKinematicTriggers() {
+    struct Candidates : b2QueryCallback {
+        std::vector<b2Fixture*> found;
+        bool ReportFixture(b2Fixture* f) override {
+            found.push_back(f);
+            return true;
+        }
+    };
+    std::set<std::pair<uint32_t, uint32_t>> now;
+    for (auto& [h, rec] : colliders) {
+        for (b2Fixture* f : rec.fixtures) {
+            b2Body* b = f->GetBody();
+            if (!f->IsSensor() || b->GetType() == b2_dynamicBody || !b->IsEnabled()) {
+                continue;
+            }
+            Candidates q;
+            world.QueryAABB(&q, f->GetAABB(0));
+            for (b2Fixture* g : q.found) {
+                b2Body* gb = g->GetBody();
+                const uint32_t gh = handleOf(g);
+                if (gb == b || gh == h || gb->GetType() == b2_dynamicBody || !gb->IsEnabled() ||
+                    (b->GetType() != b2_kinematicBody && gb->GetType() != b2_kinematicBody)) {
+                    continue;
+                }
+                if (b2TestOverlap(f->GetShape(), 0, g->GetShape(), 0, b->GetTransform(),
+                                  gb->GetTransform())) {
+                    now.insert(pairKey(h, gh));
+                }
+            }
+        }
+    }
+    for (const auto& key : now) {
+        if (kinematicOverlaps.count(key)) {
+            continue;
+        }
+        auto a = colliders.find(key.first);
+        auto b = colliders.find(key.second);
+        if (a != colliders.end() && b != colliders.end()) {
+            triggerEvents.push_back({a->second.collider, b->second.collider});
+        }
+    }
+    kinematicOverlaps = std::move(now);
+}
+
+void Physics2D::Impl::BeginContact(b2Contact* contact) {
+    b2Fixture* a = contact->GetFixtureA();
+    b2Fixture* b = contact->GetFixtureB();
+    if (!a->IsSensor() && !b->IsSensor()) {
+        return;
+    }
+    const auto key = pairKey(handleOf(a), handleOf(b));
+    if (++touching[key] != 1) {
+        return;
+    }
+    auto ra = colliders.find(handleOf(a));
+    auto rb = colliders.find(handleOf(b));
+    if (ra != colliders.end() && rb != colliders.end()) {
+        triggerEvents.push_back({ra->second.collider, rb->second.collider});
+    }
+}
+
+void Physics2D::Impl::EndContact(b2Contact* contact) {
+    b2Fixture* a = contact->GetFixtureA();
+    b2Fixture* b = contact->GetFixtureB();
+    if (!a->IsSensor() && !b->IsSensor()) {
+        return;
+    }
+    auto it = touching.find(pairKey(handleOf(a), handleOf(b)));
+    if (it != touching.end() && --it->second <= 0) {
+        touching.erase(it);
+    }
+}
+
+void Physics2D::Impl::notifyTrigger(ComponentId self, ComponentId other) {
+    Component* c = scene.component(self);
+    if (!c || c->gameObject().destroying()) {
+        return;
+    }
+    std::vector<ComponentId> ids;
+    for (Component* each : c->gameObject().components()) {
+        ids.push_back(each->id());
+    }
+    for (ComponentId id : ids) {
+        if (Component* each = scene.component(id)) {
+            each->onTriggerEntered(other);
+        }
+    }
+}
+
+void Physics2D::Impl::dispatch() {
+    if (triggerEvents.empty() && breakEvents.empty()) {
+        return;
+    }
+    std::vector<TriggerEvent> triggers = std::move(triggerEvents);
+    std::vector<BreakEvent> breaks = std::move(breakEvents);
+    triggerEvents.clear();
+    breakEvents.clear();
+    ++dispatching_;
+    for (const TriggerEvent& e : triggers) {
+        notifyTrigger(e.a, e.b);
+        notifyTrigger(e.b, e.a);
+    }
+    for (const BreakEvent& e : breaks) {
+        GameObject* o = scene.get(e.carrier);
+        if (!o) {
+            continue;
+        }
+        std::vector<ComponentId> ids;
+        for (Component* each : o->components()) {
+            ids.push_back(each->id());
+        }
+        for (ComponentId id : ids) {
+            if (Component* each = scene.component(id)) {
+                each->onJointBroken(e.joint);
+            }
+        }
+    }
+    --dispatching_;
+}
+
+void Physics2D::Impl::applyPending() {
+    while (!pending.empty() && !busy()) {
+        std::vector<Pending> list = std::move(pending);
+        pending.clear();
+        for (const Pending& p : list) {
+            switch (p.kind) {
+                case Pending::Kind::Body:
+                    if (auto* rb = resolve<RigidBody2D>(p.component)) {
+                        reconcileBody(*rb);
+                    }
+                    break;
+                case Pending::Kind::Collider:
+                    if (auto* c = resolve<Collider2D>(p.component)) {
+                        reconcileCollider(*c);
+                    }
+                    break;
+                case Pending::Kind::Joint:
+                    if (auto* j = resolve<Joint2D>(p.component)) {
+                        reconcileJoint(*j);
+                    }
+                    break;
+                case Pending::Kind::DropBody:
+                    destroyBodyNow(p.handle);
+                    break;
+                case Pending::Kind::DropCollider:
+                    dropColliderNow(p.handle);
+                    break;
+                case Pending::Kind::DropJoint:
+                    destroyJointNow(p.handle, false);
+                    break;
+            }
+        }
+    }
+}
+
+// ---- bodies ----
+
+uint32_t Physics2D::Impl::addBodyRecord(b2Body* body, const Component& maker, bool colliderOwned) {
+    const uint32_t h = nextHandle++;
+    body->GetUserData().pointer = h;
+    Body rec;
+    rec.body = body;
+    rec.component = maker.id();
+    rec.colliderOwned = colliderOwned;
+    rec.object = maker.gameObject().id();
+    rec.pose = poseOf(maker.gameObject());
+    rec.solverPosition = body->GetPosition();
+    rec.solverAngle = body->GetAngle();
+    bodies.emplace(h, rec);
+    return h;
+}
+
+void Physics2D::Impl::reconcileBody(RigidBody2D& rb) {
+    if (busy()) {
+        pending.push_back({Pending::Kind::Body, rb.id(), 0});
+        return;
+    }
+    if (!rb.live()) {
+        dropBody(rb);
+        return;
+    }
+    Body* rec = bodyRec(rb.handle_);
+    if (!rec) {
+        rb.handle_ = 0;
+        createBody(rb);
+        return;
+    }
+    configureBody(rb, *rec);
+}
+
+void Physics2D::Impl::dropBody(RigidBody2D& rb) {
+    const uint32_t h = rb.handle_;
+    rb.handle_ = 0;
+    if (!h) {
+        return;
+    }
+    if (busy()) {
+        pending.push_back({Pending::Kind::DropBody, rb.id(), h});
+        return;
+    }
+    destroyBodyNow(h);
+}
+
+namespace {
+std::string bodyProblem(const RigidBody2D& rb) {
+    using shapes2d::text;
+    if (!std::isfinite(rb.mass) || rb.mass <= 0) {
+        return "mass " + text(rb.mass) + " refused (must be finite and above 0)";
+    }
+    if (!std::isfinite(rb.linearDrag) || rb.linearDrag < 0) {
+        return "linearDrag " + text(rb.linearDrag) + " refused (must be finite and >= 0)";
+    }
+    if (!std::isfinite(rb.angularDrag) || rb.angularDrag < 0) {
+        return "angularDrag " + text(rb.angularDrag) + " refused (must be finite and >= 0)";
+    }
+    if (!std::isfinite(rb.gravityScale)) {
+        return "gravityScale " + text(rb.gravityScale) + " refused (must be finite)";
+    }
+    return {};
+}
+}  // namespace
+
+void Physics2D::Impl::createBody(RigidBody2D& rb) {
+    GameObject& obj = rb.gameObject();
+    std::string problem = bodyProblem(rb);
+    const Pose2 pose = poseOf(obj);
+    if (problem.empty() && !pose.finite()) {
+        problem = "position " + shapes2d::text(Vec2{pose.x, pose.y}) + ", angle " +
+                  shapes2d::text(pose.angleDeg) + " refused (must be finite)";
+    }
+    if (!problem.empty()) {
+        refuse(rb, problem + "; no body made");
+        return;
+    }
+    b2BodyDef def;
+    def.type = rb.isKinematic ? b2_kinematicBody : b2_dynamicBody;
+    def.position.Set(pose.x, pose.y);
+    def.angle = pose.angleDeg * kDegToRad;
+    def.linearDamping = rb.linearDrag;
+    def.angularDamping = rb.angularDrag;
+    def.gravityScale = rb.gravityScale;
+    def.fixedRotation = rb.fixedRotation;
+    def.enabled = rb.simulated;
+    const uint32_t h = addBodyRecord(world.CreateBody(&def), rb, false);
+    rb.handle_ = h;
+    pickUpColliders(obj);
+    applyMass(h);
+    retryWaitingJoints();
+}
+
+void Physics2D::Impl::configureBody(RigidBody2D& rb, Body& rec) {
+    b2Body* b = rec.body;
+    if (std::string problem = bodyProblem(rb); !problem.empty()) {
+        refuse(rb, problem + "; the body keeps its old values");
+    } else {
+        b->SetLinearDamping(rb.linearDrag);
+        b->SetAngularDamping(rb.angularDrag);
+        b->SetGravityScale(rb.gravityScale);
+    }
+    const b2BodyType type = rb.isKinematic ? b2_kinematicBody : b2_dynamicBody;
+    if (b->GetType() != type) {
+        if (type == b2_kinematicBody) {
+            // Box2D keeps the velocity; a kinematic body moves only when told to.
+            b->SetLinearVelocity(b2Vec2_zero);
+            b->SetAngularVelocity(0);
+        }
+        b->SetType(type);  // resets the mass data; applyMass below puts ours back
+        settleProxies(1);
+    }
+    if (b->IsEnabled() != rb.simulated) {
+        b->SetEnabled(rb.simulated);
+        settleProxies(1);
+    }
+    if (b->IsFixedRotation() != rb.fixedRotation) {
+        b->SetFixedRotation(rb.fixedRotation);
+    }
+    applyMass(rb.handle_);
+}
+
+void Physics2D::Impl::destroyBodyNow(uint32_t handle) {
+    auto it = bodies.find(handle);
+    if (it == bodies.end()) {
+        return;
+    }
+    std::vector<uint32_t> attachedJoints;
+    for (const auto& [jh, j] : joints) {
+        if (j.bodyA == handle || j.bodyB == handle) {
+            attachedJoints.push_back(jh);
+        }
+    }
+    for (uint32_t jh : attachedJoints) {
+        destroyJointNow(jh, true);
+    }
+    // Box2D frees the fixtures with the body; their colliders move on afterwards.
+    std::vector<uint32_t> moved;
+    for (auto& [ch, c] : colliders) {
+        if (c.body == handle) {
+            c.fixtures.clear();
+            c.body = 0;
+            c.ownBody = false;
+            moved.push_back(ch);
+        }
+    }
+    world.DestroyBody(it->second.body);
+    bodies.erase(it);
+    for (uint32_t ch : moved) {
+        auto cit = colliders.find(ch);
+        auto* c = resolve<Collider2D>(cit->second.collider);
+        if (c && c->live()) {
+            const uint32_t target = targetFor(c->gameObject());
+            attach(ch, *c, target, placementFor(c->gameObject(), target));
+        } else {
+            cit->second.target = 0;
+        }
+    }
+}
+
+// Box2D derives mass from fixture densities. We keep the colliders' share of it (their
+// centroid and rotational inertia) but scale it to exactly rb.mass, and put a set centre of
+// mass back. Needed after every fixture change and every SetType, both of which reset it.
+void Physics2D::Impl::applyMass(uint32_t bodyHandle) {
+    Body* rec = bodyRec(bodyHandle);
+    if (!rec || rec->colliderOwned || rec->body->GetType() != b2_dynamicBody) {
+        return;
+    }
+    auto* rb = resolve<RigidBody2D>(rec->component);
+    if (!rb || !std::isfinite(rb->mass) || rb->mass <= 0) {
+        return;
+    }
+    b2Body* b = rec->body;
+    b->ResetMassData();
+    b2MassData shapes;
+    b->GetMassData(&shapes);
+    float shapeMass = 0;
+    for (b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext()) {
+        b2MassData fm;
+        f->GetMassData(&fm);
+        shapeMass += fm.mass;
+    }
+    // Box2D's inertia is about the body origin; move it to the centroid before scaling.
+    const float centroidInertia =
+        shapeMass > 0 ? (shapes.I - shapes.mass * b2Dot(shapes.center, shapes.center)) *
+                            (rb->mass / shapes.mass)
+                      : 0.0f;
+    b2MassData out;
+    out.mass = rb->mass;
+    out.center = rb->comSet_ ? b2Vec2(rb->com_.x, rb->com_.y) : shapes.center;
+    out.I = 0;  // none: the body does not rotate under contacts (no colliders with area)
+    if (centroidInertia > 0) {
+        const float aboutOrigin = centroidInertia + out.mass * b2Dot(out.center, out.center);
+        // Box2D asserts that the inertia left about the centre is positive; check it the way
+        // Box2D computes it so float rounding cannot trip that.
+        if (aboutOrigin - out.mass * b2Dot(out.center, out.center) > 0.5f * centroidInertia) {
+            out.I = aboutOrigin;
+        }
+    }
+    b->SetMassData(&out);
+    updateSuspension(b);
+}
+
+void Physics2D::Impl::pickUpColliders(GameObject& bodyObject) {
+    for (Collider2D* c : bodyObject.getComponentsInChildren<Collider2D>()) {
+        auto it = colliders.find(c->handle_);
+        if (it == colliders.end()) {
+            continue;
+        }
+        const uint32_t target = targetFor(c->gameObject());
+        if (target != it->second.target) {
+            attach(it->first, *c, target, placementFor(c->gameObject(), target));
+        }
+    }
+}
+
+// ---- colliders ----
+
+uint32_t Physics2D::Impl::targetFor(const GameObject& obj) const {
+    for (const GameObject* o = &obj; o; o = o->parent()) {
+        if (auto* rb = o->getComponent<RigidBody2D>();
+            rb && rb->handle_ && bodies.count(rb->handle_)) {
+            return rb->handle_;
+        }
+    }
+    return 0;
+}
+
+Placement Physics2D::Impl::placementFor(const GameObject& colliderObj, uint32_t target) const {
+    Placement p;
+    const Vec3 scale = colliderObj.lossyScale();
+    p.scale.Set(scale.x, scale.y);
+    auto it = bodies.find(target);
+    const GameObject* bodyObj = it == bodies.end() ? nullptr : scene.get(it->second.object);
+    if (!bodyObj || bodyObj == &colliderObj) {
+        return p;
+    }
+    // Compose the local transforms up to the body's object: independent of where the body
+    // is, so a body moving through the world never reads as its colliders moving on it.
+    Vec3 pos;
+    Quat rot;
+    for (const GameObject* o = &colliderObj; o && o != bodyObj; o = o->parent()) {
+        pos = o->localRotation() * Vec3::scale(o->localScale(), pos) + o->localPosition();
+        rot = o->localRotation() * rot;
+    }
+    const Vec3 bodyScale = bodyObj->lossyScale();
+    p.position.Set(pos.x * bodyScale.x, pos.y * bodyScale.y);
+    p.angle = rot.eulerAngles().z * kDegToRad;
+    return p;
+}
+
+// Box2D keeps every new or touched proxy in a move buffer that only a step drains, and each
+// proxy destroyed meanwhile is searched for in it: a run switch that makes and drops
+// thousands of fixtures between two steps turns quadratic. Draining it now and then (pairing
+// what overlaps, as the next step would) keeps that linear.
+void Physics2D::Impl::settleProxies(int churn) {
+    proxyChurn += churn;
+    if (proxyChurn >= 64 && !world.IsLocked()) {
+        const_cast<b2ContactManager&>(world.GetContactManager()).FindNewContacts();
+        proxyChurn = 0;
+    }
+}
+
+void Physics2D::Impl::destroyFixtures(Collider& rec) {
+    if (Body* b = bodyRec(rec.body)) {
+        for (b2Fixture* f : rec.fixtures) {
+            b->body->DestroyFixture(f);
+        }
+    }
+    rec.fixtures.clear();
+}
+
+void Physics2D::Impl::attach(uint32_t handle, Collider2D& c, uint32_t target,
+                             const Placement& placement) {
+    Collider& rec = colliders.at(handle);
+    const shapes2d::Built built = shapes2d::build(c, placement);
+    const uint32_t oldBody = rec.body;
+    destroyFixtures(rec);
+    const bool keepOwnBody = rec.ownBody && target == 0 && built.problem.empty();
+    if (rec.ownBody && !keepOwnBody) {
+        world.DestroyBody(bodies.at(rec.body).body);
+        bodies.erase(rec.body);
+        rec.ownBody = false;
+        rec.body = 0;
+    }
+    rec.target = target;
+    rec.placement = placement;
+    if (!built.problem.empty()) {
+        rec.body = 0;
+        noteCollider(rec, c, built.problem + "; no shape made");
+        applyMass(oldBody);
+        return;
+    }
+    if (target == 0 && !keepOwnBody) {
+        const Pose2 pose = poseOf(c.gameObject());
+        if (!pose.finite()) {
+            noteCollider(rec, c,
+                         "position " + shapes2d::text(Vec2{pose.x, pose.y}) +
+                             " refused (must be finite); no shape made");
+            return;
+        }
+        b2BodyDef def;
+        def.position.Set(pose.x, pose.y);
+        def.angle = pose.angleDeg * kDegToRad;
+        rec.body = addBodyRecord(world.CreateBody(&def), c, true);
+        rec.ownBody = true;
+    } else if (target != 0) {
+        rec.body = target;
+    }
+    rec.refusal.clear();
+    b2Body* body = bodies.at(rec.body).body;
+    b2FixtureDef def;
+    def.friction = c.friction;
+    def.restitution = c.bounciness;
+    def.density = c.density;
+    def.isSensor = c.isTrigger;
+    def.userData.pointer = handle;
+    for (const b2PolygonShape& s : built.polygons) {
+        def.shape = &s;
+        rec.fixtures.push_back(body->CreateFixture(&def));
+    }
+    for (const b2CircleShape& s : built.circles) {
+        def.shape = &s;
+        rec.fixtures.push_back(body->CreateFixture(&def));
+    }
+    for (const b2EdgeShape& s : built.edges) {
+        def.shape = &s;
+        rec.fixtures.push_back(body->CreateFixture(&def));
+    }
+    if (oldBody != rec.body) {
+        applyMass(oldBody);
+    }
+    applyMass(rec.body);
+    settleProxies(int(rec.fixtures.size()));
+}
+
+void Physics2D::Impl::reconcileCollider(Collider2D& c) {
+    if (busy()) {
+        pending.push_back({Pending::Kind::Collider, c.id(), 0});
+        return;
+    }
+    if (!c.live()) {
+        dropCollider(c);
+        return;
+    }
+    if (!colliders.count(c.handle_)) {
+        c.handle_ = nextHandle++;
+        Collider rec;
+        rec.collider = c.id();
+        rec.object = c.gameObject().id();
+        colliders.emplace(c.handle_, rec);
+    }
+    const uint32_t target = targetFor(c.gameObject());
+    attach(c.handle_, c, target, placementFor(c.gameObject(), target));
+}
+
+void Physics2D::Impl::dropCollider(Collider2D& c) {
+    const uint32_t h = c.handle_;
+    c.handle_ = 0;
+    if (!h) {
+        return;
+    }
+    if (busy()) {
+        pending.push_back({Pending::Kind::DropCollider, c.id(), h});
+        return;
+    }
+    dropColliderNow(h);
+}
+
+void Physics2D::Impl::dropColliderNow(uint32_t handle) {
+    auto it = colliders.find(handle);
+    if (it == colliders.end()) {
+        return;
+    }
+    Collider& rec = it->second;
+    const uint32_t body = rec.body;
+    const bool own = rec.ownBody;
+    destroyFixtures(rec);
+    if (own) {
+        world.DestroyBody(bodies.at(body).body);
+        bodies.erase(body);
+    }
+    colliders.erase(it);
+    if (!own) {
+        applyMass(body);
+    }
+}
+
+// ---- joints ----
+
+void Physics2D::Impl::reconcileJoint(Joint2D& j) {
+    if (busy()) {
+        pending.push_back({Pending::Kind::Joint, j.id(), 0});
+        return;
+    }
+    if (j.handle_) {
+        destroyJointNow(j.handle_, false);  // rebuilt from the fields below
+    }
+    const ComponentId id = j.id();
+    std::erase_if(waiting, [id](const Waiting& w) { return w.joint == id; });
+    if (j.broken_ || !j.live()) {
+        return;
+    }
+    createJoint(j);
+}
+
+void Physics2D::Impl::dropJoint(Joint2D& j) {
+    const ComponentId id = j.id();
+    std::erase_if(waiting, [id](const Waiting& w) { return w.joint == id; });
+    const uint32_t h = j.handle_;
+    j.handle_ = 0;
+    if (!h) {
+        return;
+    }
+    if (busy()) {
+        pending.push_back({Pending::Kind::DropJoint, id, h});
+        return;
+    }
+    destroyJointNow(h, false);
+}
+
+void Physics2D::Impl::destroyJointNow(uint32_t handle, bool wait) {
+    auto it = joints.find(handle);
+    if (it == joints.end()) {
+        return;
+    }
+    const ComponentId id = it->second.component;
+    world.DestroyJoint(it->second.joint);
+    joints.erase(it);
+    if (auto* j = resolve<Joint2D>(id)) {
+        j->handle_ = 0;
+        if (wait && j->live() && !j->broken_) {
+            waiting.push_back({id});
+        }
+    }
+}
+
+namespace {
+
+struct JointSpec {
+    Vec2 anchor, connectedAnchor;
+};
+
+JointSpec specOf(const Joint2D& j) {
+    if (auto* h = dynamic_cast<const HingeJoint2D*>(&j)) {
+        return {h->anchor, h->connectedAnchor};
+    }
+    if (auto* d = dynamic_cast<const DistanceJoint2D*>(&j)) {
+        return {d->anchor, d->connectedAnchor};
+    }
+    if (auto* w = dynamic_cast<const WheelJoint2D*>(&j)) {
+        return {w->anchor, w->connectedAnchor};
+    }
+    return {};
+}
+
+std::string jointProblem(const Joint2D& j) {
+    using shapes2d::text;
+    const JointSpec spec = specOf(j);
+    if (!finite(spec.anchor) || !finite(spec.connectedAnchor)) {
+        return "anchor " + text(spec.anchor) + ", connectedAnchor " + text(spec.connectedAnchor) +
+               " refused (must be finite)";
+    }
+    if (std::isnan(j.breakForce) || j.breakForce < 0) {
+        return "breakForce " + text(j.breakForce) + " refused (must be >= 0)";
+    }
+    if (auto* d = dynamic_cast<const DistanceJoint2D*>(&j)) {
+        if (!std::isfinite(d->distance) || d->distance <= 0) {
+            return "distance " + text(d->distance) + " refused (must be finite and above 0)";
+        }
+    }
+    if (auto* w = dynamic_cast<const WheelJoint2D*>(&j)) {
+        if (!std::isfinite(w->motorSpeed) || !std::isfinite(w->maxMotorTorque) ||
+            w->maxMotorTorque < 0) {
+            return "motor " + text(w->motorSpeed) + " deg/s, " + text(w->maxMotorTorque) +
+                   " N m refused (must be finite, torque >= 0)";
+        }
+        if (!std::isfinite(w->suspensionFrequency) || w->suspensionFrequency <= 0 ||
+            !std::isfinite(w->suspensionDamping) || w->suspensionDamping < 0 ||
+            !std::isfinite(w->suspensionAngle)) {
+            return "suspension " + text(w->suspensionFrequency) + " Hz, damping " +
+                   text(w->suspensionDamping) + ", angle " + text(w->suspensionAngle) +
+                   " refused (frequency must be above 0, damping >= 0, all finite)";
+        }
+    }
+    if (!dynamic_cast<const HingeJoint2D*>(&j) && !dynamic_cast<const DistanceJoint2D*>(&j) &&
+        !dynamic_cast<const WheelJoint2D*>(&j)) {
+        return "is not a joint type the 2D physics knows";
+    }
+    return {};
+}
+
+b2Vec2 scaled(Vec2 local, const GameObject& o) {
+    const Vec3 s = o.lossyScale();
+    return b2Vec2(local.x * s.x, local.y * s.y);
+}
+
+}  // namespace
+
+void Physics2D::Impl::createJoint(Joint2D& j) {
+    if (std::string problem = jointProblem(j); !problem.empty()) {
+        refuse(j, problem + "; no joint made");
+        return;
+    }
+    GameObject& obj = j.gameObject();
+    RigidBody2D* own = obj.getComponent<RigidBody2D>();
+    const bool toWorld = !j.connectedBody.id().valid();
+    RigidBody2D* other = toWorld ? nullptr : j.connectedBody.get();
+    if (other && (other == own || &other->gameObject() == &obj)) {
+        refuse(j, "connectedBody is its own body (a joint needs two bodies); no joint made");
+        return;
+    }
+    Body* a = own ? bodyRec(own->handle_) : nullptr;
+    Body* b = other ? bodyRec(other->handle_) : nullptr;
+    if (!a || (!toWorld && !b)) {
+        waiting.push_back({j.id()});  // made when both bodies exist
+        return;
+    }
+    b2Body* bodyA = a->body;
+    b2Body* bodyB = b ? b->body : ground;
+    const JointSpec spec = specOf(j);
+    const b2Vec2 localA = scaled(spec.anchor, obj);
+    const b2Vec2 localB = toWorld ? b2Vec2(spec.connectedAnchor.x, spec.connectedAnchor.y)
+                                  : scaled(spec.connectedAnchor, other->gameObject());
+    const uint32_t h = nextHandle++;
+    b2Joint* joint = nullptr;
+    if (dynamic_cast<HingeJoint2D*>(&j)) {
+        b2RevoluteJointDef def;
+        def.bodyA = bodyA;
+        def.bodyB = bodyB;
+        def.localAnchorA = localA;
+        def.localAnchorB = localB;
+        def.referenceAngle = bodyB->GetAngle() - bodyA->GetAngle();
+        def.collideConnected = j.enableCollision;
+        def.userData.pointer = h;
+        joint = world.CreateJoint(&def);
+    } else if (auto* d = dynamic_cast<DistanceJoint2D*>(&j)) {
+        b2DistanceJointDef def;
+        def.bodyA = bodyA;
+        def.bodyB = bodyB;
+        def.localAnchorA = localA;
+        def.localAnchorB = localB;
+        // Both limits set: without them Box2D's distance joint is a rod whatever we ask.
+        def.length = d->distance;
+        def.minLength = d->maxDistanceOnly ? 0.0f : d->distance;
+        def.maxLength = d->distance;
+        def.stiffness = 0;  // a rigid limit, not a spring
+        def.damping = 0;
+        def.collideConnected = j.enableCollision;
+        def.userData.pointer = h;
+        joint = world.CreateJoint(&def);
+    } else if (auto* w = dynamic_cast<WheelJoint2D*>(&j)) {
+        b2WheelJointDef def;
+        def.bodyA = bodyA;
+        def.bodyB = bodyB;
+        def.localAnchorA = localA;
+        def.localAnchorB = localB;
+        const float axis = w->suspensionAngle * kDegToRad;
+        def.localAxisA = bodyA->GetLocalVector(b2Vec2(std::cos(axis), std::sin(axis)));
+        def.enableMotor = w->useMotor;
+        def.motorSpeed = w->motorSpeed * kDegToRad;
+        def.maxMotorTorque = w->maxMotorTorque;
+        def.collideConnected = j.enableCollision;
+        def.userData.pointer = h;
+        joint = world.CreateJoint(&def);
+        setWheelStiffness(*static_cast<b2WheelJoint*>(joint), *w);
+    }
+    Joint rec;
+    rec.joint = joint;
+    rec.component = j.id();
+    rec.object = obj.id();
+    rec.bodyA = own->handle_;
+    rec.bodyB = b ? other->handle_ : 0;
+    rec.breakForce = j.breakForce;
+    joints.emplace(h, rec);
+    j.handle_ = h;
+}
+
+void Physics2D::Impl::retryWaitingJoints() {
+    if (waiting.empty()) {
+        return;
+    }
+    std::vector<Waiting> list = std::move(waiting);
+    waiting.clear();
+    for (const Waiting& w : list) {
+        auto* j = resolve<Joint2D>(w.joint);
+        if (!j || !j->live() || j->handle_ || j->broken_) {
+            continue;
+        }
+        const size_t before = waiting.size();
+        createJoint(*j);
+        if (waiting.size() > before) {
+            waiting.back().reported = w.reported;
+        }
+    }
+}
+
+// A joint whose object has no RigidBody2D at all waits for one; by the first step after it
+// went live that is a mistake in the scene, not an ordering of calls, so say so once.
+void Physics2D::Impl::reportLonelyJoints() {
+    for (Waiting& w : waiting) {
+        if (w.reported) {
+            continue;
+        }
+        w.reported = true;
+        auto* j = resolve<Joint2D>(w.joint);
+        if (j && !j->gameObject().getComponent<RigidBody2D>()) {
+            refuse(*j, "needs a RigidBody2D on its own object; no joint made");
+        }
+    }
+}
+
+void Physics2D::Impl::setWheelStiffness(b2WheelJoint& joint, const WheelJoint2D& w) {
+    float stiffness = 0;
+    float damping = 0;
+    b2LinearStiffness(stiffness, damping, w.suspensionFrequency, w.suspensionDamping,
+                      joint.GetBodyA(), joint.GetBodyB());
+    joint.SetStiffness(stiffness);
+    joint.SetDamping(damping);
+}
+
+// The suspension's stiffness follows from the bodies' masses; keep it in step with them.
+void Physics2D::Impl::updateSuspension(b2Body* body) {
+    for (b2JointEdge* e = body->GetJointList(); e; e = e->next) {
+        if (e->joint->GetType() != e_wheelJoint) {
+            continue;
+        }
+        auto it = joints.find(uint32_t(e->joint->GetUserData().pointer));
+        if (it == joints.end()) {
+            continue;
+        }
+        if (auto* w = resolve<WheelJoint2D>(it->second.component)) {
+            setWheelStiffness(*static_cast<b2WheelJoint*>(e->joint), *w);
+        }
+    }
+}
+
+void Physics2D::Impl::motorChanged(WheelJoint2D& w) {
+    const Joint2D& j = w;
+    auto it = joints.find(j.handle_);
+    if (it == joints.end()) {
+        return;
+    }
+    auto* joint = static_cast<b2WheelJoint*>(it->second.joint);
+    joint->EnableMotor(w.useMotor);
+    joint->SetMotorSpeed(w.motorSpeed * kDegToRad);
+    joint->SetMaxMotorTorque(w.maxMotorTorque);
+}
+
+}  // namespace engine

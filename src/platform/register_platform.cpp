@@ -1,0 +1,11 @@
+#include "platform/register_platform.h"
+
+#include "platform/physics2d/physics2d.h"
+#include "platform/physics3d/physics3d.h"
+#include "platform/toolkit/sprites.h"
+
+void registerPlatformComponents(engine::Registry& registry) {
+    engine::registerToolkit(registry);
+    engine::registerPhysics2D(registry);
+    engine::registerPhysics3D(registry);
+}
