@@ -41,7 +41,14 @@ void Sprite::describe(TypeBuilder<Sprite>& t) {
     t.field("scale", &Sprite::scale);
 }
 
+void TextMesh::describe(TypeBuilder<TextMesh>& t) {
+    t.field("text", &TextMesh::text);
+    t.field("color", &TextMesh::color);
+    t.field("size", &TextMesh::size);
+}
+
 void registerToolkit(Registry& registry) {
+    registry.add<TextMesh>("TextMesh");
     registry.add<ToolkitCamera>("ToolkitCamera");
     registry.add<TiledSprite>("TiledSprite");
     registry.add<Sprite>("Sprite");

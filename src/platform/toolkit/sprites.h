@@ -47,6 +47,16 @@ class Sprite : public Component {
     static void describe(TypeBuilder<Sprite>& t);
 };
 
+// A line of text drawn with the toolkit's font (level numbers, counters).
+class TextMesh : public Component {
+  public:
+    std::string text;
+    Color color;
+    float size = 32;  // sprite pixels per line
+    void setText(std::string t) { text = std::move(t); }
+    static void describe(TypeBuilder<TextMesh>& t);
+};
+
 // Registers the toolkit components for scene files.
 void registerToolkit(Registry& registry);
 
