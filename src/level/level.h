@@ -2,8 +2,10 @@
 // The level controller: shows the level number and the allowances, spawns the
 // chosen vehicle, and switches the level between build mode and run mode.
 
+#include <string>
 #include <vector>
 
+#include "level/report_once.h"
 #include "platform/core/component.h"
 #include "platform/core/handles.h"
 #include "platform/data/registry.h"
@@ -11,12 +13,17 @@
 namespace engine {
 class TextMesh;
 }
+class Construction;
 class GlobalVars;
+class Pool;
 class SmoothFollow;
 class Vehicle;
 
 class Level : public engine::Component {
   public:
+    // The template spawned when the chosen vehicle's template cannot be loaded.
+    static constexpr const char* kFallbackVehicle = "Prefabs/Vehicles/Vehicle1";
+
     engine::Ref<engine::TextMesh> levelText;
     engine::Ref<engine::TextMesh> railText;
     engine::Ref<engine::TextMesh> propText;
@@ -28,7 +35,8 @@ class Level : public engine::Component {
     int ropes = 0;
     engine::Ref<SmoothFollow> follow;
 
-    // Creates the chosen vehicle at the spawn point.
+    // Creates the chosen vehicle ("Vehicle" in the store, 0 when absent) at the "Respawn"
+    // point; falls back to kFallbackVehicle when that template cannot be loaded.
     void spawnCar();
     // The build/run switch, bound to the start button.
     void startLevel();
@@ -36,6 +44,7 @@ class Level : public engine::Component {
     void reSpawnCar();
     // Loads the next level's scene; nothing on the last level.
     void nextLevel();
+    // The element-kind buttons: what the editor does with the next drag.
     void setRail();
     void setProp();
     void setRope();
@@ -43,6 +52,7 @@ class Level : public engine::Component {
     // Removes the "NextLevel" registration.
     void OnDeactivate();
 
+    // The vehicle now in the scene, or nullptr; valid for this call.
     Vehicle* vehicle() const;
     static void describe(engine::TypeBuilder<Level>& t);
 
@@ -50,7 +60,21 @@ class Level : public engine::Component {
     void onStart() override;
 
   private:
+    engine::Ref<engine::TextMesh> findText(const char* objectName, bool onChildren);
+    void setBuildType(const char* kind);
+    // A placed element under its pool key; the pointers are valid for the calling operation.
+    struct Placed {
+        int key;
+        engine::GameObject* object;
+        Construction* construction;
+    };
+    // Every placed element in key order, skipping empty entries.
+    std::vector<Placed> placed();
+    void error(const std::string& problem) { report_.error(*this, "Level", problem); }
+
     engine::Ref<Vehicle> vehicle_;
+    engine::ObjectRef vehicleRoot_;  // the spawned copy, destroyed on respawn
     engine::Ref<GlobalVars> globalVars_;
     std::vector<engine::ObjectRef> planes_;
+    ReportOnce report_;
 };

@@ -1,11 +1,26 @@
 #include "level/register.h"
 
 #include "level/button_events.h"
+#include "level/finish.h"
 #include "level/global_vars.h"
 #include "level/in_game_menu.h"
+#include "level/level.h"
+#include "level/level_settings.h"
+#include "level/plane_construction.h"
+#include "level/smooth_follow.h"
+#include "level/vehicle.h"
 
 void registerLevelComponents(engine::Registry& registry) {
     registry.add<GlobalVars>("GlobalVars");
     registry.add<ButtonEvents>("ButtonEvents");
     registry.add<InGameMenu>("InGameMenu");
+    registry.add<Level>("Level");
+    registry.add<PlaneConstruction>("PlaneConstruction");
+    registry.add<LevelSettings>("LevelSettings");
+    registry.add<Vehicle>("Vehicle");
+    registry.add<EngineSound>("EngineSound");
+    registry.add<CenterOfMass>("CenterOfMass");
+    registry.add<Finish>("Finish");
+    registry.add<SmoothFollow>("SmoothFollow");
+    registry.addPlain<CameraZoom>("CameraZoom");
 }

@@ -1,0 +1,71 @@
+#include "level/finish.h"
+
+#include <string>
+
+#include "level/global_vars.h"
+#include "level/gui_events.h"
+#include "level/vehicle.h"
+#include "platform/core/engine.h"
+
+void Finish::describe(engine::TypeBuilder<Finish>& t) {
+    t.field("triggered", &Finish::triggered);
+    t.field("vehicle", &Finish::vehicle);
+    t.field("timer", &Finish::timer);
+    t.field("output", &Finish::output);
+}
+
+void Finish::onTriggerEntered(engine::ComponentId otherCollider) {
+    engine::Component* other = world().component(otherCollider);
+    if (!other) {
+        return;
+    }
+    const engine::GameObject& part = other->gameObject();
+    const bool wheel = part.compareTag("Wheel");
+    if (!wheel && !part.compareTag("Motor") && !part.compareTag("Vehicle")) {
+        return;
+    }
+    // The tag marks the vehicle's parts as well as its root; the root is the one with Vehicle.
+    vehicle = {};
+    for (engine::GameObject* o : world().findAllWithTag("Vehicle")) {
+        if (Vehicle* v = o->destroying() ? nullptr : o->getComponent<Vehicle>()) {
+            vehicle = engine::Ref<Vehicle>(v);
+            break;
+        }
+    }
+    if (Vehicle* v = vehicle.get()) {
+        v->breaks();
+    } else {
+        report_.error(*this, "Finish",
+                      "\"" + part.name() +
+                          "\" arrived but no object tagged \"Vehicle\" carries a "
+                          "Vehicle; nothing to brake");
+    }
+    if (wheel) {
+        time_ = timer;
+        active_ = true;
+    }
+}
+
+void Finish::onUpdate() {
+    time_ -= float(engine().deltaTime());
+    if (time_ <= 0 && active_) {
+        complete();
+    }
+}
+
+void Finish::complete() {
+    engine::GameObject* scripts = world().find("Scripts");
+    GlobalVars* vars = scripts ? scripts->getComponent<GlobalVars>() : nullptr;
+    if (vars) {
+        vars->load();
+        vars->save();
+    } else {
+        report_.error(*this, "Finish",
+                      "no GlobalVars on an object named \"Scripts\"; the level's progress is not "
+                      "saved");
+    }
+    active_ = false;
+    using GameEvents::GUIEvents;
+    engine().events().broadcast(GameEvents::eventName(GUIEvents::HideLevelInterface));
+    engine().events().broadcast(GameEvents::eventName(GUIEvents::ShowLevelComplete));
+}

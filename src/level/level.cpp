@@ -1,0 +1,292 @@
+#include "level/level.h"
+
+#include <string>
+
+#include "constructions/construction.h"
+#include "constructions/pool.h"
+#include "level/global_vars.h"
+#include "level/gui_events.h"
+#include "level/plane_construction.h"
+#include "level/smooth_follow.h"
+#include "level/vehicle.h"
+#include "platform/core/engine.h"
+#include "platform/physics2d/physics2d.h"
+#include "platform/toolkit/sprites.h"
+
+namespace {
+
+const std::string kNextLevel(GameEvents::eventName(GameEvents::GUIEvents::NextLevel));
+
+}  // namespace
+
+void Level::describe(engine::TypeBuilder<Level>& t) {
+    t.field("endLevel", &Level::endLevel);
+    t.field("levelNumber", &Level::levelNumber);
+    t.field("rails", &Level::rails);
+    t.field("props", &Level::props);
+    t.field("ropes", &Level::ropes);
+    t.field("follow", &Level::follow);
+    t.op("spawnCar", &Level::spawnCar);
+    t.op("startLevel", &Level::startLevel);
+    t.op("reSpawnCar", &Level::reSpawnCar);
+    t.op("nextLevel", &Level::nextLevel);
+    t.op("setRail", &Level::setRail);
+    t.op("setProp", &Level::setProp);
+    t.op("setRope", &Level::setRope);
+    t.op("setRemove", &Level::setRemove);
+    t.op("OnDeactivate", &Level::OnDeactivate);
+}
+
+Vehicle* Level::vehicle() const {
+    return vehicle_.get();
+}
+
+engine::Ref<engine::TextMesh> Level::findText(const char* objectName, bool onChildren) {
+    engine::GameObject* o = world().find(objectName);
+    engine::TextMesh* text = nullptr;
+    if (o) {
+        text = onChildren ? o->getComponentInChildren<engine::TextMesh>()
+                          : o->getComponent<engine::TextMesh>();
+    }
+    if (!text) {
+        error(std::string(o ? "no TextMesh on \"" : "no object named \"") + objectName +
+              "\"; its text is not shown");
+    }
+    return engine::Ref<engine::TextMesh>(text);
+}
+
+void Level::onStart() {
+    levelText = findText("Level number text", false);
+    railText = findText("2_Rail button", true);
+    propText = findText("1_Prop button", true);
+    ropeText = findText("3_Rope button", true);
+
+    if (endLevel) {
+        if (engine::GameObject* next = world().find("Next button")) {
+            world().destroy(*next);
+        } else {
+            error("the last level has no object named \"Next button\" to take away");
+        }
+    }
+
+    if (levelText) {
+        levelText->setText("Level: " + std::to_string(levelNumber));
+    }
+    if (railText) {
+        railText->setText(std::to_string(rails));
+    }
+    if (propText) {
+        propText->setText(std::to_string(props));
+    }
+    if (ropeText) {
+        ropeText->setText(std::to_string(ropes));
+    }
+
+    engine::GameObject* scripts = world().find("Scripts");
+    globalVars_ = engine::Ref<GlobalVars>(scripts ? scripts->getComponent<GlobalVars>() : nullptr);
+    if (globalVars_) {
+        globalVars_->level = levelNumber;
+    } else {
+        error("no GlobalVars on an object named \"Scripts\"; the level cannot switch modes");
+    }
+
+    spawnCar();
+
+    planes_.clear();
+    for (engine::GameObject* plane : world().findAllWithTag("Plane")) {
+        planes_.push_back(plane->ref());
+    }
+
+    engine().events().addListener(kNextLevel,
+                                  engine::listener(*this, "nextLevel", [this] { nextLevel(); }));
+}
+
+void Level::spawnCar() {
+    std::string path =
+        "Prefabs/Vehicles/Vehicle" + std::to_string(engine().store().getInt("Vehicle", 0));
+    auto def = engine().loader().loadTemplate(path);
+    if (!def && path != kFallbackVehicle) {
+        // A vehicle number from another build, or a damaged template: keep the level playable.
+        error("vehicle template \"" + path + "\" cannot be loaded (" + def.error().message +
+              "); spawning \"" + kFallbackVehicle + "\" instead");
+        path = kFallbackVehicle;
+        def = engine().loader().loadTemplate(path);
+    }
+    if (!def) {
+        error("vehicle template \"" + path + "\" cannot be loaded (" + def.error().message +
+              "); no vehicle");
+        return;
+    }
+
+    engine::Vec3 at = (*def)->position;
+    if (engine::GameObject* respawn = world().findWithTag("Respawn")) {
+        at = respawn->position();
+    } else {
+        error("no object tagged \"Respawn\"; the vehicle stands where its template puts it");
+    }
+    auto made = engine().instantiate(path, at, (*def)->rotation);
+    if (!made) {
+        error("vehicle template \"" + path + "\" cannot be built (" + made.error().message + ")");
+        return;
+    }
+    engine::GameObject* root = made->get();
+    vehicleRoot_ = root->ref();
+    vehicle_ = engine::Ref<Vehicle>(root->getComponent<Vehicle>());
+    if (!vehicle_) {
+        error("vehicle template \"" + path + "\" has no Vehicle on its root; it cannot drive");
+    }
+
+    engine::GameObject* torso = root->findChild("Torso");
+    if (!torso) {
+        error("vehicle template \"" + path +
+              "\" has no child named \"Torso\"; the camera cannot follow it");
+    }
+    if (SmoothFollow* f = follow.get()) {
+        f->vehicle = torso ? torso->ref() : engine::ObjectRef();
+    } else {
+        error("follow is not set or gone; the camera does not follow the vehicle");
+    }
+}
+
+void Level::reSpawnCar() {
+    // The whole copy goes, even one whose template lacked a Vehicle.
+    if (engine::GameObject* old = vehicleRoot_.get()) {
+        // Out of the world at once, so the fresh vehicle never meets the old one's bodies in
+        // the physics step before the end of the frame removes them.
+        old->setActive(false);
+        world().destroy(*old);
+    }
+    vehicleRoot_ = {};
+    vehicle_ = {};
+    spawnCar();
+}
+
+std::vector<Level::Placed> Level::placed() {
+    std::vector<Placed> out;
+    Pool* pool = gameObject().getComponent<Pool>();
+    if (!pool) {
+        error("no Pool on this object; the run has no bridge");
+        return out;
+    }
+    for (int key = 0; key < pool->constructionsCount; ++key) {
+        if (size_t(key) >= pool->constructions.size()) {
+            error("the pool counts more elements than it holds; the rest are skipped");
+            break;
+        }
+        engine::GameObject* o = pool->constructions[size_t(key)].get();
+        if (!o) {
+            continue;  // removed in the editor; the key stays
+        }
+        if (auto* c = o->getComponent<Construction>()) {
+            out.push_back({key, o, c});
+        } else {
+            error("pool entry \"" + o->name() + "\" has no Construction; skipped");
+        }
+    }
+    return out;
+}
+
+void Level::startLevel() {
+    GlobalVars* vars = globalVars_.get();
+    if (!vars) {
+        error("no GlobalVars on an object named \"Scripts\"; the level cannot switch modes");
+        return;
+    }
+    SmoothFollow* camera = follow.get();
+    const std::vector<Placed> elements = placed();
+
+    for (const Placed& e : elements) {
+        e.construction->removeCollider();
+        engine::GameObject* o = e.object;
+        if (!o->compareTag("Rope")) {
+            if (auto* body = o->getComponent<engine::RigidBody2D>()) {
+                body->setKinematic(true);
+            }
+            continue;
+        }
+        for (const char* part : {"BeginPivot", "EndPivot", "Middle"}) {
+            engine::GameObject* child = o->findChild(part);
+            auto* body = child ? child->getComponent<engine::RigidBody2D>() : nullptr;
+            if (body) {
+                body->setKinematic(true);
+                body->setSimulated(false);
+            }
+        }
+    }
+
+    auto eachPlane = [this](void (PlaneConstruction::*step)()) {
+        for (const engine::ObjectRef& ref : planes_) {
+            engine::GameObject* plane = ref.get();
+            PlaneConstruction* p = plane ? plane->getComponent<PlaneConstruction>() : nullptr;
+            if (p) {
+                (p->*step)();
+            } else if (plane) {
+                error("\"" + plane->name() +
+                      "\" is tagged \"Plane\" but has no "
+                      "PlaneConstruction; skipped");
+            }
+        }
+    };
+
+    if (!vars->levelStart) {
+        if (camera) {
+            camera->start = true;
+        }
+        vars->levelStart = true;
+        for (const Placed& e : elements) {
+            e.construction->createPivots(e.key);
+        }
+        eachPlane(&PlaneConstruction::UnFreeze);
+        if (Vehicle* v = vehicle_.get()) {
+            v->run();
+        } else {
+            error("no vehicle to drive");
+        }
+        return;
+    }
+
+    vars->levelStart = false;
+    for (const Placed& e : elements) {
+        e.construction->restore();
+    }
+    eachPlane(&PlaneConstruction::Restore);
+    reSpawnCar();
+    if (camera) {
+        camera->start = false;
+    }
+}
+
+void Level::nextLevel() {
+    if (endLevel) {
+        return;
+    }
+    engine().loadScene("Level" + std::to_string(levelNumber + 1));
+}
+
+void Level::setBuildType(const char* kind) {
+    if (GlobalVars* vars = globalVars_.get()) {
+        vars->buildType = kind;
+    } else {
+        error("no GlobalVars on an object named \"Scripts\"; the element kind is not kept");
+    }
+}
+
+void Level::setRail() {
+    setBuildType("Rail");
+}
+
+void Level::setProp() {
+    setBuildType("Prop");
+}
+
+void Level::setRope() {
+    setBuildType("Rope");
+}
+
+void Level::setRemove() {
+    setBuildType("Remove");
+}
+
+void Level::OnDeactivate() {
+    engine().events().removeListener(kNextLevel, id(), "nextLevel");
+}

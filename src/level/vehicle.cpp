@@ -1,0 +1,119 @@
+#include "level/vehicle.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "platform/audio/audio_source.h"
+#include "platform/core/engine.h"
+#include "platform/physics2d/physics2d.h"
+#include "platform/physics3d/physics3d.h"
+
+bool soundEffectsOn(const engine::SettingsStore& store) {
+    if (!store.hasKey("sounds")) {
+        return true;
+    }
+    std::string word = store.getString("sounds", "");
+    // Surrounding blanks are ignored, as GlobalVars ignores them when it reads the switch.
+    const auto blank = [](unsigned char c) { return std::isspace(c) != 0; };
+    word.erase(word.begin(), std::find_if_not(word.begin(), word.end(), blank));
+    word.erase(std::find_if_not(word.rbegin(), word.rend(), blank).base(), word.end());
+    std::transform(word.begin(), word.end(), word.begin(),
+                   [](unsigned char c) { return char(std::tolower(c)); });
+    return word == "true";
+}
+
+void Vehicle::describe(engine::TypeBuilder<Vehicle>& t) {
+    t.field("velocity", &Vehicle::velocity);
+    t.field("force", &Vehicle::force);
+    t.field("torsoRB", &Vehicle::torsoRB);
+    t.op("run", &Vehicle::run);
+    t.op("breaks", &Vehicle::breaks);
+}
+
+void Vehicle::onStart() {
+    wheels.clear();
+    motors.clear();
+    for (engine::WheelJoint2D* w : gameObject().getComponentsInChildren<engine::WheelJoint2D>()) {
+        wheels.emplace_back(w);
+        motors.push_back({w->motorSpeed, w->maxMotorTorque});
+    }
+    breaks();
+}
+
+engine::AudioSource* Vehicle::engineSource() {
+    engine::RigidBody2D* body = torsoRB.get();
+    if (!body) {
+        report_.error(*this, "Vehicle", "torsoRB is not set or gone; no engine sound");
+        return nullptr;
+    }
+    auto* source = body->gameObject().getComponent<engine::AudioSource>();
+    if (!source) {
+        report_.error(*this, "Vehicle",
+                      "no AudioSource on \"" + body->gameObject().name() + "\"; no engine sound");
+    }
+    return source;
+}
+
+void Vehicle::breaks() {
+    for (size_t i = 0; i < motors.size() && i < wheels.size(); ++i) {
+        motors[i].motorSpeed = 0;
+        // A wheel whose joint broke off is simply gone.
+        if (engine::WheelJoint2D* w = wheels[i].get()) {
+            w->setUseMotor(true);
+            w->setMotor(motors[i].motorSpeed, motors[i].maxMotorTorque);
+        }
+    }
+    if (engine::AudioSource* source = engineSource()) {
+        source->stop();
+    }
+}
+
+void Vehicle::run() {
+    if (engine::RigidBody2D* body = torsoRB.get()) {
+        body->setCenterOfMass({0, 0});
+    }
+    for (size_t i = 0; i < motors.size() && i < wheels.size(); ++i) {
+        motors[i].motorSpeed = velocity;
+        if (engine::WheelJoint2D* w = wheels[i].get()) {
+            w->setUseMotor(true);
+            w->setMotor(motors[i].motorSpeed, motors[i].maxMotorTorque);
+        }
+    }
+    if (soundEffectsOn(engine().store())) {
+        if (engine::AudioSource* source = engineSource()) {
+            source->play();
+        }
+    }
+}
+
+void EngineSound::describe(engine::TypeBuilder<EngineSound>& t) {
+    t.field("engineSound", &EngineSound::engineSound);
+    t.op("PlaySound", &EngineSound::PlaySound);
+}
+
+void EngineSound::PlaySound(const std::string& /*clip*/) {
+    if (!soundEffectsOn(engine().store())) {
+        return;
+    }
+    if (engine::AudioSource* source = engineSound.get()) {
+        source->setMute(false);
+    } else {
+        report_.error(*this, "EngineSound", "engineSound is not set or gone; nothing to unmute");
+    }
+}
+
+void CenterOfMass::describe(engine::TypeBuilder<CenterOfMass>& t) {
+    t.field("COM", &CenterOfMass::COM);
+}
+
+void CenterOfMass::onStart() {
+    auto* body = gameObject().getComponent<engine::RigidBody3D>();
+    engine::GameObject* marker = COM.get();
+    if (!body || !marker) {
+        report_.error(*this, "CenterOfMass",
+                      !body ? "no RigidBody3D on this object; centre of mass left alone"
+                            : "COM is not set or gone; centre of mass left alone");
+        return;
+    }
+    body->setCenterOfMass(marker->localPosition());
+}

@@ -1,0 +1,81 @@
+#pragma once
+// The vehicle: a body on motorised wheel joints. It stands braked from its
+// start, drives during a run and brakes again at the finish. EngineSound and
+// CenterOfMass are small helpers that vehicle templates and scenes may carry.
+
+#include <string>
+#include <vector>
+
+#include "level/report_once.h"
+#include "platform/core/component.h"
+#include "platform/core/handles.h"
+#include "platform/data/registry.h"
+
+namespace engine {
+class AudioSource;
+class RigidBody2D;
+class SettingsStore;
+class WheelJoint2D;
+}  // namespace engine
+
+// True when sound effects are on: the store has no "sounds" key, or its text reads as "true"
+// in any letter case. Read at the moment of playing; GlobalVars.sounds is not consulted.
+bool soundEffectsOn(const engine::SettingsStore& store);
+
+// One wheel's motor as the vehicle sets it: deg/s of the wheel against the body, and N·m.
+struct JointMotor2D {
+    float motorSpeed = 0;
+    float maxMotorTorque = 0;
+};
+
+class Vehicle : public engine::Component {
+  public:
+    float velocity = 0;  // deg/s given to every wheel's motor during a run (negative drives right)
+    float force = 0;     // kept for template data; not used
+    engine::Ref<engine::RigidBody2D> torsoRB;  // the body; its object carries the engine sound
+    std::vector<engine::Ref<engine::WheelJoint2D>> wheels;  // filled at start, hierarchy order
+    std::vector<JointMotor2D> motors;                       // one per wheel, same order
+
+    // Starts driving: centre of mass to the body's origin, every motor to velocity with its
+    // template torque, and the engine sound when sound effects are on.
+    void run();
+    // Holds every wheel at speed 0 with its template torque and stops the engine sound.
+    void breaks();
+
+    static void describe(engine::TypeBuilder<Vehicle>& t);
+
+  protected:
+    void onStart() override;
+
+  private:
+    engine::AudioSource* engineSource();
+    ReportOnce report_;
+};
+
+class EngineSound : public engine::Component {
+  public:
+    engine::Ref<engine::AudioSource> engineSound;
+
+    // Unmutes engineSound when sound effects are on; with them off nothing changes. The clip
+    // is not used.
+    void PlaySound(const std::string& clip);
+
+    static void describe(engine::TypeBuilder<EngineSound>& t);
+
+  private:
+    ReportOnce report_;
+};
+
+class CenterOfMass : public engine::Component {
+  public:
+    engine::ObjectRef COM;  // a marker whose local position is the wanted centre of mass
+
+    static void describe(engine::TypeBuilder<CenterOfMass>& t);
+
+  protected:
+    // Puts the centre of mass of this object's RigidBody3D at COM's local position.
+    void onStart() override;
+
+  private:
+    ReportOnce report_;
+};
