@@ -1,9 +1,11 @@
 #include "register_game.h"
 
 #include "constructions/register.h"
+#include "editor/register.h"
 #include "level/register.h"
 
 void registerGameComponents(engine::Registry& registry) {
     registerLevelComponents(registry);
     registerConstructionComponents(registry);
+    registerEditorComponents(registry);
 }

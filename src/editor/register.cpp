@@ -1,0 +1,7 @@
+#include "editor/register.h"
+
+#include "editor/touch_actions.h"
+
+void registerEditorComponents(engine::Registry& registry) {
+    registry.add<TouchActions>("TouchActions");
+}

@@ -1,0 +1,420 @@
+#include "editor/touch_actions.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "constructions/construction.h"
+#include "constructions/pool.h"
+#include "constructions/utils.h"
+#include "level/global_vars.h"
+#include "level/level.h"
+#include "platform/camera/camera.h"
+#include "platform/core/engine.h"
+#include "platform/input/input.h"
+#include "platform/physics2d/physics2d.h"
+#include "platform/physics3d/physics3d.h"
+#include "platform/toolkit/sprites.h"
+
+using engine::GameObject;
+using engine::Vec3;
+using Quillmarsh::Utils;
+
+namespace {
+// How far the UI ray looks for on-screen controls, world units.
+constexpr float kControlReach = 50;
+// A one-finger drag moves the camera only beyond this distance from the press point.
+constexpr double kPanDeadZone = 0.1;
+// The game's value of pi for element angles, as the level data were made with it.
+constexpr float kPi = 3.1415927f;
+
+// lo when v < lo, else hi when v > hi, else v: the low bound wins when the bounds cross.
+float clampLowFirst(float v, float lo, float hi) {
+    if (v < lo) {
+        return lo;
+    }
+    if (v > hi) {
+        return hi;
+    }
+    return v;
+}
+
+Vec3 flat(Vec3 v) {
+    return {v.x, v.y, 0};
+}
+}  // namespace
+
+void TouchActions::describe(engine::TypeBuilder<TouchActions>& t) {
+    t.field("level", &TouchActions::level);
+    t.field("constrsLimit", &TouchActions::constrsLimit);
+    t.field("left", &TouchActions::left);
+    t.field("top", &TouchActions::top);
+    t.field("right", &TouchActions::right);
+    t.field("bottom", &TouchActions::bottom);
+    t.field("gridSize", &TouchActions::gridSize);
+    t.field("touchRadius", &TouchActions::touchRadius);
+    t.field("stepPerSecond", &TouchActions::stepPerSecond);
+    t.field("minScale", &TouchActions::minScale);
+    t.field("maxScale", &TouchActions::maxScale);
+    t.field("removeRadius", &TouchActions::removeRadius);
+    t.field("mouse", &TouchActions::mouse);
+    t.field("lastDistance", &TouchActions::lastDistance);
+}
+
+void TouchActions::onCreated() {
+    if (GameObject* scripts = world().find("Scripts")) {
+        globalVars = engine::Ref<GlobalVars>(scripts->getComponent<GlobalVars>());
+        pool = engine::Ref<Pool>(scripts->getComponent<Pool>());
+    }
+    bigPivots.clear();
+    for (GameObject* o : world().findAllWithTag("BigPivot")) {
+        bigPivots.push_back(o->ref());
+    }
+}
+
+const engine::Input* TouchActions::input() const {
+    const auto* system = engine().system<engine::InputSystem>();
+    return system ? &system->input() : nullptr;
+}
+
+engine::Camera* TouchActions::ownCamera() const {
+    return gameObject().getComponent<engine::Camera>();
+}
+
+engine::ToolkitCamera* TouchActions::ownToolkitCamera() const {
+    return gameObject().getComponent<engine::ToolkitCamera>();
+}
+
+bool TouchActions::drawing() const {
+    const GameObject* o = construction.get();
+    const Construction* c = cOptions.get();
+    return o && !o->destroying() && c && !c->destroying();
+}
+
+void TouchActions::onUpdate() {
+    const engine::Input* in = input();
+    if (!in) {
+        return;
+    }
+    if (in->touchCount() > 1) {
+        zoom = true;
+    } else if (in->touchCount() == 0) {
+        zoom = false;
+    }
+    const bool pressed = in->pointerDown();
+    if (pressed) {
+        engine().log().debug("mDown");
+        if (const Level* l = level.get(); l && globalVars) {
+            const std::string& kind = globalVars->buildType;
+            if (kind == "Rail") {
+                constrsLimit = l->rails;
+            } else if (kind == "Prop") {
+                constrsLimit = l->props;
+            } else if (kind == "Rope") {
+                constrsLimit = l->ropes;
+            }
+        }
+        touchDown();
+    } else if (in->pointerUp() && mDowm) {
+        release();
+    }
+    if (mDowm) {
+        touchMoved();
+    }
+    // A tap that went down and up within this one frame still gets its release, or the
+    // gesture would hang on until the next press.
+    if (pressed && in->pointerUp() && !in->pointerHeld() && mDowm) {
+        release();
+    }
+}
+
+void TouchActions::release() {
+    engine().log().debug("mUp");
+    mDowm = false;
+    touchUp();
+}
+
+bool TouchActions::overControl() const {
+    const GameObject* menu = world().find("GameMenu");
+    const engine::Camera* camera = menu ? menu->getComponent<engine::Camera>() : nullptr;
+    auto* physics = engine().system<engine::Physics3D>();
+    const engine::Input* in = input();
+    if (!camera || !physics || !in) {
+        return false;
+    }
+    const engine::Ray ray = camera->screenPointToRay(in->pointerPosition());
+    return !physics->raycastAll(ray.origin, ray.direction, kControlReach, "GUI").empty();
+}
+
+void TouchActions::touchDown() {
+    if (overControl()) {
+        return;
+    }
+    mDowm = true;
+    const engine::Input* in = input();
+    const engine::Camera* camera = ownCamera();
+    if (in->touchCount() == 2 || !camera) {
+        return;
+    }
+    beginPos = camera->screenToWorldPoint(in->pointerPosition());
+    if (globalVars && globalVars->buildType != "Remove") {
+        startElement();
+    }
+}
+
+void TouchActions::touchMoved() {
+    if (zoom) {
+        pinchZoom();
+        return;
+    }
+    const engine::Camera* camera = ownCamera();
+    if (!camera) {
+        return;
+    }
+    endPosCam = camera->screenToWorldPoint(input()->pointerPosition());
+    endPos = Utils::roundToGrid(endPosCam, gridSize);
+    if (drawing() && globalVars && globalVars->buildType != "Remove") {
+        dragElement();
+        return;
+    }
+    pan();
+}
+
+void TouchActions::pinchZoom() {
+    const engine::Input* in = input();
+    engine::ToolkitCamera* tk = ownToolkitCamera();
+    if (in->touchCount() != 2 || drawing() || !tk) {
+        return;
+    }
+    moveCamera = true;
+    const engine::Input::Touch& t0 = in->touch(0);
+    const engine::Input::Touch& t1 = in->touch(1);
+    const float current = (t1.position - t0.position).length();
+    const float previous = ((t1.position - t1.delta) - (t0.position - t0.delta)).length();
+    const auto dt = static_cast<float>(engine().deltaTime());
+    tk->zoomFactor = tk->zoomFactor + (current - previous) * stepPerSecond * dt / 50;
+    tk->zoomFactor = clampLowFirst(tk->zoomFactor, minScale, maxScale);
+    clampToBounds();
+}
+
+void TouchActions::pan() {
+    // A press that snapped to a pivot holds the camera still, element or not.
+    if (!samePoint(touchPivotPos, kNoPivot)) {
+        return;
+    }
+    if (!(static_cast<double>((beginPos - endPosCam).length()) > kPanDeadZone)) {
+        return;
+    }
+    moveCamera = true;
+    GameObject& self = gameObject();
+    cameraBeginPos = self.position();
+    self.setPosition(cameraBeginPos + (beginPos - endPosCam));
+    clampToBounds();
+}
+
+void TouchActions::clampToBounds() {
+    const engine::Camera* camera = ownCamera();
+    if (!camera) {
+        return;
+    }
+    const engine::CameraExtents e = camera->visibleExtents();
+    GameObject& self = gameObject();
+    Vec3 p = self.position();
+    if (left && right) {
+        p.x = clampLowFirst(p.x, left->position().x + e.xMax, right->position().x - e.xMax);
+    }
+    if (bottom && top) {
+        p.y = clampLowFirst(p.y, bottom->position().y + e.yMax, top->position().y - e.yMax);
+    }
+    self.setPosition(p);
+}
+
+void TouchActions::touchUp() {
+    const bool control = overControl();
+    if (!input()->pointerHeld() && globalVars) {
+        if (globalVars->buildType != "Remove") {
+            releaseElement();
+        } else {
+            removeTapped(control);
+        }
+    }
+    construction = {};
+    cOptions = {};
+    moveCamera = false;
+    touchPivotPos = kNoPivot;
+}
+
+void TouchActions::startElement() {
+    touchPivotPos = nearPivot(beginPos);
+    if (samePoint(touchPivotPos, kNoPivot) || constrsLimit < 1 || globalVars->levelStart) {
+        return;
+    }
+    auto made = engine().instantiate("Prefabs/Constructions/" + globalVars->buildType);
+    if (!made.ok()) {
+        return;
+    }
+    GameObject* o = made->get();
+    Construction* c = o ? o->getComponent<Construction>() : nullptr;
+    if (!c) {
+        // Not an element: leave nothing behind and let the gesture hold.
+        if (o) {
+            world().destroy(*o);
+        }
+        return;
+    }
+    construction = *made;
+    cOptions = engine::Ref<Construction>(c);
+    o->setPosition({touchPivotPos.x, touchPivotPos.y, static_cast<float>(c->zLevel)});
+}
+
+void TouchActions::dragElement() {
+    Construction& c = *cOptions.get();
+    float distance = (touchPivotPos - endPos).length();
+    const Vec3 p1 = Utils::roundToGrid(touchPivotPos, gridSize);
+    const Vec3 p2 = Utils::roundToGrid(endPos, gridSize);
+    const float L = c.maxLength;
+    // The extent is measured from the press point, the square is centred on the start.
+    if (std::abs(beginPos.x - endPos.x) > L || std::abs(beginPos.y - endPos.y) > L) {
+        struct Side {
+            Vec3 first, second;
+            bool used;
+        };
+        const Side sides[] = {
+            {{p1.x - L, p1.y - L, 0}, {p1.x - L, p1.y + L, 0}, p2.x < p1.x},  // left
+            {{p1.x - L, p1.y + L, 0}, {p1.x + L, p1.y + L, 0}, p2.y > p1.y},  // top
+            {{p1.x + L, p1.y + L, 0}, {p1.x + L, p1.y - L, 0}, p2.x > p1.x},  // right
+            {{p1.x - L, p1.y - L, 0}, {p1.x + L, p1.y - L, 0}, p2.y < p1.y},  // bottom
+        };
+        for (const Side& s : sides) {
+            if (!s.used) {
+                continue;
+            }
+            const Vec3 hit = Utils::vectorIntersection(p1, p2, s.first, s.second);
+            if (!samePoint(hit, Utils::kMiss)) {
+                endPos = Utils::roundToGrid(hit, gridSize);
+                break;
+            }
+        }
+        distance = (touchPivotPos - endPos).length();
+    }
+    const float dy =
+        Utils::roundToGrid(endPos.y, gridSize) - Utils::roundToGrid(touchPivotPos.y, gridSize);
+    const float dx =
+        Utils::roundToGrid(endPos.x, gridSize) - Utils::roundToGrid(touchPivotPos.x, gridSize);
+    c.Rotate(std::atan2(dy, dx) * 180.0f / kPi);
+    c.updateConstruction(distance, distance * engine::pixelScale(ownToolkitCamera()));
+}
+
+void TouchActions::releaseElement() {
+    if (drawing()) {
+        Construction& c = *cOptions.get();
+        GameObject& o = *construction.get();
+        if (c.length > 0) {
+            c.beginPivotPos = touchPivotPos.xy();
+            c.endPivotPos = endPos.xy();
+            if (Pool* p = pool.get(); p && p->isDuplicateConstruction(o)) {
+                world().destroy(o);
+            } else {
+                c.build();
+                if (p) {
+                    p->addConstruction(o);
+                }
+                changeAllowance(globalVars->buildType, -1);
+            }
+        } else if (c.length == 0) {
+            // A press on a pivot that never left it.
+            world().destroy(o);
+        }
+    }
+    construction = {};
+    cOptions = {};
+}
+
+void TouchActions::removeTapped(bool overControl) {
+    if (globalVars->levelStart || overControl || moveCamera) {
+        return;
+    }
+    const engine::Camera* camera = engine::mainCamera(world());
+    auto* physics = engine().system<engine::Physics2D>();
+    Pool* p = pool.get();
+    if (!camera || !physics || !p) {
+        return;
+    }
+    const Vec3 point = camera->screenToWorldPoint(input()->pointerPosition());
+    const std::vector<engine::Collider2D*> hits = physics->overlapPointAll(point.xy());
+    if (hits.empty()) {
+        return;
+    }
+    // Only the first collider decides: a child's or the level's collider removes nothing.
+    const GameObject* tapped = &hits.front()->gameObject();
+    const size_t count =
+        std::min(static_cast<size_t>(std::max(p->constructionsCount, 0)), p->constructions.size());
+    for (size_t k = 0; k < count; ++k) {
+        GameObject* entry = p->constructions[k].get();
+        if (!entry || entry != tapped) {
+            continue;
+        }
+        changeAllowance(entry->tag(), +1);
+        world().destroy(*entry);
+        p->constructions[k] = {};
+    }
+}
+
+void TouchActions::changeAllowance(const std::string& kind, int delta) {
+    Level* l = level.get();
+    if (!l) {
+        return;
+    }
+    int* allowance = nullptr;
+    engine::TextMesh* text = nullptr;
+    if (kind == "Rail") {
+        allowance = &l->rails;
+        text = l->railText.get();
+    } else if (kind == "Prop") {
+        allowance = &l->props;
+        text = l->propText.get();
+    } else if (kind == "Rope") {
+        allowance = &l->ropes;
+        text = l->ropeText.get();
+    } else {
+        return;
+    }
+    *allowance += delta;
+    if (text) {
+        text->setText(std::to_string(*allowance));
+    }
+}
+
+Vec3 TouchActions::nearPivot(Vec3 touchPos) const {
+    const Vec3 t = flat(touchPos);
+    auto inRange = [&](Vec3 p) { return (flat(p) - t).length() <= touchRadius; };
+    // Big pivots first, in array order; the first in range wins, not the nearest.
+    for (const engine::ObjectRef& ref : bigPivots) {
+        if (const GameObject* o = ref.get(); o && !o->destroying()) {
+            const Vec3 p = o->position();
+            if (inRange(p)) {
+                return Utils::roundToGrid(p, gridSize);
+            }
+        }
+    }
+    // Then the ends of placed elements by key, begin before end.
+    if (const Pool* p = pool.get()) {
+        for (const engine::ObjectRef& entry : p->constructions) {
+            const GameObject* o = entry.get();
+            const Construction* c =
+                o && !o->destroying() ? o->getComponent<Construction>() : nullptr;
+            if (!c) {
+                continue;
+            }
+            const Vec3 b{c->beginPivotPos.x, c->beginPivotPos.y, 0};
+            const Vec3 e{c->endPivotPos.x, c->endPivotPos.y, 0};
+            if (inRange(b)) {
+                return Utils::roundToGrid(b, gridSize);
+            }
+            if (inRange(e)) {
+                return Utils::roundToGrid(e, gridSize);
+            }
+        }
+    }
+    return kNoPivot;
+}

@@ -1,0 +1,91 @@
+#pragma once
+// The building editor's input controller, on the level camera's object. Each
+// frame it reads the pointer and the touches and turns a gesture that is not
+// on an on-screen control into drawing an element from a pivot, removing a
+// placed element, a one-finger pan or a two-finger pinch zoom; the camera
+// never leaves the rectangle of the four bound markers.
+
+#include <string>
+#include <vector>
+
+#include "platform/core/component.h"
+#include "platform/core/handles.h"
+#include "platform/core/math.h"
+#include "platform/data/registry.h"
+
+class Construction;
+class GlobalVars;
+class Level;
+class Pool;
+namespace engine {
+class Camera;
+class Input;
+class ToolkitCamera;
+}  // namespace engine
+
+class TouchActions : public engine::Component {
+  public:
+    // Where touchPivotPos rests when no pivot was touched.
+    static constexpr engine::Vec3 kNoPivot{0, 0, -100};
+
+    engine::Ref<Level> level;
+    int constrsLimit = 0;    // allowance of the current kind, taken at each press
+    engine::ObjectRef left;  // only x of left and right, y of bottom and top count
+    engine::ObjectRef top;
+    engine::ObjectRef right;
+    engine::ObjectRef bottom;
+    float gridSize = 1;
+    float touchRadius = 0.5f;  // world units
+    float stepPerSecond = 0;   // pinch zoom speed
+    float minScale = 0;        // zoom factor limits of pinch zoom
+    float maxScale = 0;
+    engine::Ref<GlobalVars> globalVars;
+    std::vector<engine::ObjectRef> bigPivots;
+    engine::Vec3 touchPivotPos = kNoPivot;
+    engine::Vec3 cameraBeginPos;
+    engine::Ref<Pool> pool;
+    engine::Vec3 beginPos;   // world point under the pointer at the press
+    engine::Vec3 endPos;     // latest world point under the pointer, on the grid
+    engine::Vec3 endPosCam;  // the same, not rounded
+    engine::ObjectRef construction;
+    engine::Ref<Construction> cOptions;
+    bool mDowm = false;
+    bool zoom = false;
+    bool moveCamera = false;
+    // Scene settings kept for the level files; nothing reads them.
+    float removeRadius = 0.25f;
+    bool mouse = true;
+    float lastDistance = 0;
+
+    // The fields a level scene sets.
+    static void describe(engine::TypeBuilder<TouchActions>& t);
+
+  protected:
+    void onCreated() override;
+    void onUpdate() override;
+
+  private:
+    // The press, move and release steps of a gesture; only the frame step calls them.
+    void touchDown();
+    void touchMoved();
+    void touchUp();
+    // The grid point of the first pivot within touchRadius of touchPos, or kNoPivot.
+    engine::Vec3 nearPivot(engine::Vec3 touchPos) const;
+
+    void startElement();
+    void dragElement();
+    void releaseElement();
+    void removeTapped(bool overControl);
+    void pinchZoom();
+    void pan();
+    void clampToBounds();
+    void release();
+
+    bool overControl() const;
+    bool drawing() const;
+    const engine::Input* input() const;
+    engine::Camera* ownCamera() const;
+    engine::ToolkitCamera* ownToolkitCamera() const;
+    // Adds delta to the allowance of kind and shows the new number.
+    void changeAllowance(const std::string& kind, int delta);
+};

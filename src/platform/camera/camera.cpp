@@ -1,0 +1,70 @@
+#include "platform/camera/camera.h"
+
+#include <cmath>
+
+#include "platform/core/engine.h"
+#include "platform/core/world.h"
+#include "platform/input/input.h"
+#include "platform/toolkit/sprites.h"
+
+namespace engine {
+
+namespace {
+bool usable(float v) {
+    return std::isfinite(v) && v > 0;
+}
+}  // namespace
+
+void Camera::describe(TypeBuilder<Camera>& t) {
+    t.field("orthographicSize", &Camera::orthographicSize);
+}
+
+Vec2 Camera::screenSize() const {
+    if (const auto* input = engine().system<InputSystem>()) {
+        const Vec2 s = input->input().screenSize();
+        // A window that has not reported its size yet (or is minimised) has no aspect ratio.
+        if (usable(s.x) && usable(s.y)) {
+            return s;
+        }
+    }
+    return kDefaultScreen;
+}
+
+CameraExtents Camera::visibleExtents() const {
+    float yMax = orthographicSize;
+    if (const auto* tk = gameObject().getComponent<ToolkitCamera>()) {
+        // A broken zoom factor would make the view infinite; treat it as no zoom.
+        const float zoom = usable(tk->zoomFactor) ? tk->zoomFactor : 1.0f;
+        yMax = kDesignHeight / 2 / pixelScale(tk) / zoom;
+    }
+    const Vec2 screen = screenSize();
+    const float xMax = yMax * screen.x / screen.y;
+    return {-xMax, xMax, -yMax, yMax};
+}
+
+Vec3 Camera::screenToWorldPoint(Vec2 pixels) const {
+    const Vec2 screen = screenSize();
+    const CameraExtents e = visibleExtents();
+    const Vec3 p = gameObject().position();
+    return {p.x + (pixels.x / screen.x - 0.5f) * (e.xMax - e.xMin),
+            p.y + (pixels.y / screen.y - 0.5f) * (e.yMax - e.yMin), p.z};
+}
+
+Ray Camera::screenPointToRay(Vec2 pixels) const {
+    return {screenToWorldPoint(pixels), {0, 0, 1}};
+}
+
+Camera* mainCamera(const World& world) {
+    for (GameObject* o : world.findAllWithTag("MainCamera")) {
+        if (auto* cam = o->getComponent<Camera>()) {
+            return cam;
+        }
+    }
+    return nullptr;
+}
+
+void registerCamera(Registry& registry) {
+    registry.add<Camera>("Camera");
+}
+
+}  // namespace engine
