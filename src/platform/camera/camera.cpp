@@ -50,6 +50,14 @@ Vec3 Camera::screenToWorldPoint(Vec2 pixels) const {
             p.y + (pixels.y / screen.y - 0.5f) * (e.yMax - e.yMin), p.z};
 }
 
+Vec2 Camera::worldToScreenPoint(Vec3 world) const {
+    const Vec2 screen = screenSize();
+    const CameraExtents e = visibleExtents();
+    const Vec3 p = gameObject().position();
+    return {((world.x - p.x) / (e.xMax - e.xMin) + 0.5f) * screen.x,
+            ((world.y - p.y) / (e.yMax - e.yMin) + 0.5f) * screen.y};
+}
+
 Ray Camera::screenPointToRay(Vec2 pixels) const {
     return {screenToWorldPoint(pixels), {0, 0, 1}};
 }

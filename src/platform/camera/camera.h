@@ -42,6 +42,9 @@ class Camera : public Component {
     CameraExtents visibleExtents() const;
     // The world point under a screen point (pixels); its z is the camera's own z.
     Vec3 screenToWorldPoint(Vec2 pixels) const;
+    // The screen point (pixels) at which the world point shows; the inverse of
+    // screenToWorldPoint, ignoring z.
+    Vec2 worldToScreenPoint(Vec3 world) const;
     // The ray from the camera plane through a screen point (pixels), looking along +z.
     Ray screenPointToRay(Vec2 pixels) const;
 

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "platform/core/world.h"
+#include "platform/toolkit/ui_item.h"
 
 namespace engine {
 
@@ -63,6 +64,8 @@ void registerToolkit(Registry& registry) {
     registry.add<ToolkitCamera>("ToolkitCamera");
     registry.add<TiledSprite>("TiledSprite");
     registry.add<Sprite>("Sprite");
+    registry.add<UIItem>("UIItem");
+    registry.addPlain<UIInput>("UIInput");
 }
 
 }  // namespace engine

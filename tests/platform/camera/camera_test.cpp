@@ -124,3 +124,30 @@ TEST(CameraTest, MainCameraIsTheOneTaggedMainCamera) {
     rig.game.find("Level camera")->setActive(false);
     EXPECT_EQ(engine::mainCamera(rig.game.world()), nullptr);
 }
+
+TEST(CameraTest, WorldToScreenUndoesScreenToWorld) {
+    struct Case {
+        const char* what;
+        float p, zoom;
+        Vec2 screen;
+    };
+    const Case cases[] = {
+        {"design screen", 100, 1, {1280, 720}},
+        {"zoomed in on a wide screen", 100, 2, {1600, 720}},
+        {"small pixel scale on a tall screen", 40, 0.5f, {720, 1280}},
+    };
+    const Vec2 pixels[] = {{0, 0}, {640, 360}, {1280, 720}, {17.5f, 703}, {-300, 2000}};
+    for (const Case& c : cases) {
+        CameraRig rig(c.p, c.zoom, c.screen);
+        for (Vec2 px : pixels) {
+            const Vec2 back = rig.level().worldToScreenPoint(rig.level().screenToWorldPoint(px));
+            EXPECT_NEAR(back.x, px.x, 1e-2f) << c.what << " at " << px.x << ", " << px.y;
+            EXPECT_NEAR(back.y, px.y, 1e-2f) << c.what << " at " << px.x << ", " << px.y;
+        }
+    }
+    // A known point: the camera's own position shows at the screen's centre, whatever its z.
+    CameraRig rig(100, 1, Vec2{1280, 720});
+    const Vec2 centre = rig.level().worldToScreenPoint({3, -2, 42});
+    EXPECT_FLOAT_EQ(centre.x, 640);
+    EXPECT_FLOAT_EQ(centre.y, 360);
+}

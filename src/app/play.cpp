@@ -1,0 +1,294 @@
+#include "app/play.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <limits>
+#include <sstream>
+
+#include "constructions/pool.h"
+#include "level/gui_events.h"
+#include "platform/camera/camera.h"
+#include "platform/core/world.h"
+#include "platform/data/scene_loader.h"
+#include "platform/input/scripted_input.h"
+#include "platform/physics2d/physics2d.h"
+
+namespace play {
+
+namespace {
+
+using json = nlohmann::json;
+using engine::Error;
+using engine::Vec2;
+
+// Frames a drawn stroke takes to go from its start to its end.
+constexpr int kDragSteps = 8;
+// The most frames a queued gesture may take; a timeline never runs longer.
+constexpr int kTimelineGuard = 10000;
+
+Error fail(const std::string& label, const std::string& pointer, const std::string& problem) {
+    return Error{label + ": " + (pointer.empty() ? "(top level)" : pointer) + ": " + problem};
+}
+
+bool readNumber(const json& j, float& out) {
+    if (!j.is_number()) {
+        return false;
+    }
+    const double d = j.get<double>();
+    if (!std::isfinite(d) || std::fabs(d) > std::numeric_limits<float>::max()) {
+        return false;
+    }
+    out = static_cast<float>(d);
+    return true;
+}
+
+bool readPoint(const json& j, Vec2& out) {
+    return j.is_array() && j.size() == 2 && readNumber(j[0], out.x) && readNumber(j[1], out.y);
+}
+
+// The keys a stroke of kind needs; an empty list for an unknown kind.
+std::vector<std::string> keysOf(const std::string& kind) {
+    if (kind == "Rail" || kind == "Prop" || kind == "Rope") {
+        return {"from", "to"};
+    }
+    if (kind == "Remove") {
+        return {"at"};
+    }
+    return {};
+}
+
+std::string escapeKey(const std::string& key) {
+    std::string out;
+    for (char c : key) {
+        out += c == '~' ? "~0" : c == '/' ? "~1" : std::string(1, c);
+    }
+    return out;
+}
+
+const char* buttonFor(const std::string& kind) {
+    if (kind == "Rail") {
+        return "2_Rail button";
+    }
+    if (kind == "Prop") {
+        return "1_Prop button";
+    }
+    if (kind == "Rope") {
+        return "3_Rope button";
+    }
+    return "Remove button";
+}
+
+int countHinges(const engine::World& world) {
+    size_t n = 0;
+    for (engine::GameObject* root : world.roots()) {
+        n += root->getComponentsInChildren<engine::HingeJoint2D>().size();
+    }
+    return static_cast<int>(n);
+}
+
+int countPlaced(const engine::World& world) {
+    const engine::GameObject* scripts = world.find("Scripts");
+    const Pool* pool = scripts ? scripts->getComponent<Pool>() : nullptr;
+    int n = 0;
+    if (pool) {
+        for (const engine::ObjectRef& entry : pool->constructions) {
+            const engine::GameObject* o = entry.get();
+            n += o && !o->destroying() ? 1 : 0;
+        }
+    }
+    return n;
+}
+
+}  // namespace
+
+engine::Result<Solution> parseSolution(std::string_view text, const std::string& label) {
+    json doc;
+    try {
+        doc = json::parse(text.begin(), text.end());
+    } catch (const json::parse_error& e) {
+        std::string what = e.what();
+        // nlohmann prefixes its own position; keep only the explanation.
+        if (size_t p = what.find(": "); p != std::string::npos) {
+            what = what.substr(p + 2);
+        }
+        const size_t byte = e.byte > 0 ? e.byte - 1 : 0;
+        return Error{label + ":" + engine::textPosition(text, byte) + ": malformed JSON: " + what};
+    } catch (const json::exception& e) {
+        return Error{label + ": malformed JSON: " + e.what()};
+    }
+    if (!doc.is_object()) {
+        return fail(label, "", "expected an object with \"strokes\", an array of strokes");
+    }
+    Solution out;
+    for (auto it = doc.begin(); it != doc.end(); ++it) {
+        if (it.key() != "vehicle" && it.key() != "strokes") {
+            return fail(label, std::string(1, '/') + escapeKey(it.key()),
+                        "unknown key \"" + it.key() + "\" (expected \"vehicle\" or \"strokes\")");
+        }
+    }
+    if (auto it = doc.find("vehicle"); it != doc.end()) {
+        if (!it->is_number_integer() || it->get<int64_t>() < 0 ||
+            it->get<int64_t>() > std::numeric_limits<int>::max()) {
+            return fail(label, "/vehicle", "expected a vehicle number, 0 or more");
+        }
+        out.vehicle = static_cast<int>(it->get<int64_t>());
+    }
+    auto strokes = doc.find("strokes");
+    if (strokes == doc.end() || !strokes->is_array()) {
+        return fail(label, strokes == doc.end() ? "" : "/strokes",
+                    "expected \"strokes\", an array of strokes");
+    }
+    for (size_t i = 0; i < strokes->size(); ++i) {
+        const json& j = (*strokes)[i];
+        const std::string at = "/strokes/" + std::to_string(i);
+        if (!j.is_object()) {
+            return fail(label, at, "expected a stroke object with \"kind\"");
+        }
+        auto kind = j.find("kind");
+        if (kind == j.end() || !kind->is_string()) {
+            return fail(label, kind == j.end() ? at : at + "/kind",
+                        "expected \"kind\": \"Rail\", \"Prop\", \"Rope\" or \"Remove\"");
+        }
+        Stroke s;
+        s.kind = kind->get<std::string>();
+        const std::vector<std::string> keys = keysOf(s.kind);
+        if (keys.empty()) {
+            return fail(label, at + "/kind",
+                        "unknown kind \"" + s.kind +
+                            "\" (expected \"Rail\", \"Prop\", \"Rope\" or \"Remove\")");
+        }
+        for (auto k = j.begin(); k != j.end(); ++k) {
+            if (k.key() == "kind") {
+                continue;
+            }
+            const std::string place = at + "/" + escapeKey(k.key());
+            if (std::find(keys.begin(), keys.end(), k.key()) == keys.end()) {
+                return fail(label, place,
+                            "unknown key \"" + k.key() + "\" for " + s.kind + " (expected \"" +
+                                (keys.size() == 2 ? "from\" and \"to" : "at") + "\")");
+            }
+            Vec2& target = k.key() == "from" ? s.from : k.key() == "to" ? s.to : s.at;
+            if (!readPoint(*k, target)) {
+                return fail(label, place, "expected a point [x, y] in world units");
+            }
+        }
+        for (const std::string& key : keys) {
+            if (!j.contains(key)) {
+                return fail(label, at, s.kind + " needs \"" + key + "\"");
+            }
+        }
+        out.strokes.push_back(s);
+    }
+    return out;
+}
+
+engine::Result<Solution> loadSolution(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        return Error{file.string() + ": cannot be read"};
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    if (in.bad()) {
+        return Error{file.string() + ": cannot be read"};
+    }
+    return parseSolution(text.str(), file.string());
+}
+
+std::string sceneNameFor(std::string_view level) {
+    const bool number =
+        !level.empty() && level.find_first_not_of("0123456789") == std::string_view::npos;
+    return number ? "Level" + std::string(level) : std::string(level);
+}
+
+engine::Result<PlayOutcome> play(engine::Engine& eng, const PlayOptions& options) {
+    const std::optional<int> vehicle = options.vehicle ? options.vehicle : options.solution.vehicle;
+    if (vehicle) {
+        eng.store().setInt("Vehicle", *vehicle);
+    }
+    if (!options.useLoadedScene) {
+        if (engine::Status s = eng.loadSceneNow(sceneNameFor(options.level)); !s) {
+            return s.error();
+        }
+    }
+
+    engine::ScriptedInput input;
+    eng.addSystem(&input);
+    // The level's components start in the first frame, and the broadcaster was emptied by the
+    // load, so the completion is listened for only after it.
+    eng.frame(engine::Engine::kFixedStep);
+    bool completed = false;
+    const std::string completeEvent(
+        GameEvents::eventName(GameEvents::GUIEvents::ShowLevelComplete));
+    eng.events().addListener(completeEvent,
+                             {nullptr, {}, "play", [&completed] { completed = true; }});
+
+    auto finish = [&](engine::Result<PlayOutcome> r) {
+        eng.events().removeListener(completeEvent, {}, "play");
+        eng.removeSystem(&input);
+        return r;
+    };
+    auto playQueued = [&] {
+        for (int guard = 0; !input.done() && guard < kTimelineGuard; ++guard) {
+            eng.frame(engine::Engine::kFixedStep);
+        }
+    };
+    // Presses and releases the pointer over a button, so the click goes through its UIItem.
+    auto click = [&](const char* name) -> engine::Status {
+        engine::World& world = eng.world();
+        engine::GameObject* button = world.find(name);
+        engine::GameObject* menu = world.find("GameMenu");
+        const engine::Camera* camera = menu ? menu->getComponent<engine::Camera>() : nullptr;
+        if (!button || !camera) {
+            return Error{"scene \"" + eng.sceneName() + "\" has no " +
+                         (camera ? "object named \"" + std::string(name) + "\""
+                                 : std::string("camera on an object named \"GameMenu\""))};
+        }
+        const Vec2 at = camera->worldToScreenPoint(button->position());
+        input.press(at).release();
+        playQueued();
+        return {};
+    };
+
+    for (const Stroke& s : options.solution.strokes) {
+        if (engine::Status st = click(buttonFor(s.kind)); !st) {
+            return finish(st.error());
+        }
+        const engine::Camera* camera = engine::mainCamera(eng.world());
+        if (!camera) {
+            return finish(Error{"scene \"" + eng.sceneName() +
+                                "\" has no camera on an object tagged \"MainCamera\""});
+        }
+        if (s.kind == "Remove") {
+            input.tap(camera->worldToScreenPoint({s.at.x, s.at.y, 0}));
+        } else {
+            input.press(camera->worldToScreenPoint({s.from.x, s.from.y, 0}))
+                .moveTo(camera->worldToScreenPoint({s.to.x, s.to.y, 0}), kDragSteps)
+                .release();
+        }
+        playQueued();
+    }
+
+    PlayOutcome out;
+    out.level = eng.sceneName();
+    out.vehicle = eng.store().getInt("Vehicle", 0);
+    out.elements = countPlaced(eng.world());
+    if (engine::Status st = click("Start button"); !st) {
+        return finish(st.error());
+    }
+    const int hingesAtStart = countHinges(eng.world());
+    const double startTime = eng.time();
+    const long limit = std::lround(std::max(0.0, options.seconds) / engine::Engine::kFixedStep);
+    for (long i = 0; i < limit && !completed; ++i) {
+        eng.frame(engine::Engine::kFixedStep);
+    }
+    out.completed = completed;
+    out.seconds = eng.time() - startTime;
+    out.jointsBroken = std::max(0, hingesAtStart - countHinges(eng.world()));
+    return finish(out);
+}
+
+}  // namespace play

@@ -1,0 +1,68 @@
+#pragma once
+// `quillmarsh play`: plays a level from a solution file the way a player would,
+// clicking the on-screen buttons and drawing with the pointer through a
+// ScriptedInput, then starts the run and watches for the level's completion.
+//
+// A solution file, in world units:
+//   {"vehicle": 2, "strokes": [
+//     {"kind": "Rail", "from": [-2, 0], "to": [2, 0]},
+//     {"kind": "Remove", "at": [0, 0]}]}
+// "vehicle" is optional; kinds are "Rail", "Prop", "Rope" (with "from" and "to") and
+// "Remove" (with "at").
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/core/engine.h"
+#include "platform/core/math.h"
+#include "platform/core/result.h"
+
+namespace play {
+
+// One gesture of a solution: an element drawn from `from` to `to`, or a removal tap at `at`.
+struct Stroke {
+    std::string kind;  // "Rail", "Prop", "Rope" or "Remove"
+    engine::Vec2 from, to;
+    engine::Vec2 at;
+};
+
+struct Solution {
+    std::optional<int> vehicle;
+    std::vector<Stroke> strokes;
+};
+
+// Reads a solution from text; label names it in messages, which also give the place (a JSON
+// pointer, or line:column for syntax errors).
+engine::Result<Solution> parseSolution(std::string_view text, const std::string& label);
+// Reads a solution file; messages name the file.
+engine::Result<Solution> loadSolution(const std::filesystem::path& file);
+
+struct PlayOptions {
+    std::string level;           // a level number ("3" is "Level3") or a scene name
+    std::optional<int> vehicle;  // wins over the solution's
+    Solution solution;
+    double seconds = 30;  // game time the run may take
+    // Play the scene already loaded (not yet started) instead of loading `level`.
+    bool useLoadedScene = false;
+};
+
+struct PlayOutcome {
+    std::string level;  // the scene played
+    int vehicle = 0;
+    bool completed = false;
+    double seconds = 0;  // game time from the start button to completion (or the limit)
+    int elements = 0;    // placed elements when the drawing was done
+    int jointsBroken = 0;
+};
+
+// The scene name a level argument stands for: "Level" + a number, else the name itself.
+std::string sceneNameFor(std::string_view level);
+
+// Plays the level; an unknown level or a level without the buttons is an error. The engine
+// must have no input system of its own: play adds (and removes) its own.
+engine::Result<PlayOutcome> play(engine::Engine& engine, const PlayOptions& options);
+
+}  // namespace play

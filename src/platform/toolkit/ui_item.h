@@ -1,0 +1,39 @@
+#pragma once
+// Clickable on-screen controls. A UIItem sits on a control that also carries a
+// BoxCollider3D on the layer "GUI"; a UIInput on the menu camera's object turns
+// the pointer into clicks: a press and a release both over the same item.
+
+#include "platform/core/component.h"
+#include "platform/core/handles.h"
+#include "platform/data/event_list.h"
+#include "platform/data/registry.h"
+
+namespace engine {
+
+class UIItem : public Component {
+  public:
+    EventList OnClick;
+
+    // Plays the click sound (when the UI audio switch is on), then runs OnClick.
+    void click();
+    // The fields a scene sets.
+    static void describe(TypeBuilder<UIItem>& t);
+};
+
+class UIInput : public Component {
+  public:
+    // How far the ray looks for controls, world units.
+    static constexpr float kReach = 50;
+
+    // The live item whose collider is nearest under the pointer (pixels) through this object's
+    // Camera, taken from the hit object or its nearest ancestor; nullptr when none.
+    UIItem* itemAt(Vec2 pixels) const;
+
+  protected:
+    void onUpdate() override;
+
+  private:
+    Ref<UIItem> pressed_;  // the item under the last press, until the release
+};
+
+}  // namespace engine

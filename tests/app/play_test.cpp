@@ -1,0 +1,193 @@
+// The play runner: a solution drawn through the level's own buttons and editor, then the run;
+// and the solution files it refuses.
+
+#include "app/play.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "level/level.h"
+#include "support/temp_dir.h"
+#include "support/test_game.h"
+
+using play::PlayOptions;
+using play::PlayOutcome;
+using play::Solution;
+using testing_support::TempDir;
+using testing_support::TestGame;
+
+namespace {
+
+// A gap from x = -2 to 2 between two stretches of ground, big pivots at its edges, the
+// finish beyond it; the vehicle spawns on the left. The buttons are children of "GameMenu",
+// which sits far from the level so its controls never cover it.
+const char* kGapLevel = R"({"objects": [
+  {"name": "Scripts", "components": [{"type": "GlobalVars"}, {"type": "Pool"},
+    {"type": "Level", "levelNumber": 1, "rails": 3, "props": 2, "ropes": 1}]},
+  {"name": "Left", "position": [-20, 0]}, {"name": "Right", "position": [20, 0]},
+  {"name": "Top", "position": [0, 10]}, {"name": "Bottom", "position": [0, -10]},
+  {"name": "Spawn", "tag": "Respawn", "position": [-6, 0.6, 0]},
+  {"name": "Ground left", "components": [{"type": "EdgeCollider2D", "points": [[-20, 0], [-2, 0]]}]},
+  {"name": "Ground right", "components": [{"type": "EdgeCollider2D", "points": [[2, 0], [20, 0]]}]},
+  {"template": "Prefabs/BigPivot", "name": "Pivot left", "position": [-2, 0]},
+  {"template": "Prefabs/BigPivot", "name": "Pivot right", "position": [2, 0]},
+  {"name": "Finish", "position": [5, 1], "components": [
+    {"type": "BoxCollider2D", "isTrigger": true, "size": [1, 2]}, {"type": "Finish", "timer": 0}]},
+  {"name": "Level camera", "tag": "MainCamera", "position": [0, 0, -10], "components": [
+    {"type": "Camera"}, {"type": "ToolkitCamera", "pixelsPerMeter": 100},
+    {"type": "TouchActions", "level": "Scripts", "left": "Left", "top": "Top",
+     "right": "Right", "bottom": "Bottom", "stepPerSecond": 60, "minScale": 0.5, "maxScale": 2}]},
+  {"name": "GameMenu", "position": [100, 100, -10], "components": [{"type": "Camera"}, {"type": "UIInput"}],
+   "children": [
+    {"name": "2_Rail button", "layer": "GUI", "position": [-5, 3, 10], "components": [
+      {"type": "BoxCollider3D", "size": [0.8, 0.8, 1]},
+      {"type": "UIItem", "OnClick": [{"target": "Scripts", "component": "Level", "op": "setRail"}]}]},
+    {"name": "1_Prop button", "layer": "GUI", "position": [-4, 3, 10], "components": [
+      {"type": "BoxCollider3D", "size": [0.8, 0.8, 1]},
+      {"type": "UIItem", "OnClick": [{"target": "Scripts", "component": "Level", "op": "setProp"}]}]},
+    {"name": "3_Rope button", "layer": "GUI", "position": [-3, 3, 10], "components": [
+      {"type": "BoxCollider3D", "size": [0.8, 0.8, 1]},
+      {"type": "UIItem", "OnClick": [{"target": "Scripts", "component": "Level", "op": "setRope"}]}]},
+    {"name": "Remove button", "layer": "GUI", "position": [-2, 3, 10], "components": [
+      {"type": "BoxCollider3D", "size": [0.8, 0.8, 1]},
+      {"type": "UIItem", "OnClick": [{"target": "Scripts", "component": "Level", "op": "setRemove"}]}]},
+    {"name": "Start button", "layer": "GUI", "position": [5, 3, 10], "components": [
+      {"type": "BoxCollider3D", "size": [0.8, 0.8, 1]},
+      {"type": "UIItem", "OnClick": [{"target": "Scripts", "component": "Level", "op": "startLevel"}]}]}]}
+]})";
+
+// The gap level with a 5 t block high over the gap: drawing takes well under a second, so
+// it lands on the bridge during the run.
+std::string gapLevelWithFallingBlock() {
+    std::string s = kGapLevel;
+    s.insert(s.rfind(']'), R"(, {"name": "Block", "position": [0, 30], "components": [
+      {"type": "RigidBody2D", "mass": 5000}, {"type": "BoxCollider2D", "size": [2.5, 0.4]}]})");
+    return s;
+}
+
+// Loads a level (the gap level unless told), not yet started, and plays the solution on it.
+PlayOutcome playGap(TestGame& game, const std::string& solution, double seconds = 20,
+                    const std::string& level = kGapLevel) {
+    auto parsed = play::parseSolution(solution, "solution.json");
+    EXPECT_TRUE(parsed.ok()) << parsed.error().message;
+    EXPECT_TRUE(game.load(level, "Level1"));
+    PlayOptions options;
+    options.vehicle = 1;
+    options.solution = *parsed;
+    options.seconds = seconds;
+    options.useLoadedScene = true;
+    auto outcome = play::play(game.engine(), options);
+    EXPECT_TRUE(outcome.ok()) << outcome.error().message;
+    return outcome.ok() ? *outcome : PlayOutcome{};
+}
+
+}  // namespace
+
+TEST(PlayTest, ARailAcrossTheGapGetsTheVehicleToTheFinish) {
+    TestGame game;
+    const PlayOutcome out =
+        playGap(game, R"({"strokes": [{"kind": "Rail", "from": [-2, 0], "to": [2, 0]}]})");
+    EXPECT_TRUE(out.completed);
+    EXPECT_EQ(out.level, "Level1");
+    EXPECT_EQ(out.vehicle, 1);
+    EXPECT_EQ(out.elements, 1);
+    EXPECT_EQ(out.jointsBroken, 0);
+    EXPECT_GT(out.seconds, 0);
+    EXPECT_LT(out.seconds, 20);
+    // The drawing went through the editor: it spent one rail.
+    EXPECT_EQ(game.component<Level>("Scripts")->rails, 2);
+}
+
+TEST(PlayTest, WithoutABridgeOrWithItRemovedTheVehicleFallsAndTheRunTimesOut) {
+    struct Case {
+        const char* what;
+        const char* solution;
+    };
+    const Case cases[] = {
+        {"nothing drawn", R"({"strokes": []})"},
+        {"drawn, then removed",
+         R"({"strokes": [{"kind": "Rail", "from": [-2, 0], "to": [2, 0]},
+                         {"kind": "Remove", "at": [0, 0]}]})"},
+    };
+    for (const Case& c : cases) {
+        TestGame game;
+        const PlayOutcome out = playGap(game, c.solution, 8);
+        EXPECT_FALSE(out.completed) << c.what;
+        EXPECT_EQ(out.elements, 0) << c.what;
+        EXPECT_NEAR(out.seconds, 8, 1e-6) << c.what;
+    }
+}
+
+TEST(PlayTest, HingesLostDuringTheRunAreCounted) {
+    TestGame game;
+    const PlayOutcome out =
+        playGap(game, R"({"strokes": [{"kind": "Rail", "from": [-2, 0], "to": [2, 0]}]})", 6,
+                gapLevelWithFallingBlock());
+    EXPECT_EQ(out.elements, 1);
+    EXPECT_GT(out.jointsBroken, 0);
+    EXPECT_LE(out.jointsBroken, 2) << "a rail between two pivots has two hinges";
+}
+
+TEST(PlayTest, AnUnknownLevelIsRefusedByName) {
+    TestGame game;
+    PlayOptions options;
+    options.level = "97";
+    auto outcome = play::play(game.engine(), options);
+    ASSERT_FALSE(outcome.ok());
+    EXPECT_NE(outcome.error().message.find("Level97"), std::string::npos)
+        << outcome.error().message;
+}
+
+TEST(PlayTest, LevelArgumentsNameScenes) {
+    EXPECT_EQ(play::sceneNameFor("3"), "Level3");
+    EXPECT_EQ(play::sceneNameFor("Main menu"), "Main menu");
+    EXPECT_EQ(play::sceneNameFor("3b"), "3b");
+}
+
+TEST(SolutionFileTest, AGoodFileReadsEveryStroke) {
+    TempDir dir;
+    const auto file = dir.write("good.json", R"({"vehicle": 2, "strokes": [
+      {"kind": "Prop", "from": [1, 2.5], "to": [3, -1]}, {"kind": "Remove", "at": [0, 4]}]})");
+    auto s = play::loadSolution(file);
+    ASSERT_TRUE(s.ok()) << s.error().message;
+    EXPECT_EQ(s->vehicle, 2);
+    ASSERT_EQ(s->strokes.size(), 2u);
+    EXPECT_EQ(s->strokes[0].kind, "Prop");
+    EXPECT_EQ(s->strokes[0].from, (engine::Vec2{1, 2.5f}));
+    EXPECT_EQ(s->strokes[0].to, (engine::Vec2{3, -1}));
+    EXPECT_EQ(s->strokes[1].at, (engine::Vec2{0, 4}));
+}
+
+TEST(SolutionFileTest, BadFilesAreRefusedWithTheFileAndThePlace) {
+    struct Case {
+        const char* what;
+        const char* text;
+        const char* place;
+    };
+    const Case cases[] = {
+        {"syntax error", "{\"strokes\": [\n  {\"kind\": \"Rail\",, }]}", ":2:19:"},
+        {"unknown kind", R"({"strokes": [{"kind": "Beam", "from": [0, 0], "to": [1, 0]}]})",
+         ": /strokes/0/kind: "},
+        {"missing to", R"({"strokes": [{"kind": "Rail", "from": [0, 0]}]})", ": /strokes/0: "},
+        {"coordinate not a number",
+         R"({"strokes": [{"kind": "Rope", "from": [0, "1"], "to": [1, 0]}]})",
+         ": /strokes/0/from: "},
+        {"unknown key in a stroke",
+         R"({"strokes": [{"kind": "Remove", "at": [0, 0], "to": [1, 1]}]})", ": /strokes/0/to: "},
+        {"unknown key at the top", R"({"strokes": [], "car": 1})", ": /car: "},
+        {"vehicle not a number", R"({"vehicle": "2", "strokes": []})", ": /vehicle: "},
+        {"no strokes", R"({"vehicle": 1})", ": (top level): "},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        const auto file = dir.write("bad.json", c.text);
+        auto s = play::loadSolution(file);
+        ASSERT_FALSE(s.ok()) << c.what;
+        EXPECT_EQ(s.error().message.rfind(file.string() + c.place, 0), 0u)
+            << c.what << ": " << s.error().message;
+    }
+    auto missing = play::loadSolution("/nonexistent/solution.json");
+    ASSERT_FALSE(missing.ok());
+    EXPECT_NE(missing.error().message.find("/nonexistent/solution.json"), std::string::npos);
+}
