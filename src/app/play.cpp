@@ -1,4 +1,5 @@
 #include "app/play.h"
+#include "platform/data/json_util.h"
 
 #include <nlohmann/json.hpp>
 
@@ -29,26 +30,6 @@ constexpr int kDragSteps = 8;
 // The most frames a queued gesture may take; a timeline never runs longer.
 constexpr int kTimelineGuard = 10000;
 
-Error fail(const std::string& label, const std::string& pointer, const std::string& problem) {
-    return Error{label + ": " + (pointer.empty() ? "(top level)" : pointer) + ": " + problem};
-}
-
-bool readNumber(const json& j, float& out) {
-    if (!j.is_number()) {
-        return false;
-    }
-    const double d = j.get<double>();
-    if (!std::isfinite(d) || std::fabs(d) > std::numeric_limits<float>::max()) {
-        return false;
-    }
-    out = static_cast<float>(d);
-    return true;
-}
-
-bool readPoint(const json& j, Vec2& out) {
-    return j.is_array() && j.size() == 2 && readNumber(j[0], out.x) && readNumber(j[1], out.y);
-}
-
 // The keys a stroke of kind needs; an empty list for an unknown kind.
 std::vector<std::string> keysOf(const std::string& kind) {
     if (kind == "Rail" || kind == "Prop" || kind == "Rope") {
@@ -58,14 +39,6 @@ std::vector<std::string> keysOf(const std::string& kind) {
         return {"at"};
     }
     return {};
-}
-
-std::string escapeKey(const std::string& key) {
-    std::string out;
-    for (char c : key) {
-        out += c == '~' ? "~0" : c == '/' ? "~1" : std::string(1, c);
-    }
-    return out;
 }
 
 const char* buttonFor(const std::string& kind) {
@@ -105,79 +78,75 @@ int countPlaced(const engine::World& world) {
 }  // namespace
 
 engine::Result<Solution> parseSolution(std::string_view text, const std::string& label) {
-    json doc;
-    try {
-        doc = json::parse(text.begin(), text.end());
-    } catch (const json::parse_error& e) {
-        std::string what = e.what();
-        // nlohmann prefixes its own position; keep only the explanation.
-        if (size_t p = what.find(": "); p != std::string::npos) {
-            what = what.substr(p + 2);
-        }
-        const size_t byte = e.byte > 0 ? e.byte - 1 : 0;
-        return Error{label + ":" + engine::textPosition(text, byte) + ": malformed JSON: " + what};
-    } catch (const json::exception& e) {
-        return Error{label + ": malformed JSON: " + e.what()};
+    auto parsed = engine::parseJson(text, label);
+    if (!parsed) {
+        return parsed.error();
     }
+    const json& doc = *parsed;
     if (!doc.is_object()) {
-        return fail(label, "", "expected an object with \"strokes\", an array of strokes");
+        return engine::dataError(label, "",
+                                 "expected an object with \"strokes\", an array of strokes");
     }
     Solution out;
     for (auto it = doc.begin(); it != doc.end(); ++it) {
         if (it.key() != "vehicle" && it.key() != "strokes") {
-            return fail(label, std::string(1, '/') + escapeKey(it.key()),
-                        "unknown key \"" + it.key() + "\" (expected \"vehicle\" or \"strokes\")");
+            return engine::dataError(
+                label, std::string(1, '/') + engine::escapeJsonKey(it.key()),
+                "unknown key \"" + it.key() + "\" (expected \"vehicle\" or \"strokes\")");
         }
     }
     if (auto it = doc.find("vehicle"); it != doc.end()) {
         if (!it->is_number_integer() || it->get<int64_t>() < 0 ||
             it->get<int64_t>() > std::numeric_limits<int>::max()) {
-            return fail(label, "/vehicle", "expected a vehicle number, 0 or more");
+            return engine::dataError(label, "/vehicle", "expected a vehicle number, 0 or more");
         }
         out.vehicle = static_cast<int>(it->get<int64_t>());
     }
     auto strokes = doc.find("strokes");
     if (strokes == doc.end() || !strokes->is_array()) {
-        return fail(label, strokes == doc.end() ? "" : "/strokes",
-                    "expected \"strokes\", an array of strokes");
+        return engine::dataError(label, strokes == doc.end() ? "" : "/strokes",
+                                 "expected \"strokes\", an array of strokes");
     }
     for (size_t i = 0; i < strokes->size(); ++i) {
         const json& j = (*strokes)[i];
         const std::string at = "/strokes/" + std::to_string(i);
         if (!j.is_object()) {
-            return fail(label, at, "expected a stroke object with \"kind\"");
+            return engine::dataError(label, at, "expected a stroke object with \"kind\"");
         }
         auto kind = j.find("kind");
         if (kind == j.end() || !kind->is_string()) {
-            return fail(label, kind == j.end() ? at : at + "/kind",
-                        "expected \"kind\": \"Rail\", \"Prop\", \"Rope\" or \"Remove\"");
+            return engine::dataError(
+                label, kind == j.end() ? at : at + "/kind",
+                "expected \"kind\": \"Rail\", \"Prop\", \"Rope\" or \"Remove\"");
         }
         Stroke s;
         s.kind = kind->get<std::string>();
         const std::vector<std::string> keys = keysOf(s.kind);
         if (keys.empty()) {
-            return fail(label, at + "/kind",
-                        "unknown kind \"" + s.kind +
-                            "\" (expected \"Rail\", \"Prop\", \"Rope\" or \"Remove\")");
+            return engine::dataError(
+                label, at + "/kind",
+                "unknown kind \"" + s.kind +
+                    "\" (expected \"Rail\", \"Prop\", \"Rope\" or \"Remove\")");
         }
         for (auto k = j.begin(); k != j.end(); ++k) {
             if (k.key() == "kind") {
                 continue;
             }
-            const std::string place = at + "/" + escapeKey(k.key());
+            const std::string place = at + "/" + engine::escapeJsonKey(k.key());
             if (std::find(keys.begin(), keys.end(), k.key()) == keys.end()) {
-                return fail(label, place,
-                            "unknown key \"" + k.key() + "\" for " + s.kind + " (expected \"" +
-                                (keys.size() == 2 ? "from\" and \"to" : "at") + "\")");
+                return engine::dataError(label, place,
+                                         "unknown key \"" + k.key() + "\" for " + s.kind +
+                                             " (expected \"" +
+                                             (keys.size() == 2 ? "from\" and \"to" : "at") + "\")");
             }
             Vec2& target = k.key() == "from" ? s.from : k.key() == "to" ? s.to : s.at;
-            if (!readPoint(*k, target)) {
-                return fail(label, place, "expected a point [x, y] in world units");
+            if (!engine::readVec2(*k, target)) {
+                return engine::dataError(label, place, "expected a point [x, y] in world units");
             }
         }
         for (const std::string& key : keys) {
             if (!j.contains(key)) {
-                return fail(label, at, s.kind + " needs \"" + key + "\"");
+                return engine::dataError(label, at, s.kind + " needs \"" + key + "\"");
             }
         }
         out.strokes.push_back(s);

@@ -1,5 +1,7 @@
 #include "platform/data/scene_loader.h"
 
+#include "platform/data/json_util.h"
+
 #include <algorithm>
 #include <functional>
 #include <unordered_map>
@@ -11,20 +13,6 @@ using nlohmann::json;
 namespace {
 
 constexpr int kMaxDepth = 64;
-
-std::string escapeKey(std::string_view key) {
-    std::string out;
-    for (char c : key) {
-        if (c == '~') {
-            out += "~0";
-        } else if (c == '/') {
-            out += "~1";
-        } else {
-            out += c;
-        }
-    }
-    return out;
-}
 
 std::string place(const std::string& pointer) {
     return pointer.empty() ? "(top level)" : pointer;
@@ -222,41 +210,7 @@ class BuildContext : public FieldContext {
     const std::unordered_map<const ObjectDef*, ObjectId>& built_;
 };
 
-Result<json> parseJson(std::string_view text, const std::string& label) {
-    try {
-        return json::parse(text.begin(), text.end());
-    } catch (const json::parse_error& e) {
-        std::string what = e.what();
-        // nlohmann prefixes its own position; keep only the explanation.
-        if (size_t p = what.find(": "); p != std::string::npos) {
-            what = what.substr(p + 2);
-        }
-        size_t byte = e.byte > 0 ? e.byte - 1 : 0;
-        return Error{label + ":" + textPosition(text, byte) + ": malformed JSON: " + what};
-    } catch (const json::exception& e) {
-        std::string what = e.what();
-        if (size_t p = what.find("] "); p != std::string::npos) {
-            what = what.substr(p + 2);
-        }
-        return Error{label + ": malformed JSON: " + what};
-    }
-}
-
 }  // namespace
-
-std::string textPosition(std::string_view text, size_t byte) {
-    size_t line = 1;
-    size_t col = 1;
-    for (size_t i = 0; i < byte && i < text.size(); ++i) {
-        if (text[i] == '\n') {
-            ++line;
-            col = 1;
-        } else {
-            ++col;
-        }
-    }
-    return std::to_string(line) + ":" + std::to_string(col);
-}
 
 struct SceneLoader::ParseState {
     std::string file;
@@ -289,7 +243,7 @@ Result<std::shared_ptr<const SceneDef>> SceneLoader::parseScene(std::string_view
     }
     for (auto it = doc.begin(); it != doc.end(); ++it) {
         if (it.key() != "objects") {
-            return fail(label, "/" + escapeKey(it.key()),
+            return fail(label, "/" + escapeJsonKey(it.key()),
                         "unknown key \"" + it.key() + "\" (expected \"objects\")");
         }
     }
@@ -421,7 +375,7 @@ Status SceneLoader::applyObjectKeys(const json& j, const std::string& pointer, i
     for (auto it = j.begin(); it != j.end(); ++it) {
         const std::string& key = it.key();
         const json& v = it.value();
-        const std::string at = pointer + "/" + escapeKey(key);
+        const std::string at = pointer + "/" + escapeJsonKey(key);
         std::string problem;
         if (key == "name" || key == "tag" || key == "layer") {
             if (!v.is_string()) {
@@ -478,7 +432,7 @@ Status SceneLoader::applyObjectKeys(const json& j, const std::string& pointer, i
                 return fail(st.file, at, "expected an object of child paths");
             }
             for (auto o = v.begin(); o != v.end(); ++o) {
-                const std::string oat = at + "/" + escapeKey(o.key());
+                const std::string oat = at + "/" + escapeJsonKey(o.key());
                 ObjectDef* target = &def;
                 std::string_view rest = o.key();
                 while (!rest.empty()) {
@@ -550,7 +504,7 @@ Status SceneLoader::parseComponents(const json& j, const std::string& pointer, i
         }
         for (auto it = c.begin(); it != c.end(); ++it) {
             const std::string& key = it.key();
-            const std::string fat = at + "/" + escapeKey(key);
+            const std::string fat = at + "/" + escapeJsonKey(key);
             if (key == "type") {
                 continue;
             }

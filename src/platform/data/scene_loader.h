@@ -66,7 +66,4 @@ class SceneLoader {
     std::map<std::string, std::shared_ptr<const ObjectDef>, std::less<>> templates_;
 };
 
-// "file:line:column" of a byte offset, for JSON syntax errors.
-std::string textPosition(std::string_view text, size_t byte);
-
 }  // namespace engine

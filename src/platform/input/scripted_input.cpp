@@ -1,4 +1,5 @@
 #include "platform/input/scripted_input.h"
+#include "platform/data/json_util.h"
 
 #include <nlohmann/json.hpp>
 
@@ -26,41 +27,6 @@ constexpr int64_t kSecondFinger = 1;
 Vec2 along(Vec2 from, Vec2 to, int64_t k, int n) {
     // Exact on the last frame, whatever the rounding on the way.
     return k >= n ? to : from + (to - from) * (static_cast<float>(k) / static_cast<float>(n));
-}
-
-std::string escapeKey(const std::string& key) {
-    std::string out;
-    for (char c : key) {
-        if (c == '~') {
-            out += "~0";
-        } else if (c == '/') {
-            out += "~1";
-        } else {
-            out += c;
-        }
-    }
-    return out;
-}
-
-Error fail(const std::string& label, const std::string& pointer, const std::string& problem) {
-    return Error{label + ": " + (pointer.empty() ? "(top level)" : pointer) + ": " + problem};
-}
-
-bool readNumber(const json& j, float& out) {
-    if (!j.is_number()) {
-        return false;
-    }
-    // Out-of-range doubles must not reach the float conversion.
-    const double d = j.get<double>();
-    if (!std::isfinite(d) || std::fabs(d) > std::numeric_limits<float>::max()) {
-        return false;
-    }
-    out = static_cast<float>(d);
-    return true;
-}
-
-bool readPoint(const json& j, Vec2& out) {
-    return j.is_array() && j.size() == 2 && readNumber(j[0], out.x) && readNumber(j[1], out.y);
 }
 
 bool readCount(const json& j, int& out) {
@@ -227,42 +193,35 @@ void ScriptedInput::gatherFrame() {
 }
 
 Status ScriptedInput::appendJson(std::string_view text, const std::string& label) {
-    json doc;
-    try {
-        doc = json::parse(text.begin(), text.end());
-    } catch (const json::parse_error& e) {
-        std::string what = e.what();
-        // nlohmann prefixes its own position; keep only the explanation.
-        if (size_t p = what.find(": "); p != std::string::npos) {
-            what = what.substr(p + 2);
-        }
-        const size_t byte = e.byte > 0 ? e.byte - 1 : 0;
-        return Error{label + ":" + textPosition(text, byte) + ": malformed JSON: " + what};
-    } catch (const json::exception& e) {
-        return Error{label + ": malformed JSON: " + e.what()};
+    auto read = parseJson(text, label);
+    if (!read) {
+        return read.error();
     }
+    const json& doc = *read;
 
     if (!doc.is_object()) {
-        return fail(label, "", "expected an object with \"timeline\", an array of steps");
+        return dataError(label, "", "expected an object with \"timeline\", an array of steps");
     }
     for (auto it = doc.begin(); it != doc.end(); ++it) {
         if (it.key() != "screen" && it.key() != "timeline") {
-            return fail(label, std::string(1, '/') + escapeKey(it.key()),
-                        "unknown key \"" + it.key() + "\" (expected \"screen\" or \"timeline\")");
+            return dataError(
+                label, std::string(1, '/') + escapeJsonKey(it.key()),
+                "unknown key \"" + it.key() + "\" (expected \"screen\" or \"timeline\")");
         }
     }
     std::optional<Vec2> screen;
     if (auto it = doc.find("screen"); it != doc.end()) {
         Vec2 size;
-        if (!readPoint(*it, size) || size.x <= 0 || size.y <= 0) {
-            return fail(label, "/screen", "expected a size [width, height] in pixels, above 0");
+        if (!readVec2(*it, size) || size.x <= 0 || size.y <= 0) {
+            return dataError(label, "/screen",
+                             "expected a size [width, height] in pixels, above 0");
         }
         screen = size;
     }
     auto timeline = doc.find("timeline");
     if (timeline == doc.end() || !timeline->is_array()) {
-        return fail(label, timeline == doc.end() ? "" : "/timeline",
-                    "expected \"timeline\", an array of steps");
+        return dataError(label, timeline == doc.end() ? "" : "/timeline",
+                         "expected \"timeline\", an array of steps");
     }
 
     struct OpKeys {
@@ -294,12 +253,12 @@ Status ScriptedInput::appendJson(std::string_view text, const std::string& label
         const json& j = (*timeline)[i];
         const std::string at = "/timeline/" + std::to_string(i);
         if (!j.is_object()) {
-            return fail(label, at, "expected a step object with \"op\"");
+            return dataError(label, at, "expected a step object with \"op\"");
         }
         auto opIt = j.find("op");
         if (opIt == j.end() || !opIt->is_string()) {
-            return fail(label, opIt == j.end() ? at : at + "/op",
-                        "expected \"op\", the name of a step");
+            return dataError(label, opIt == j.end() ? at : at + "/op",
+                             "expected \"op\", the name of a step");
         }
         const std::string name = opIt->get<std::string>();
         auto info =
@@ -309,8 +268,8 @@ Status ScriptedInput::appendJson(std::string_view text, const std::string& label
             for (const OpKeys& o : ops) {
                 names.push_back(o.name);
             }
-            return fail(label, at + "/op",
-                        "unknown op \"" + name + "\" (expected " + list(names) + ")");
+            return dataError(label, at + "/op",
+                             "unknown op \"" + name + "\" (expected " + list(names) + ")");
         }
 
         Step step{.op = info->op};
@@ -319,14 +278,14 @@ Status ScriptedInput::appendJson(std::string_view text, const std::string& label
             if (key == "op") {
                 continue;
             }
-            const std::string place = at + "/" + escapeKey(key);
+            const std::string place = at + "/" + escapeJsonKey(key);
             auto known = [&](const std::vector<std::string_view>& v) {
                 return std::find(v.begin(), v.end(), key) != v.end();
             };
             if (!known(info->required) && !known(info->optional)) {
                 std::vector<std::string_view> keys = info->required;
                 keys.insert(keys.end(), info->optional.begin(), info->optional.end());
-                return fail(
+                return dataError(
                     label, place,
                     "unknown key \"" + key + "\" for " + name +
                         (keys.empty() ? " (it takes none)" : " (expected " + list(keys) + ")"));
@@ -337,20 +296,20 @@ Status ScriptedInput::appendJson(std::string_view text, const std::string& label
                 good = readCount(*it, step.count);
             } else if (kind == Kind::Distance) {
                 float d = 0;
-                good = readNumber(*it, d) && d >= 0;
+                good = readFloat(*it, d) && d >= 0;
                 (key == "fromDistance" ? step.fromDistance : step.toDistance) = d;
             } else {
                 // moveTo's target goes in b, like touchDrag's.
                 Vec2& target = key == "to" ? step.b : step.a;
-                good = readPoint(*it, target);
+                good = readVec2(*it, target);
             }
             if (!good) {
-                return fail(label, place, expected(kind));
+                return dataError(label, place, expected(kind));
             }
         }
         for (std::string_view key : info->required) {
             if (!j.contains(key)) {
-                return fail(label, at, name + " needs \"" + std::string(key) + "\"");
+                return dataError(label, at, name + " needs \"" + std::string(key) + "\"");
             }
         }
 
@@ -358,13 +317,13 @@ Status ScriptedInput::appendJson(std::string_view text, const std::string& label
         // when it is up, is a mistake in the timeline.
         if (step.op == Op::Release) {
             if (!pressed) {
-                return fail(label, at, "release while the pointer is not pressed");
+                return dataError(label, at, "release while the pointer is not pressed");
             }
             pressed = false;
         } else if (step.op != Op::MoveTo && step.op != Op::Wait) {
             if (pressed) {
-                return fail(label, at,
-                            name + " while the pointer is still pressed (release it first)");
+                return dataError(label, at,
+                                 name + " while the pointer is still pressed (release it first)");
             }
             pressed = step.op == Op::Press;
         }
