@@ -61,6 +61,25 @@ def ground(name, x0, x1, top, bottom=-8):
             "components": [{"type": "BoxCollider2D", "size": [x1 - x0, top - bottom], "friction": 0.8}]}
 
 
+def platform(name, pos, size):
+    """A Bullet body tagged "Plane" carrying a kinematic 2D surface that follows it."""
+    return {"name": name, "tag": "Plane", "position": [pos[0], pos[1], 0], "components": [
+        {"type": "RigidBody3D", "mass": 20, "freezePositionX": True, "freezePositionY": True,
+         "freezePositionZ": True, "freezeRotationX": True, "freezeRotationY": True,
+         "freezeRotationZ": True},
+        {"type": "BoxCollider3D", "size": [size[0], size[1], 1]},
+        {"type": "PlaneConstruction"}],
+        "children": [{"name": "Surface", "components": [
+            {"type": "RigidBody2D", "isKinematic": True},
+            {"type": "BoxCollider2D", "size": [size[0], size[1]], "friction": 0.8}]}]}
+
+
+def ledge(name, pos, size):
+    """A static 3D box a platform comes to rest on."""
+    return {"name": name, "position": [pos[0], pos[1], 0],
+            "components": [{"type": "BoxCollider3D", "size": [size[0], size[1], 1]}]}
+
+
 def level(n, rails, props, ropes, pivots, terrain, end=False, spawn=(-6, 0.55), finish=(9, 1),
           bounds=(-12, 16, -8, 8), camera=(0, 1)):
     left, right, bottom, top = bounds
@@ -112,10 +131,18 @@ LEVELS = {
     # Ropes: the deck's middle hangs from a high pivot.
     3: (level(3, 2, 0, 1, [(0, 0), (8, 0), (4, 4)],
               [ground("Ground left", -12, 0, 0), ground("Ground right", 8, 20, 0)],
-              end=True, finish=(13, 1), bounds=(-12, 20, -8, 8)),
+              finish=(13, 1), bounds=(-12, 20, -8, 8)),
         [{"kind": "Rail", "from": [0, 0], "to": [4, 0]},
          {"kind": "Rail", "from": [4, 0], "to": [8, 0]},
          {"kind": "Rope", "from": [4, 4], "to": [4, 0]}]),
+    # Platforms: held high while building, the platform drops onto its ledge when the run
+    # starts and closes the middle of the gap; rails must reach it from both sides.
+    4: (level(4, 2, 0, 0, [(0, 0), (4, 0), (6, 0), (10, 0)],
+              [ground("Ground left", -12, 0, 0), ground("Ground right", 10, 22, 0),
+               platform("Platform", (5, 3), (1.7, 0.2)), ledge("Ledge", (5, -0.6), (1, 1))],
+              end=True, finish=(15, 1), bounds=(-12, 22, -8, 8)),
+        [{"kind": "Rail", "from": [0, 0], "to": [4, 0]},
+         {"kind": "Rail", "from": [6, 0], "to": [10, 0]}]),
 }
 
 

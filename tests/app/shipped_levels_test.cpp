@@ -5,10 +5,11 @@
 #include <string>
 
 #include "app/play.h"
+#include "platform/toolkit/ui_item.h"
 #include "support/test_game.h"
 
 TEST(ShippedLevels, EachSolutionCompletesItsLevelAndAnEmptyBridgeDoesNot) {
-    for (int n : {1, 2, 3}) {
+    for (int n : {1, 2, 3, 4}) {
         const std::string name = "Level" + std::to_string(n);
         auto solution =
             play::loadSolution(testing_support::shippedAssets() / "Solutions" / (name + ".json"));
@@ -32,4 +33,28 @@ TEST(ShippedLevels, EachSolutionCompletesItsLevelAndAnEmptyBridgeDoesNot) {
             }
         }
     }
+}
+
+// Level4's platform: held still while building, released for the run, back at the press.
+TEST(ShippedLevels, ThePlatformDropsForTheRunCarriesItsSurfaceAndComesBack) {
+    testing_support::TestGame game;
+    ASSERT_TRUE(game.loadScene("Level4"));
+    game.frames(60);
+    engine::GameObject* platform = game.find("Platform");
+    ASSERT_NE(platform, nullptr);
+    const engine::Vec3 held = platform->position();
+    EXPECT_EQ(held.y, 3.0f) << "frozen while building";
+    engine::GameObject* start = game.find("Start button");
+    ASSERT_NE(start, nullptr);
+    start->getComponent<engine::UIItem>()->click();
+    game.seconds(2);
+    const engine::Vec3 landed = platform->position();
+    EXPECT_NEAR(landed.y, 0.0f, 0.02f) << "it rests on its ledge";
+    EXPECT_NEAR(platform->findChild("Surface")->position().y, landed.y, 1e-5)
+        << "the 2D surface follows";
+    start->getComponent<engine::UIItem>()->click();
+    game.frame();
+    EXPECT_EQ(platform->position(), held) << "the second press puts it back";
+    game.seconds(1);
+    EXPECT_EQ(platform->position(), held) << "and holds it there";
 }
