@@ -956,11 +956,11 @@ void Physics2D::Impl::destroyJointNow(uint32_t handle, bool wait) {
 
 namespace {
 
-struct JointSpec {
+struct JointAnchors {
     Vec2 anchor, connectedAnchor;
 };
 
-JointSpec specOf(const Joint2D& j) {
+JointAnchors anchorsOf(const Joint2D& j) {
     if (auto* h = dynamic_cast<const HingeJoint2D*>(&j)) {
         return {h->anchor, h->connectedAnchor};
     }
@@ -975,9 +975,9 @@ JointSpec specOf(const Joint2D& j) {
 
 std::string jointProblem(const Joint2D& j) {
     using shapes2d::text;
-    const JointSpec spec = specOf(j);
-    if (!finite(spec.anchor) || !finite(spec.connectedAnchor)) {
-        return "anchor " + text(spec.anchor) + ", connectedAnchor " + text(spec.connectedAnchor) +
+    const JointAnchors anchors = anchorsOf(j);
+    if (!finite(anchors.anchor) || !finite(anchors.connectedAnchor)) {
+        return "anchor " + text(anchors.anchor) + ", connectedAnchor " + text(anchors.connectedAnchor) +
                " refused (must be finite)";
     }
     if (std::isnan(j.breakForce) || j.breakForce < 0) {
@@ -1037,10 +1037,10 @@ void Physics2D::Impl::createJoint(Joint2D& j) {
     }
     b2Body* bodyA = a->body;
     b2Body* bodyB = b ? b->body : ground;
-    const JointSpec spec = specOf(j);
-    const b2Vec2 localA = scaled(spec.anchor, obj);
-    const b2Vec2 localB = toWorld ? b2Vec2(spec.connectedAnchor.x, spec.connectedAnchor.y)
-                                  : scaled(spec.connectedAnchor, other->gameObject());
+    const JointAnchors anchors = anchorsOf(j);
+    const b2Vec2 localA = scaled(anchors.anchor, obj);
+    const b2Vec2 localB = toWorld ? b2Vec2(anchors.connectedAnchor.x, anchors.connectedAnchor.y)
+                                  : scaled(anchors.connectedAnchor, other->gameObject());
     const uint32_t h = nextHandle++;
     b2Joint* joint = nullptr;
     if (dynamic_cast<HingeJoint2D*>(&j)) {
