@@ -1,13 +1,12 @@
 #include "app/play.h"
 #include "platform/data/json_util.h"
+#include "platform/data/resources.h"
 
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <limits>
-#include <sstream>
 
 #include "constructions/pool.h"
 #include "level/gui_events.h"
@@ -155,16 +154,11 @@ engine::Result<Solution> parseSolution(std::string_view text, const std::string&
 }
 
 engine::Result<Solution> loadSolution(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        return Error{file.string() + ": cannot be read"};
+    auto text = engine::readWholeFile(file, file.string());
+    if (!text) {
+        return text.error();
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad()) {
-        return Error{file.string() + ": cannot be read"};
-    }
-    return parseSolution(text.str(), file.string());
+    return parseSolution(*text, file.string());
 }
 
 std::string sceneNameFor(std::string_view level) {

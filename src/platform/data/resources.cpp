@@ -8,6 +8,19 @@ namespace engine {
 
 namespace fs = std::filesystem;
 
+Result<std::string> readWholeFile(const fs::path& path, const std::string& label) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        return Error{label + ": cannot be read"};
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    if (in.bad()) {
+        return Error{label + ": cannot be read"};
+    }
+    return text.str();
+}
+
 Resources::Resources(fs::path root) {
     std::error_code ec;
     fs::path canon = fs::weakly_canonical(root, ec);
@@ -60,13 +73,7 @@ Result<std::string> Resources::readFile(std::string_view rel) const {
     if (!fs::is_regular_file(*path, ec)) {
         return Error{std::string(rel) + ": no such resource file"};
     }
-    std::ifstream in(*path, std::ios::binary);
-    if (!in) {
-        return Error{std::string(rel) + ": cannot be read"};
-    }
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
+    return readWholeFile(*path, std::string(rel));
 }
 
 Result<std::string> Resources::readText(std::string_view name) const {

@@ -10,6 +10,9 @@
 
 namespace engine {
 
+// The whole file at path; an error "label: cannot be read" when it cannot be read.
+Result<std::string> readWholeFile(const std::filesystem::path& path, const std::string& label);
+
 class Resources {
   public:
     explicit Resources(std::filesystem::path root);

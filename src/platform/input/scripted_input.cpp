@@ -1,15 +1,14 @@
 #include "platform/input/scripted_input.h"
 #include "platform/data/json_util.h"
+#include "platform/data/resources.h"
 
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <cassert>
 #include <cmath>
-#include <fstream>
 #include <limits>
 #include <optional>
-#include <sstream>
 #include <vector>
 
 #include "platform/data/scene_loader.h"
@@ -339,16 +338,11 @@ Status ScriptedInput::appendJson(std::string_view text, const std::string& label
 }
 
 Status ScriptedInput::appendFile(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        return Error{file.string() + ": cannot be read"};
+    auto text = readWholeFile(file, file.string());
+    if (!text) {
+        return text.error();
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad()) {
-        return Error{file.string() + ": cannot be read"};
-    }
-    return appendJson(text.str(), file.string());
+    return appendJson(*text, file.string());
 }
 
 }  // namespace engine

@@ -173,7 +173,14 @@ class Joint2D : public Component {
     float breakForce = std::numeric_limits<float>::infinity();
     // Whether the two joined bodies still collide with each other.
     bool enableCollision = false;
+    Vec2 anchor;           // m, on this body, this object's local frame
+    Vec2 connectedAnchor;  // m, on the connected body (its local frame), or a world point without
+                           // one
 
+    // m, this object's local frame; refused (logged) unless finite.
+    void setAnchor(Vec2 a);
+    // m, the connected object's local frame, or the world without a connected body.
+    void setConnectedAnchor(Vec2 a);
     // Joins to body (not owned; nullptr joins to the world point connectedAnchor).
     void setConnectedBody(RigidBody2D* body);
     // N, >= 0 (infinity: never breaks); refused (logged) when negative or NaN.
@@ -198,27 +205,15 @@ class Joint2D : public Component {
 
 class HingeJoint2D : public Joint2D {
   public:
-    Vec2 anchor;           // on this body, local frame
-    Vec2 connectedAnchor;  // on the connected body (local), or a world point without one
-    // m, this object's local frame.
-    void setAnchor(Vec2 a);
-    // m, the connected object's local frame, or the world without a connected body.
-    void setConnectedAnchor(Vec2 a);
     // Fields for scene files.
     static void describe(TypeBuilder<HingeJoint2D>& t);
 };
 
 class DistanceJoint2D : public Joint2D {
   public:
-    Vec2 anchor;            // on this body, local frame
-    Vec2 connectedAnchor;   // on the connected body (local), or a world point without one
     float distance = 1.0f;  // m, > 0
     // When true the bodies may come closer than distance but not further apart.
     bool maxDistanceOnly = false;
-    // m, this object's local frame.
-    void setAnchor(Vec2 a);
-    // m, the connected object's local frame, or the world without a connected body.
-    void setConnectedAnchor(Vec2 a);
     // m, finite and > 0; refused (logged) otherwise.
     void setDistance(float d);
     // A rope (true) or a rigid rod (false).
@@ -229,8 +224,7 @@ class DistanceJoint2D : public Joint2D {
 
 class WheelJoint2D : public Joint2D {
   public:
-    Vec2 anchor;           // on this body (the chassis), local frame
-    Vec2 connectedAnchor;  // on the connected body (the wheel), local, or a world point
+    // anchor is on this body (the chassis), connectedAnchor on the wheel.
     bool useMotor = false;
     // degrees per second of the wheel relative to this body, counter-clockwise positive
     float motorSpeed = 0.0f;
@@ -238,10 +232,6 @@ class WheelJoint2D : public Joint2D {
     float suspensionFrequency = 2;   // Hz, > 0 (without it the wheel would slide off its axis)
     float suspensionDamping = 0.7f;  // damping ratio, >= 0
     float suspensionAngle = 90;  // degrees, world axis along which the wheel travels, at creation
-    // m, this object's local frame.
-    void setAnchor(Vec2 a);
-    // m, the connected object's local frame, or the world without a connected body.
-    void setConnectedAnchor(Vec2 a);
     // Turns the motor on or off without rebuilding the joint.
     void setUseMotor(bool on);
     // degrees per second and N·m (finite, torque >= 0); refused (logged) otherwise.

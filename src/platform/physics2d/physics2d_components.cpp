@@ -44,6 +44,8 @@ void describeJoint(TypeBuilder<T>& t) {
     t.field("connectedBody", static_cast<Ref<RigidBody2D> T::*>(&Joint2D::connectedBody));
     t.field("breakForce", &Joint2D::breakForce);
     t.field("enableCollision", &Joint2D::enableCollision);
+    t.field("anchor", static_cast<Vec2 T::*>(&Joint2D::anchor));
+    t.field("connectedAnchor", static_cast<Vec2 T::*>(&Joint2D::connectedAnchor));
 }
 
 }  // namespace
@@ -411,7 +413,6 @@ float Joint2D::reactionForce() const {
 }
 
 namespace {
-// Shared by the three joints' anchor setters.
 bool anchorAccepted(const Component& c, const char* field, Vec2 a) {
     if (!finite(a)) {
         refuseCall(c, std::string(field) + " " + text(a) + " refused (must be finite)");
@@ -421,14 +422,14 @@ bool anchorAccepted(const Component& c, const char* field, Vec2 a) {
 }
 }  // namespace
 
-void HingeJoint2D::setAnchor(Vec2 a) {
+void Joint2D::setAnchor(Vec2 a) {
     if (anchorAccepted(*this, "anchor", a)) {
         anchor = a;
         refresh();
     }
 }
 
-void HingeJoint2D::setConnectedAnchor(Vec2 a) {
+void Joint2D::setConnectedAnchor(Vec2 a) {
     if (anchorAccepted(*this, "connectedAnchor", a)) {
         connectedAnchor = a;
         refresh();
@@ -437,22 +438,6 @@ void HingeJoint2D::setConnectedAnchor(Vec2 a) {
 
 void HingeJoint2D::describe(TypeBuilder<HingeJoint2D>& t) {
     describeJoint(t);
-    t.field("anchor", &HingeJoint2D::anchor);
-    t.field("connectedAnchor", &HingeJoint2D::connectedAnchor);
-}
-
-void DistanceJoint2D::setAnchor(Vec2 a) {
-    if (anchorAccepted(*this, "anchor", a)) {
-        anchor = a;
-        refresh();
-    }
-}
-
-void DistanceJoint2D::setConnectedAnchor(Vec2 a) {
-    if (anchorAccepted(*this, "connectedAnchor", a)) {
-        connectedAnchor = a;
-        refresh();
-    }
 }
 
 void DistanceJoint2D::setDistance(float d) {
@@ -471,24 +456,8 @@ void DistanceJoint2D::setMaxDistanceOnly(bool on) {
 
 void DistanceJoint2D::describe(TypeBuilder<DistanceJoint2D>& t) {
     describeJoint(t);
-    t.field("anchor", &DistanceJoint2D::anchor);
-    t.field("connectedAnchor", &DistanceJoint2D::connectedAnchor);
     t.field("distance", &DistanceJoint2D::distance);
     t.field("maxDistanceOnly", &DistanceJoint2D::maxDistanceOnly);
-}
-
-void WheelJoint2D::setAnchor(Vec2 a) {
-    if (anchorAccepted(*this, "anchor", a)) {
-        anchor = a;
-        refresh();
-    }
-}
-
-void WheelJoint2D::setConnectedAnchor(Vec2 a) {
-    if (anchorAccepted(*this, "connectedAnchor", a)) {
-        connectedAnchor = a;
-        refresh();
-    }
 }
 
 void WheelJoint2D::setUseMotor(bool on) {
@@ -513,8 +482,6 @@ void WheelJoint2D::setMotor(float speedDegPerSecond, float maxTorque) {
 
 void WheelJoint2D::describe(TypeBuilder<WheelJoint2D>& t) {
     describeJoint(t);
-    t.field("anchor", &WheelJoint2D::anchor);
-    t.field("connectedAnchor", &WheelJoint2D::connectedAnchor);
     t.field("useMotor", &WheelJoint2D::useMotor);
     t.field("motorSpeed", &WheelJoint2D::motorSpeed);
     t.field("maxMotorTorque", &WheelJoint2D::maxMotorTorque);

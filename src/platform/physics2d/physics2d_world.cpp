@@ -956,28 +956,10 @@ void Physics2D::Impl::destroyJointNow(uint32_t handle, bool wait) {
 
 namespace {
 
-struct JointAnchors {
-    Vec2 anchor, connectedAnchor;
-};
-
-JointAnchors anchorsOf(const Joint2D& j) {
-    if (auto* h = dynamic_cast<const HingeJoint2D*>(&j)) {
-        return {h->anchor, h->connectedAnchor};
-    }
-    if (auto* d = dynamic_cast<const DistanceJoint2D*>(&j)) {
-        return {d->anchor, d->connectedAnchor};
-    }
-    if (auto* w = dynamic_cast<const WheelJoint2D*>(&j)) {
-        return {w->anchor, w->connectedAnchor};
-    }
-    return {};
-}
-
 std::string jointProblem(const Joint2D& j) {
     using shapes2d::text;
-    const JointAnchors anchors = anchorsOf(j);
-    if (!finite(anchors.anchor) || !finite(anchors.connectedAnchor)) {
-        return "anchor " + text(anchors.anchor) + ", connectedAnchor " + text(anchors.connectedAnchor) +
+    if (!finite(j.anchor) || !finite(j.connectedAnchor)) {
+        return "anchor " + text(j.anchor) + ", connectedAnchor " + text(j.connectedAnchor) +
                " refused (must be finite)";
     }
     if (std::isnan(j.breakForce) || j.breakForce < 0) {
@@ -1037,10 +1019,9 @@ void Physics2D::Impl::createJoint(Joint2D& j) {
     }
     b2Body* bodyA = a->body;
     b2Body* bodyB = b ? b->body : ground;
-    const JointAnchors anchors = anchorsOf(j);
-    const b2Vec2 localA = scaled(anchors.anchor, obj);
-    const b2Vec2 localB = toWorld ? b2Vec2(anchors.connectedAnchor.x, anchors.connectedAnchor.y)
-                                  : scaled(anchors.connectedAnchor, other->gameObject());
+    const b2Vec2 localA = scaled(j.anchor, obj);
+    const b2Vec2 localB = toWorld ? b2Vec2(j.connectedAnchor.x, j.connectedAnchor.y)
+                                  : scaled(j.connectedAnchor, other->gameObject());
     const uint32_t h = nextHandle++;
     b2Joint* joint = nullptr;
     if (dynamic_cast<HingeJoint2D*>(&j)) {
