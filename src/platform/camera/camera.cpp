@@ -31,13 +31,12 @@ Vec2 Camera::screenSize() const {
 }
 
 CameraExtents Camera::visibleExtents() const {
-    float yMax = orthographicSize;
-    if (const auto* tk = gameObject().getComponent<ToolkitCamera>()) {
-        // A broken zoom factor would make the view infinite; treat it as no zoom.
-        const float zoom = usable(tk->zoomFactor) ? tk->zoomFactor : 1.0f;
-        yMax = kDesignHeight / 2 / pixelScale(tk) / zoom;
-    }
     const Vec2 screen = screenSize();
+    if (const auto* tk = gameObject().getComponent<ToolkitCamera>()) {
+        const Vec2 half = tk->viewHalfExtents(screen);
+        return {-half.x, half.x, -half.y, half.y};
+    }
+    const float yMax = orthographicSize;
     const float xMax = yMax * screen.x / screen.y;
     return {-xMax, xMax, -yMax, yMax};
 }

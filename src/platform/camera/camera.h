@@ -9,6 +9,7 @@
 #include "platform/core/component.h"
 #include "platform/core/math.h"
 #include "platform/data/registry.h"
+#include "platform/toolkit/sprites.h"
 
 namespace engine {
 
@@ -28,9 +29,9 @@ struct Ray {
 class Camera : public Component {
   public:
     // The design height in pixels that the visible height always maps onto.
-    static constexpr float kDesignHeight = 720;
+    static constexpr float kDesignHeight = ToolkitCamera::kDesignHeight;
     // The screen size used when no input system reports one (pixels).
-    static constexpr Vec2 kDefaultScreen{1280, 720};
+    static constexpr Vec2 kDefaultScreen = ToolkitCamera::kDefaultScreen;
 
     // Half the visible height in world units, used only without a ToolkitCamera; the default
     // matches a pixel scale of 100 at zoom factor 1.
