@@ -5,21 +5,22 @@
 
 #include "platform/core/engine.h"
 
-namespace {
-
-std::string trimmedLower(const std::string& s) {
-    auto b = std::find_if_not(s.begin(), s.end(), [](unsigned char c) { return std::isspace(c); });
-    auto e = std::find_if_not(s.rbegin(), s.rend(), [](unsigned char c) {
-                 return std::isspace(c);
-             }).base();
-    std::string out = b < e ? std::string(b, e) : std::string();
-    for (char& c : out) {
+std::optional<bool> readSwitchWord(std::string_view stored) {
+    const auto blank = [](unsigned char c) { return std::isspace(c) != 0; };
+    auto b = std::find_if_not(stored.begin(), stored.end(), blank);
+    auto e = std::find_if_not(stored.rbegin(), stored.rend(), blank).base();
+    std::string word = b < e ? std::string(b, e) : std::string();
+    for (char& c : word) {
         c = char(std::tolower(static_cast<unsigned char>(c)));
     }
-    return out;
+    if (word == "true") {
+        return true;
+    }
+    if (word == "false") {
+        return false;
+    }
+    return std::nullopt;
 }
-
-}  // namespace
 
 void GlobalVars::describe(engine::TypeBuilder<GlobalVars>& t) {
     t.field("level", &GlobalVars::level);
@@ -40,12 +41,8 @@ void GlobalVars::describe(engine::TypeBuilder<GlobalVars>& t) {
 
 bool GlobalVars::readSwitch(const char* key, bool current) {
     const std::string stored = engine().store().getString(key, "");
-    const std::string word = trimmedLower(stored);
-    if (word == "true") {
-        return true;
-    }
-    if (word == "false") {
-        return false;
+    if (const std::optional<bool> on = readSwitchWord(stored)) {
+        return *on;
     }
     // Nothing of ours writes such a value; keep what we have rather than guess.
     engine().log().error(engine().store().location() + ": key \"" + key + "\" holds \"" + stored +

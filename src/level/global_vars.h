@@ -3,12 +3,18 @@
 // kind to place next, progress and the two sound switches. It lives on the
 // "Scripts" object; progress and switches move to and from the settings store.
 
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/core/component.h"
 #include "platform/core/handles.h"
 #include "platform/data/registry.h"
+
+// A stored switch: "True" or "False" in any letter case, surrounding blanks ignored;
+// nothing for any other text.
+std::optional<bool> readSwitchWord(std::string_view stored);
 
 class GlobalVars : public engine::Component {
   public:

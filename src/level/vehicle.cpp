@@ -1,8 +1,7 @@
 #include "level/vehicle.h"
 
-#include <algorithm>
-#include <cctype>
 
+#include "level/global_vars.h"
 #include "platform/audio/audio_source.h"
 #include "platform/core/engine.h"
 #include "platform/physics2d/physics2d.h"
@@ -12,14 +11,8 @@ bool soundEffectsOn(const engine::SettingsStore& store) {
     if (!store.hasKey("sounds")) {
         return true;
     }
-    std::string word = store.getString("sounds", "");
-    // Surrounding blanks are ignored, as GlobalVars ignores them when it reads the switch.
-    const auto blank = [](unsigned char c) { return std::isspace(c) != 0; };
-    word.erase(word.begin(), std::find_if_not(word.begin(), word.end(), blank));
-    word.erase(std::find_if_not(word.rbegin(), word.rend(), blank).base(), word.end());
-    std::transform(word.begin(), word.end(), word.begin(),
-                   [](unsigned char c) { return char(std::tolower(c)); });
-    return word == "true";
+    // Read as GlobalVars reads the switch; anything but a true word is off.
+    return readSwitchWord(store.getString("sounds", "")).value_or(false);
 }
 
 void Vehicle::describe(engine::TypeBuilder<Vehicle>& t) {
