@@ -1,6 +1,5 @@
 #include "level/vehicle.h"
 
-
 #include "level/global_vars.h"
 #include "platform/audio/audio_source.h"
 #include "platform/core/engine.h"

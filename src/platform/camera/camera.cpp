@@ -17,6 +17,9 @@ bool usable(float v) {
 
 void Camera::describe(TypeBuilder<Camera>& t) {
     t.field("orthographicSize", &Camera::orthographicSize);
+    t.field("depth", &Camera::depth);
+    t.field("clearBackground", &Camera::clearBackground);
+    t.field("background", &Camera::background);
 }
 
 Vec2 Camera::screenSize() const {

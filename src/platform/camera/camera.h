@@ -36,6 +36,12 @@ class Camera : public Component {
     // Half the visible height in world units, used only without a ToolkitCamera; the default
     // matches a pixel scale of 100 at zoom factor 1.
     float orthographicSize = 3.6f;
+    // Cameras are drawn in increasing depth: the level camera (0) first, the UI camera over it.
+    float depth = 0;
+    // Whether the camera fills the screen with background before it draws (the UI camera
+    // does not, so the level shows through).
+    bool clearBackground = true;
+    Color background{0.56f, 0.78f, 0.93f, 1};
 
     // The screen size in pixels: the input system's when it reports a usable one, else 1280×720.
     Vec2 screenSize() const;

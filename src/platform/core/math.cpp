@@ -69,4 +69,66 @@ Vec3 operator*(Quat q, Vec3 v) {
     return v + t * q.w + Vec3::cross(u, t);
 }
 
+Mat4 Mat4::trs(Vec3 t, Quat q, Vec3 s) {
+    const Vec3 x = q * Vec3{s.x, 0, 0};
+    const Vec3 y = q * Vec3{0, s.y, 0};
+    const Vec3 z = q * Vec3{0, 0, s.z};
+    Mat4 r;
+    r.m[0] = x.x, r.m[1] = x.y, r.m[2] = x.z, r.m[3] = 0;
+    r.m[4] = y.x, r.m[5] = y.y, r.m[6] = y.z, r.m[7] = 0;
+    r.m[8] = z.x, r.m[9] = z.y, r.m[10] = z.z, r.m[11] = 0;
+    r.m[12] = t.x, r.m[13] = t.y, r.m[14] = t.z, r.m[15] = 1;
+    return r;
+}
+
+Vec3 Mat4::transformPoint(Vec3 p) const {
+    return {m[0] * p.x + m[4] * p.y + m[8] * p.z + m[12],
+            m[1] * p.x + m[5] * p.y + m[9] * p.z + m[13],
+            m[2] * p.x + m[6] * p.y + m[10] * p.z + m[14]};
+}
+
+Vec3 Mat4::transformVector(Vec3 v) const {
+    return {m[0] * v.x + m[4] * v.y + m[8] * v.z, m[1] * v.x + m[5] * v.y + m[9] * v.z,
+            m[2] * v.x + m[6] * v.y + m[10] * v.z};
+}
+
+Mat4 operator*(const Mat4& a, const Mat4& b) {
+    Mat4 r;
+    for (int c = 0; c < 4; ++c) {
+        for (int row = 0; row < 4; ++row) {
+            float sum = 0;
+            for (int k = 0; k < 4; ++k) {
+                sum += a.m[k * 4 + row] * b.m[c * 4 + k];
+            }
+            r.m[c * 4 + row] = sum;
+        }
+    }
+    return r;
+}
+
+Mat4 Mat4::inverseAffine() const {
+    // Inverse of the 3×3 part by cofactors, then the translation carried through it.
+    const float a = m[0], b = m[4], c = m[8];
+    const float d = m[1], e = m[5], f = m[9];
+    const float g = m[2], h = m[6], i = m[10];
+    const float det = a * (e * i - f * h) - b * (d * i - f * g) + c * (d * h - e * g);
+    if (det == 0 || !std::isfinite(det)) {
+        return {};
+    }
+    const float k = 1.0f / det;
+    Mat4 r;
+    r.m[0] = (e * i - f * h) * k;
+    r.m[4] = (c * h - b * i) * k;
+    r.m[8] = (b * f - c * e) * k;
+    r.m[1] = (f * g - d * i) * k;
+    r.m[5] = (a * i - c * g) * k;
+    r.m[9] = (c * d - a * f) * k;
+    r.m[2] = (d * h - e * g) * k;
+    r.m[6] = (b * g - a * h) * k;
+    r.m[10] = (a * e - b * d) * k;
+    const Vec3 t = r.transformVector({m[12], m[13], m[14]});
+    r.m[12] = -t.x, r.m[13] = -t.y, r.m[14] = -t.z;
+    return r;
+}
+
 }  // namespace engine

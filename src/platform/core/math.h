@@ -64,4 +64,22 @@ struct Quat {
     friend bool operator==(Quat a, Quat b) = default;
 };
 
+// A 4×4 affine matrix, column-major (m[col * 4 + row]); points are columns, so a * b applies b
+// first.
+struct Mat4 {
+    float m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+
+    static Mat4 identity() { return {}; }
+    // Translation, then rotation, then scale applied to a point: T * R * S.
+    static Mat4 trs(Vec3 translation, Quat rotation, Vec3 scale);
+    float at(int row, int col) const { return m[col * 4 + row]; }
+    Vec3 transformPoint(Vec3 p) const;
+    // Rotates and scales a direction, without the translation.
+    Vec3 transformVector(Vec3 v) const;
+    // The inverse of an affine matrix; a singular one gives the identity.
+    Mat4 inverseAffine() const;
+    friend Mat4 operator*(const Mat4& a, const Mat4& b);
+    friend bool operator==(const Mat4& a, const Mat4& b) = default;
+};
+
 }  // namespace engine

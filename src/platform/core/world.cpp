@@ -122,6 +122,12 @@ Vec3 GameObject::transformPoint(Vec3 local) const {
     return p ? p->transformPoint(inParent) : inParent;
 }
 
+Mat4 GameObject::localToWorldMatrix() const {
+    const Mat4 local = Mat4::trs(localPosition_, localRotation_, localScale_);
+    const GameObject* p = parent();
+    return p ? p->localToWorldMatrix() * local : local;
+}
+
 Vec3 GameObject::inverseTransformPoint(Vec3 world) const {
     const GameObject* p = parent();
     Vec3 inParent = p ? p->inverseTransformPoint(world) : world;

@@ -78,6 +78,9 @@ class GameObject {
     // Local point to world point, and back.
     Vec3 transformPoint(Vec3 local) const;
     Vec3 inverseTransformPoint(Vec3 world) const;
+    // The matrix taking local points to world points, and its inverse.
+    Mat4 localToWorldMatrix() const;
+    Mat4 worldToLocalMatrix() const { return localToWorldMatrix().inverseAffine(); }
     // Rotates a local direction into world space (scale ignored), and back.
     Vec3 transformDirection(Vec3 local) const { return rotation() * local; }
     Vec3 inverseTransformDirection(Vec3 world) const { return rotation().inverse() * world; }

@@ -3,6 +3,8 @@
 #include <cmath>
 
 #include "platform/core/world.h"
+#include "platform/toolkit/lines.h"
+#include "platform/toolkit/ui_controls.h"
 #include "platform/toolkit/ui_item.h"
 
 namespace engine {
@@ -40,23 +42,82 @@ float pixelScale(const World& world) {
     return pixelScale(findToolkitCamera(world));
 }
 
-void TiledSprite::describe(TypeBuilder<TiledSprite>& t) {
-    t.field("sprite", &TiledSprite::sprite);
-    t.field("dimensions", &TiledSprite::dimensions);
-    t.field("anchor", &TiledSprite::anchor);
-    t.field("color", &TiledSprite::color);
+namespace {
+template <class T>
+void describeBase(TypeBuilder<T>& t) {
+    t.field("collection", &T::collection);
+    t.field("sprite", &T::sprite);
+    t.field("color", &T::color);
+    t.field("scale", &T::scale);
+    t.field("sortingOrder", &T::sortingOrder);
+    t.op("setSprite", static_cast<void (T::*)(const std::string&)>(&T::setSprite));
+}
+}  // namespace
+
+Anchor anchorFromName(std::string_view name) {
+    static constexpr std::pair<std::string_view, Anchor> kNames[] = {
+        {"LowerLeft", Anchor::LowerLeft},       {"LowerCenter", Anchor::LowerCenter},
+        {"LowerRight", Anchor::LowerRight},     {"MiddleLeft", Anchor::MiddleLeft},
+        {"MiddleCenter", Anchor::MiddleCenter}, {"MiddleRight", Anchor::MiddleRight},
+        {"UpperLeft", Anchor::UpperLeft},       {"UpperCenter", Anchor::UpperCenter},
+        {"UpperRight", Anchor::UpperRight}};
+    for (const auto& [n, a] : kNames) {
+        if (n == name) {
+            return a;
+        }
+    }
+    return Anchor::MiddleCenter;
 }
 
 void Sprite::describe(TypeBuilder<Sprite>& t) {
-    t.field("sprite", &Sprite::sprite);
-    t.field("color", &Sprite::color);
-    t.field("scale", &Sprite::scale);
+    describeBase(t);
+}
+
+void TiledSprite::describe(TypeBuilder<TiledSprite>& t) {
+    describeBase(t);
+    t.field("dimensions", &TiledSprite::dimensions);
+    t.field("anchor", &TiledSprite::anchor);
+    t.field("createBoxCollider", &TiledSprite::createBoxCollider);
+}
+
+void SlicedSprite::describe(TypeBuilder<SlicedSprite>& t) {
+    describeBase(t);
+    t.field("dimensions", &SlicedSprite::dimensions);
+    t.field("anchor", &SlicedSprite::anchor);
+    t.field("borderLeft", &SlicedSprite::borderLeft);
+    t.field("borderBottom", &SlicedSprite::borderBottom);
+    t.field("borderRight", &SlicedSprite::borderRight);
+    t.field("borderTop", &SlicedSprite::borderTop);
+    t.field("borderOnly", &SlicedSprite::borderOnly);
+    t.field("createBoxCollider", &SlicedSprite::createBoxCollider);
+}
+
+void ClippedSprite::describe(TypeBuilder<ClippedSprite>& t) {
+    describeBase(t);
+    t.field("clipBottomLeft", &ClippedSprite::clipBottomLeft);
+    t.field("clipTopRight", &ClippedSprite::clipTopRight);
+    t.field("createBoxCollider", &ClippedSprite::createBoxCollider);
 }
 
 void TextMesh::describe(TypeBuilder<TextMesh>& t) {
     t.field("text", &TextMesh::text);
     t.field("color", &TextMesh::color);
     t.field("size", &TextMesh::size);
+    t.field("anchor", &TextMesh::anchor);
+    t.field("sortingOrder", &TextMesh::sortingOrder);
+    t.op("setText", &TextMesh::setText);
+}
+
+void StaticSpriteBatcher::describe(TypeBuilder<StaticSpriteBatcher>& t) {
+    t.field("sortingOrder", &StaticSpriteBatcher::sortingOrder);
+    t.op("build", &StaticSpriteBatcher::build);
+}
+
+void LineRenderer::describe(TypeBuilder<LineRenderer>& t) {
+    t.field("positionCount", &LineRenderer::initialPositionCount);
+    t.field("width", &LineRenderer::width);
+    t.field("color", &LineRenderer::color);
+    t.field("sortingOrder", &LineRenderer::sortingOrder);
 }
 
 void registerToolkit(Registry& registry) {
@@ -64,6 +125,13 @@ void registerToolkit(Registry& registry) {
     registry.add<ToolkitCamera>("ToolkitCamera");
     registry.add<TiledSprite>("TiledSprite");
     registry.add<Sprite>("Sprite");
+    registry.add<SlicedSprite>("SlicedSprite");
+    registry.add<ClippedSprite>("ClippedSprite");
+    registry.add<StaticSpriteBatcher>("StaticSpriteBatcher");
+    registry.add<LineRenderer>("LineRenderer");
+    registry.add<ToggleButton>("ToggleButton");
+    registry.add<CameraAnchor>("CameraAnchor");
+    registry.add<CanvasText>("CanvasText");
     registry.add<UIItem>("UIItem");
     registry.addPlain<UIInput>("UIInput");
 }

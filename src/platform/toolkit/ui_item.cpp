@@ -18,6 +18,20 @@ void UIItem::click() {
         engine().audio().playOneShot("Sounds/ui_click", gameObject().position());
     }
     OnClick.invoke();
+    // A handler may add or remove handlers; run the ones present at the click.
+    const auto handlers = handlers_;
+    for (const auto& [id, handler] : handlers) {
+        handler();
+    }
+}
+
+int UIItem::addClickHandler(std::function<void()> handler) {
+    handlers_.emplace_back(nextHandler_, std::move(handler));
+    return nextHandler_++;
+}
+
+void UIItem::removeClickHandler(int id) {
+    std::erase_if(handlers_, [id](const auto& h) { return h.first == id; });
 }
 
 UIItem* UIInput::itemAt(Vec2 pixels) const {

@@ -3,6 +3,10 @@
 // BoxCollider3D on the layer "GUI"; a UIInput on the menu camera's object turns
 // the pointer into clicks: a press and a release both over the same item.
 
+#include <functional>
+#include <utility>
+#include <vector>
+
 #include "platform/core/component.h"
 #include "platform/core/handles.h"
 #include "platform/data/event_list.h"
@@ -14,10 +18,18 @@ class UIItem : public Component {
   public:
     EventList OnClick;
 
-    // Plays the click sound (when the UI audio switch is on), then runs OnClick.
+    // Plays the click sound (when the UI audio switch is on), then runs OnClick, then the
+    // handlers added from code, in the order they were added.
     void click();
+    // Adds a handler run on every click; the returned id removes it.
+    int addClickHandler(std::function<void()> handler);
+    void removeClickHandler(int id);
     // The fields a scene sets.
     static void describe(TypeBuilder<UIItem>& t);
+
+  private:
+    std::vector<std::pair<int, std::function<void()>>> handlers_;
+    int nextHandler_ = 1;
 };
 
 class UIInput : public Component {
