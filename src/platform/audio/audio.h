@@ -15,6 +15,9 @@ class Audio {
     virtual ~Audio() = default;
     // Plays clip once at a world position (world units), at volume 0..1.
     virtual void playOneShot(std::string_view clip, Vec3 position, float volume = 1.0f) = 0;
+    // Holds every sound where it is (true) or lets it go on (false): the app going to the
+    // background. Playing while held starts nothing audible until released.
+    virtual void setPaused(bool /*paused*/) {}
 };
 
 // Plays nothing; stands in where no audio device is wanted.

@@ -7,6 +7,7 @@ void AudioSource::describe(TypeBuilder<AudioSource>& t) {
     t.field("loop", &AudioSource::loop);
     t.field("mute", &AudioSource::mute);
     t.field("volume", &AudioSource::volume);
+    t.field("playOnAwake", &AudioSource::playOnAwake);
     t.op("play", &AudioSource::play);
     t.op("stop", &AudioSource::stop);
 }

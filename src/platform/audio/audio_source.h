@@ -14,8 +14,9 @@ class AudioSource : public Component {
   public:
     std::string clip;  // resource path without extension; empty plays nothing
     bool loop = false;
-    bool mute = false;    // a muted source keeps playing, silently
-    float volume = 1.0f;  // 0..1
+    bool mute = false;         // a muted source keeps playing, silently
+    float volume = 1.0f;       // 0..1
+    bool playOnAwake = false;  // starts playing when the component starts (music)
 
     // Starts the clip from its beginning; does nothing without a clip.
     void play();
@@ -29,6 +30,11 @@ class AudioSource : public Component {
     static void describe(TypeBuilder<AudioSource>& t);
 
   protected:
+    void onStart() override {
+        if (playOnAwake) {
+            play();
+        }
+    }
     void onDisabled() override { playing_ = false; }
 
   private:
