@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "platform/core/world.h"
+#include "platform/physics3d/physics3d.h"
 #include "platform/toolkit/lines.h"
 #include "platform/toolkit/ui_controls.h"
 #include "platform/toolkit/ui_item.h"
@@ -67,6 +68,53 @@ Anchor anchorFromName(std::string_view name) {
         }
     }
     return Anchor::MiddleCenter;
+}
+
+Vec2 centreFromAnchor(Anchor anchor, Vec2 size) {
+    const int col = static_cast<int>(anchor) % 3;  // 0 left, 1 centre, 2 right
+    const int row = static_cast<int>(anchor) / 3;  // 0 lower, 1 middle, 2 upper
+    return {(1 - col) * size.x * 0.5f, (1 - row) * size.y * 0.5f};
+}
+
+namespace {
+// Keeps the object's GUI collider on the sprite's rectangle, so what is drawn is what is
+// clicked. Only touches the collider when the rectangle changed: a resize rebuilds its shape.
+void followCollider(const Component& sprite, Vec2 dimensions, const std::string& anchor) {
+    auto* box = sprite.gameObject().getComponent<BoxCollider3D>();
+    if (!box || !(dimensions.x > 0) || !(dimensions.y > 0)) {
+        return;
+    }
+    const float p = pixelScale(sprite.world());
+    const Vec2 size = dimensions * (1 / p);
+    const Vec2 centre = centreFromAnchor(anchorFromName(anchor), size);
+    if (box->size.x != size.x || box->size.y != size.y) {
+        box->setSize({size.x, size.y, box->size.z});
+    }
+    if (box->center.x != centre.x || box->center.y != centre.y) {
+        box->setCenter({centre.x, centre.y, box->center.z});
+    }
+}
+}  // namespace
+
+void TiledSprite::onStart() {
+    if (createBoxCollider) {
+        followCollider(*this, dimensions, anchor);
+    }
+}
+void TiledSprite::onLateUpdate() {
+    if (createBoxCollider) {
+        followCollider(*this, dimensions, anchor);
+    }
+}
+void SlicedSprite::onStart() {
+    if (createBoxCollider) {
+        followCollider(*this, dimensions, anchor);
+    }
+}
+void SlicedSprite::onLateUpdate() {
+    if (createBoxCollider) {
+        followCollider(*this, dimensions, anchor);
+    }
 }
 
 void Sprite::describe(TypeBuilder<Sprite>& t) {

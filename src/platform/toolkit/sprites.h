@@ -52,6 +52,8 @@ enum class Anchor {
 };
 // The anchor for a name ("MiddleLeft"); an unknown name gives MiddleCenter.
 Anchor anchorFromName(std::string_view name);
+// Where the centre of a rectangle of this size lies from its anchor point (same units).
+Vec2 centreFromAnchor(Anchor anchor, Vec2 size);
 
 // The collection every sprite uses unless its scene says otherwise: the atlas description
 // "Sprites/Game.json" (regions of "Sprites/Game.png"), a resource path without extension.
@@ -86,6 +88,10 @@ class TiledSprite : public BaseSprite {
     bool createBoxCollider = false;  // a BoxCollider3D on the object follows the rectangle
     void setDimensions(Vec2 d) { dimensions = d; }
     static void describe(TypeBuilder<TiledSprite>& t);
+
+  protected:
+    void onStart() override;
+    void onLateUpdate() override;
 };
 
 // A sprite stretched over a rectangle with its borders (sprite pixels of the region) kept
@@ -95,10 +101,14 @@ class SlicedSprite : public BaseSprite {
     Vec2 dimensions{100, 100};
     std::string anchor = "MiddleCenter";
     float borderLeft = 0, borderBottom = 0, borderRight = 0, borderTop = 0;
-    bool borderOnly = false;  // draws the frame without the centre
-    bool createBoxCollider = false;
+    bool borderOnly = false;         // draws the frame without the centre
+    bool createBoxCollider = false;  // a BoxCollider3D on the object follows the rectangle
     void setDimensions(Vec2 d) { dimensions = d; }
     static void describe(TypeBuilder<SlicedSprite>& t);
+
+  protected:
+    void onStart() override;
+    void onLateUpdate() override;
 };
 
 // A sprite showing only part of its region: the clip rectangle, as fractions 0..1 of the region

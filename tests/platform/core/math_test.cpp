@@ -2,6 +2,7 @@
 
 #include "platform/core/math.h"
 #include "platform/core/random.h"
+#include "platform/core/world.h"
 
 using engine::Quat;
 using engine::Vec3;
@@ -43,4 +44,32 @@ TEST(Random, SameSeedSameSequenceAndValuesInRange) {
     }
     EXPECT_EQ(a.range(5, 5), 5);
     EXPECT_EQ(a.range(2.0f, 1.0f), 2.0f);
+}
+
+TEST(Mat4, MatricesAgreeWithTheTransformAndInvertBack) {
+    engine::World world;
+    engine::GameObject& parent = world.createObject("Parent");
+    parent.setLocalPosition({3, -1, 2});
+    parent.setLocalRotation(engine::Quat::euler(0, 0, 30));
+    parent.setLocalScale({2, 0.5f, 1});
+    engine::GameObject& child = world.createObject("Child", &parent);
+    child.setLocalPosition({1, 2, -0.5f});
+    child.setLocalRotation(engine::Quat::euler(0, 0, -75));
+
+    const engine::Mat4 m = child.localToWorldMatrix();
+    const engine::Mat4 inv = child.worldToLocalMatrix();
+    for (Vec3 p : {Vec3{0, 0, 0}, Vec3{1, 0, 0}, Vec3{-2.5f, 4, 1}}) {
+        const Vec3 w = m.transformPoint(p);
+        const Vec3 expected = child.transformPoint(p);
+        EXPECT_NEAR(w.x, expected.x, 1e-5f);
+        EXPECT_NEAR(w.y, expected.y, 1e-5f);
+        EXPECT_NEAR(w.z, expected.z, 1e-5f);
+        const Vec3 back = inv.transformPoint(w);
+        EXPECT_NEAR(back.x, p.x, 1e-5f);
+        EXPECT_NEAR(back.y, p.y, 1e-5f);
+        EXPECT_NEAR(back.z, p.z, 1e-5f);
+    }
+    // A singular matrix has no inverse; the identity stands in rather than NaNs.
+    EXPECT_EQ(engine::Mat4::trs({1, 2, 3}, {}, {0, 1, 1}).inverseAffine(),
+              engine::Mat4::identity());
 }
