@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "constructions/dynamic_batcher.h"
 #include "constructions/pool.h"
 #include "constructions/utils.h"
 #include "level/global_vars.h"
@@ -65,9 +66,13 @@ RigidBody2D* Construction::bodyOf(const engine::ObjectRef& obj) const {
     return o ? o->getComponent<RigidBody2D>() : nullptr;
 }
 
-float Construction::thickness() const {
+engine::Vec2 Construction::middleDimensions() const {
     const engine::TiledSprite* m = middle.get();
-    return m ? m->dimensions.y : 0.0f;
+    return m ? m->dimensions : middleDimensions_;
+}
+
+float Construction::thickness() const {
+    return middleDimensions().y;
 }
 
 float Construction::pixelScale() const {
@@ -91,8 +96,14 @@ void Construction::onCreated() {
         }
         if (GameObject* m = child("Middle")) {
             middle = engine::Ref<engine::TiledSprite>(m->getComponent<engine::TiledSprite>());
+            if (middle) {
+                middleDimensions_ = middle->dimensions;
+            }
         }
     }
+    spriteBatcher = engine::Ref<DynamicBatcher>(self.getComponent<DynamicBatcher>());
+    staticSpriteBatcher =
+        engine::Ref<engine::StaticSpriteBatcher>(self.getComponent<engine::StaticSpriteBatcher>());
     beginBreakForce = int(std::trunc(breakForce));
     endBreakForce = beginBreakForce;
     if (isBigPivot()) {
@@ -112,10 +123,11 @@ void Construction::updateConstruction(float distance, float pixelDistance) {
         e->setLocalPosition({distance, 0, 0});
     }
     if (!isRope()) {
+        middleDimensions_ = {pixelDistance, middleDimensions().y};
         if (engine::TiledSprite* m = middle.get()) {
-            m->setDimensions({pixelDistance, m->dimensions.y});
-            length = m->dimensions.x;
+            m->setDimensions(middleDimensions_);
         }
+        length = middleDimensions_.x;
     } else {
         if (GameObject* m = child("Middle")) {
             m->setLocalPosition({distance * 0.5f, 0, 0});
@@ -139,6 +151,9 @@ void Construction::build() {
     }
     if (HingeJoint2D* h = endHinge.get(); h && h->connectedBody) {
         endPivotConnectedTransform = h->connectedBody->objectRef();
+    }
+    if (DynamicBatcher* b = spriteBatcher.get()) {
+        b->build();
     }
     if (globalVars && globalVars->sounds) {
         playOne(createSound);

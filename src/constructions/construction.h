@@ -13,11 +13,13 @@
 #include "platform/core/math.h"
 #include "platform/data/registry.h"
 
+class DynamicBatcher;
 class GlobalVars;
 class Pool;
 namespace engine {
 class RigidBody2D;
 class HingeJoint2D;
+class StaticSpriteBatcher;
 class TiledSprite;
 class ToolkitCamera;
 }  // namespace engine
@@ -39,6 +41,7 @@ class Construction : public engine::Component {
     std::vector<std::string> removeSound{""};
     std::vector<std::string> breakPivotSound{""};
     engine::Ref<engine::TiledSprite> middle;
+    engine::Ref<DynamicBatcher> spriteBatcher;  // absent on ropes and big pivots
     engine::ObjectRef beginPivot;
     engine::ObjectRef endPivot;
     engine::ObjectRef beginPivot2;
@@ -50,6 +53,7 @@ class Construction : public engine::Component {
     engine::Ref<engine::RigidBody2D> thisRigidBody2D;
     engine::ObjectRef beginPivotConnectedTransform;
     engine::ObjectRef endPivotConnectedTransform;
+    engine::Ref<engine::StaticSpriteBatcher> staticSpriteBatcher;
     int beginBreakForce = 0;
     int endBreakForce = 0;
     engine::Ref<engine::HingeJoint2D> beginHinge;
@@ -59,7 +63,8 @@ class Construction : public engine::Component {
     void updateConstruction(float distance, float pixelDistance);
     // Turns the element to angle degrees about the screen normal, counter-clockwise.
     void Rotate(float angle);
-    // Finishes a drawn element: box and pivot colliders, local pivots, the placing sound.
+    // Finishes a drawn element: box collider, baked sprites, the placing sound, local pivots and
+    // pivot colliders.
     void build();
     // Adds the box collider unless the root already has one.
     void createCollider();
@@ -73,6 +78,9 @@ class Construction : public engine::Component {
     void createPivots(int poolCount);
     // Drops the run's joints and puts the element back in its built state.
     void restore();
+
+    // The middle sprite's dimensions in pixels; still known once baking has removed the sprite.
+    engine::Vec2 middleDimensions() const;
 
     bool isRope() const;
     bool isBigPivot() const;
@@ -92,4 +100,7 @@ class Construction : public engine::Component {
     engine::GameObject* child(const char* name) const;
 
     engine::Ref<engine::ToolkitCamera> camera_;  // found once at creation
+    // What the middle sprite was last given: the baked sprite's handle reads as absent, but the
+    // colliders of every later restore still need its size.
+    engine::Vec2 middleDimensions_;
 };

@@ -33,19 +33,18 @@ int Pool::findConstructionIndex(const engine::GameObject& gO) const {
 
 bool Pool::isDuplicateConstruction(const engine::GameObject& gO) const {
     const Construction* n = gO.getComponent<Construction>();
-    if (!n) {
-        return false;
-    }
+    return n && joinsPlacedPair(n->beginPivotPos, n->endPivotPos);
+}
+
+bool Pool::joinsPlacedPair(engine::Vec2 begin, engine::Vec2 end) const {
     for (const auto& entry : constructions) {
         engine::GameObject* o = entry.get();
         const Construction* s = o ? o->getComponent<Construction>() : nullptr;
         if (!s) {
             continue;
         }
-        if ((samePoint(n->beginPivotPos, s->beginPivotPos) &&
-             samePoint(n->endPivotPos, s->endPivotPos)) ||
-            (samePoint(n->endPivotPos, s->beginPivotPos) &&
-             samePoint(n->beginPivotPos, s->endPivotPos))) {
+        if ((samePoint(begin, s->beginPivotPos) && samePoint(end, s->endPivotPos)) ||
+            (samePoint(end, s->beginPivotPos) && samePoint(begin, s->endPivotPos))) {
             return true;
         }
     }

@@ -6,6 +6,7 @@
 
 #include "platform/core/component.h"
 #include "platform/core/handles.h"
+#include "platform/core/math.h"
 #include "platform/data/registry.h"
 
 class Construction;
@@ -26,6 +27,8 @@ class Pool : public engine::Component {
     int findConstructionIndex(const engine::GameObject& gO) const;
     // True when a placed element joins the same two pivot points as gO, in either direction.
     bool isDuplicateConstruction(const engine::GameObject& gO) const;
+    // True when a placed element joins begin and end, in either direction.
+    bool joinsPlacedPair(engine::Vec2 begin, engine::Vec2 end) const;
 
     static void describe(engine::TypeBuilder<Pool>& t);
 };

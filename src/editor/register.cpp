@@ -1,7 +1,9 @@
 #include "editor/register.h"
 
+#include "editor/grid_hints.h"
 #include "editor/touch_actions.h"
 
 void registerEditorComponents(engine::Registry& registry) {
     registry.add<TouchActions>("TouchActions");
+    registry.add<GridHints>("GridHints");
 }

@@ -238,6 +238,7 @@ void TouchActions::touchUp() {
             removeTapped(control);
         }
     }
+    tint_.release();
     construction = {};
     cOptions = {};
     moveCamera = false;
@@ -264,6 +265,7 @@ void TouchActions::startElement() {
     }
     construction = *made;
     cOptions = engine::Ref<Construction>(c);
+    tint_.follow(*o);
     o->setPosition({touchPivotPos.x, touchPivotPos.y, static_cast<float>(c->zLevel)});
 }
 
@@ -303,29 +305,45 @@ void TouchActions::dragElement() {
         Utils::roundToGrid(endPos.x, gridSize) - Utils::roundToGrid(touchPivotPos.x, gridSize);
     c.Rotate(std::atan2(dy, dx) * 180.0f / kPi);
     c.updateConstruction(distance, distance * engine::pixelScale(ownToolkitCamera()));
+    tint_.show(releaseOutcome() == Outcome::Keep);
+}
+
+TouchActions::Outcome TouchActions::releaseOutcome() const {
+    if (!drawing()) {
+        return Outcome::Nothing;
+    }
+    const Construction& c = *cOptions.get();
+    if (c.length > 0) {
+        const Pool* p = pool.get();
+        return p && p->joinsPlacedPair(touchPivotPos.xy(), endPos.xy()) ? Outcome::Duplicate
+                                                                        : Outcome::Keep;
+    }
+    // A press on a pivot that never left it.
+    return c.length == 0 ? Outcome::ZeroLength : Outcome::Nothing;
 }
 
 void TouchActions::releaseElement() {
-    if (drawing()) {
+    const Outcome outcome = releaseOutcome();
+    if (outcome != Outcome::Nothing) {
         Construction& c = *cOptions.get();
         GameObject& o = *construction.get();
-        if (c.length > 0) {
+        if (outcome != Outcome::ZeroLength) {
             c.beginPivotPos = touchPivotPos.xy();
             c.endPivotPos = endPos.xy();
-            if (Pool* p = pool.get(); p && p->isDuplicateConstruction(o)) {
-                world().destroy(o);
-            } else {
-                c.build();
-                if (p) {
-                    p->addConstruction(o);
-                }
-                changeAllowance(globalVars->buildType, -1);
+        }
+        if (outcome == Outcome::Keep) {
+            // Back to its own colours before build bakes them into the batch.
+            tint_.release();
+            c.build();
+            if (Pool* p = pool.get()) {
+                p->addConstruction(o);
             }
-        } else if (c.length == 0) {
-            // A press on a pivot that never left it.
+            changeAllowance(globalVars->buildType, -1);
+        } else {
             world().destroy(o);
         }
     }
+    tint_.release();
     construction = {};
     cOptions = {};
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "editor/drag_tint.h"
 #include "platform/core/component.h"
 #include "platform/core/handles.h"
 #include "platform/core/math.h"
@@ -57,6 +58,11 @@ class TouchActions : public engine::Component {
     bool mouse = true;
     float lastDistance = 0;
 
+    // What letting go now would do with the element being drawn. The release acts on it and the
+    // drag shows it, so what the player sees is what the release does.
+    enum class Outcome { Nothing, Keep, Duplicate, ZeroLength };
+    Outcome releaseOutcome() const;
+
     // The fields a level scene sets.
     static void describe(engine::TypeBuilder<TouchActions>& t);
 
@@ -88,4 +94,6 @@ class TouchActions : public engine::Component {
     engine::ToolkitCamera* ownToolkitCamera() const;
     // Adds delta to the allowance of kind and shows the new number.
     void changeAllowance(const std::string& kind, int delta);
+
+    DragTint tint_;  // the element being drawn shows whether it would be kept
 };

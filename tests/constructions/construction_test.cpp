@@ -95,7 +95,7 @@ TEST_F(ConstructionTest, RemoveColliderDependsOnTheKindAndHappensOnce) {
     EXPECT_NE(box(*rail), nullptr) << "rails keep their box";
     EXPECT_EQ(box(*prop), nullptr);
     EXPECT_EQ(box(*rope), nullptr);
-    const float h = prop->middle->dimensions.y;
+    const float h = prop->middleDimensions().y;
     EXPECT_NEAR(propBody->centerOfMass().x, 1.5f, 1e-6);
     EXPECT_NEAR(propBody->centerOfMass().y, h / 100 * 0.5f, 1e-6);
     EXPECT_NE(propBody->centerOfMass(), comBefore);
@@ -105,6 +105,35 @@ TEST_F(ConstructionTest, RemoveColliderDependsOnTheKindAndHappensOnce) {
     prop->removeCollider();
     rope->removeCollider();
     EXPECT_EQ(propBody->centerOfMass(), (Vec2{0.25f, 0}));
+}
+
+TEST_F(ConstructionTest, BakedElementsKeepTheirSizeThroughRunsAfterTheChildrenAreGone) {
+    struct Case {
+        const char* kind;
+        float thickness;  // the template's middle sprite height, pixels
+        float y;
+    };
+    for (Case k : {Case{"Rail", 20, 2}, Case{"Prop", 16, 3}}) {
+        Construction* c = kit.draw(k.kind, {0, k.y}, {3, k.y});
+        ASSERT_NE(c, nullptr) << k.kind;
+        engine::GameObject& o = c->gameObject();
+        game.frame();
+        ASSERT_EQ(o.findChild("Middle"), nullptr) << k.kind << ": baked";
+
+        kit.startRun();
+        game.frames(30);
+        kit.endRun();
+        const float h = k.thickness / 100;
+        BoxCollider2D* b = box(*c);
+        ASSERT_NE(b, nullptr) << k.kind;
+        EXPECT_EQ(b->size, (Vec2{3, h})) << k.kind;
+        EXPECT_EQ(b->offset, (Vec2{1.5f, 0})) << k.kind;
+        auto circles = o.getComponents<CircleCollider2D>();
+        ASSERT_EQ(circles.size(), 2u) << k.kind;
+        EXPECT_EQ(circles[0]->radius, h * 0.5f) << k.kind;
+        EXPECT_EQ(circles[1]->offset, (Vec2{3, 0})) << k.kind;
+        EXPECT_EQ(o.position(), (Vec3{0, k.y, 0})) << k.kind << ": back where it was drawn";
+    }
 }
 
 TEST_F(ConstructionTest, BigPivotsRecordTheirOwnPositionAsBothPivots) {
