@@ -1,6 +1,6 @@
 #pragma once
 // Sound output as the game sees it. Clips are resource paths without extension
-// ("Sounds/rail_place"); an empty path is an empty slot and plays nothing.
+// ("Sounds/place_rail"); an empty path is an empty slot and plays nothing.
 
 #include <string>
 #include <string_view>
@@ -18,6 +18,17 @@ class Audio {
     // Holds every sound where it is (true) or lets it go on (false): the app going to the
     // background. Playing while held starts nothing audible until released.
     virtual void setPaused(bool /*paused*/) {}
+
+    // The sound of an AudioSource: started here, it is then reached by the handle returned,
+    // 0 meaning nothing plays (no clip, no device, no free channel). A handle whose sound has
+    // ended or been stopped is simply stale: the calls below ignore it.
+    virtual int startSource(std::string_view /*clip*/, bool /*loop*/, float /*volume*/) {
+        return 0;
+    }
+    virtual void stopSource(int /*handle*/) {}
+    virtual void setSourceVolume(int /*handle*/, float /*volume*/) {}
+    // True while the handle's sound is still audible or held by setPaused.
+    virtual bool sourcePlaying(int /*handle*/) const { return false; }
 };
 
 // Plays nothing; stands in where no audio device is wanted.
@@ -26,7 +37,7 @@ class SilentAudio : public Audio {
     void playOneShot(std::string_view, Vec3, float) override {}
 };
 
-// Records every one-shot, for tests.
+// Records every one-shot and every source sound, for tests.
 class RecordingAudio : public Audio {
   public:
     struct Play {
@@ -34,12 +45,49 @@ class RecordingAudio : public Audio {
         Vec3 position;
         float volume;
     };
+    struct Source {
+        std::string clip;
+        bool loop;
+        float volume;
+        bool playing;  // until stopSource; a recorded sound never ends by itself
+    };
+
     void playOneShot(std::string_view clip, Vec3 position, float volume) override {
         if (!clip.empty()) {
             plays.push_back({std::string(clip), position, volume});
         }
     }
+    void setPaused(bool on) override { paused = on; }
+    int startSource(std::string_view clip, bool loop, float volume) override {
+        if (clip.empty()) {
+            return 0;
+        }
+        sources.push_back({std::string(clip), loop, volume, true});
+        return int(sources.size());
+    }
+    void stopSource(int handle) override {
+        if (Source* s = source(handle)) {
+            s->playing = false;
+        }
+    }
+    void setSourceVolume(int handle, float volume) override {
+        if (Source* s = source(handle); s && s->playing) {
+            s->volume = volume;
+        }
+    }
+    bool sourcePlaying(int handle) const override {
+        return handle > 0 && size_t(handle) <= sources.size() &&
+               sources[size_t(handle) - 1].playing;
+    }
+    // The sound behind a handle, or nullptr for 0 or an unknown handle.
+    Source* source(int handle) {
+        return handle > 0 && size_t(handle) <= sources.size() ? &sources[size_t(handle) - 1]
+                                                              : nullptr;
+    }
+
     std::vector<Play> plays;
+    std::vector<Source> sources;  // handle n is sources[n - 1]
+    bool paused = false;
 };
 
 }  // namespace engine

@@ -1,5 +1,9 @@
 #include "platform/audio/audio_source.h"
 
+#include <algorithm>
+
+#include "platform/core/engine.h"
+
 namespace engine {
 
 void AudioSource::describe(TypeBuilder<AudioSource>& t) {
@@ -12,12 +16,65 @@ void AudioSource::describe(TypeBuilder<AudioSource>& t) {
     t.op("stop", &AudioSource::stop);
 }
 
+float AudioSource::heardVolume() const {
+    return mute ? 0.0f : std::clamp(volume, 0.0f, 1.0f);
+}
+
 void AudioSource::play() {
+    release();
     playing_ = !clip.empty();
+    if (playing_) {
+        sentVolume_ = heardVolume();
+        handle_ = engine().audio().startSource(clip, loop, sentVolume_);
+    }
 }
 
 void AudioSource::stop() {
+    release();
     playing_ = false;
+}
+
+void AudioSource::setMute(bool on) {
+    mute = on;
+    pushVolume();
+}
+
+void AudioSource::setVolume(float v) {
+    volume = v;
+    pushVolume();
+}
+
+void AudioSource::pushVolume() {
+    if (handle_ != 0 && heardVolume() != sentVolume_) {
+        sentVolume_ = heardVolume();
+        engine().audio().setSourceVolume(handle_, sentVolume_);
+    }
+}
+
+void AudioSource::release() {
+    if (handle_ != 0) {
+        engine().audio().stopSource(handle_);
+        handle_ = 0;
+    }
+}
+
+void AudioSource::onStart() {
+    if (playOnAwake) {
+        play();
+    }
+}
+
+// Scenes and event lists may write mute and volume directly rather than through the setters.
+void AudioSource::onUpdate() {
+    pushVolume();
+}
+
+void AudioSource::onDisabled() {
+    stop();
+}
+
+void AudioSource::onDestroyed() {
+    stop();
 }
 
 }  // namespace engine

@@ -1,7 +1,6 @@
 #pragma once
-// A sound source on an object (an engine's hum): a looping or one-off clip that
-// is started, stopped and muted by game code. Until the mixer backend arrives it
-// only keeps its state, so tests and tools can see what would be heard.
+// A sound source on an object (an engine's hum, the music): a looping or one-off clip that
+// is started, stopped and muted by game code and heard through the engine's Audio.
 
 #include <string>
 
@@ -15,30 +14,37 @@ class AudioSource : public Component {
     std::string clip;  // resource path without extension; empty plays nothing
     bool loop = false;
     bool mute = false;         // a muted source keeps playing, silently
-    float volume = 1.0f;       // 0..1
+    float volume = 1.0f;       // 0..1; a change is heard from the next frame (or setVolume)
     bool playOnAwake = false;  // starts playing when the component starts (music)
 
-    // Starts the clip from its beginning; does nothing without a clip.
+    // Starts the clip from its beginning (again, if it was playing); does nothing without a clip.
     void play();
     // Stops playing; a stopped source stays stopped until play().
     void stop();
-    // True between play() and stop(); muting does not change it.
+    // True between play() and stop(); muting does not change it. A one-off clip that ends
+    // by itself still counts as playing until stop().
     bool isPlaying() const { return playing_; }
     // Silences (true) or restores (false) the source without stopping it.
-    void setMute(bool on) { mute = on; }
+    void setMute(bool on);
+    void setVolume(float v);
 
     static void describe(TypeBuilder<AudioSource>& t);
 
   protected:
-    void onStart() override {
-        if (playOnAwake) {
-            play();
-        }
-    }
-    void onDisabled() override { playing_ = false; }
+    void onStart() override;
+    void onUpdate() override;
+    void onDisabled() override;
+    void onDestroyed() override;
 
   private:
+    float heardVolume() const;
+    // Hands the current loudness to the backend when it differs from what was last sent.
+    void pushVolume();
+    void release();
+
     bool playing_ = false;
+    int handle_ = 0;         // the backend's sound, 0 when none
+    float sentVolume_ = -1;  // last volume handed to the backend
 };
 
 }  // namespace engine
