@@ -5,6 +5,7 @@
 #include "platform/core/engine.h"
 #include "platform/core/world.h"
 #include "platform/input/input.h"
+#include "platform/render/renderer.h"
 #include "platform/toolkit/sprites.h"
 
 namespace engine {
@@ -26,6 +27,13 @@ Vec2 Camera::screenSize() const {
     if (const auto* input = engine().system<InputSystem>()) {
         const Vec2 s = input->input().screenSize();
         // A window that has not reported its size yet (or is minimised) has no aspect ratio.
+        if (usable(s.x) && usable(s.y)) {
+            return s;
+        }
+    }
+    // Without input (headless runs), the size the frame is drawn at.
+    if (const auto* renderer = engine().system<Renderer>()) {
+        const Vec2 s = renderer->screenSize();
         if (usable(s.x) && usable(s.y)) {
             return s;
         }

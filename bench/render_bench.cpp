@@ -1,0 +1,126 @@
+// Drawing one frame of a built bridge on the software renderer, the slowest one the game runs on.
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+
+#include "platform/core/engine.h"
+#include "platform/register_platform.h"
+#include "platform/render/renderer.h"
+#include "platform/store/memory_store.h"
+#include "platform/toolkit/sprites.h"
+
+namespace {
+
+struct RenderRig {
+    engine::RecordingLog log;
+    engine::MemorySettingsStore store;
+    engine::RecordingAppServices app;
+    engine::RecordingAudio audio;
+    engine::Registry registry;
+    std::unique_ptr<engine::Engine> eng;
+    std::unique_ptr<engine::Renderer> renderer;
+
+    RenderRig() {
+        registerPlatformComponents(registry);
+        eng = std::make_unique<engine::Engine>(registry, QM_BENCH_ASSET_DIR,
+                                               engine::EngineServices{log, store, app, audio});
+    }
+    ~RenderRig() {
+        if (renderer) {
+            eng->removeSystem(renderer.get());
+        }
+        eng->destroyAllObjects();
+    }
+};
+
+// The level camera over 300 rails, each a batcher of a tiled rail and its two pivots, plus a
+// sky, hills, a cloud and the level label. Rails are turned by up to tiltDegrees.
+bool buildScene(RenderRig& rig, float tiltDegrees, std::string& why) {
+    const char* scene = R"({"objects": [
+      {"name": "Camera", "position": [0, 0, -10], "components": [
+        {"type": "Camera"}, {"type": "ToolkitCamera", "pixelsPerMeter": 100}]},
+      {"name": "Sky", "position": [0, 0, 5], "scale": [14, 8, 1],
+       "components": [{"type": "Sprite", "sprite": "white", "color": [0.56, 0.78, 0.93, 1]}]},
+      {"name": "Hills", "position": [0, -1, 4],
+       "components": [{"type": "Sprite", "sprite": "hills_far"}]},
+      {"name": "Cloud", "position": [3, 2.5, 3], "components": [{"type": "Sprite", "sprite": "cloud"}]},
+      {"name": "Label", "position": [0, 3.1, 0],
+       "components": [{"type": "TextMesh", "text": "Level: 1", "size": 40}]}
+    ]})";
+    if (engine::Status s = rig.eng->loadSceneFromText(scene, "bench", "Bench"); !s) {
+        why = s.error().message;
+        return false;
+    }
+    for (int i = 0; i < 300; ++i) {
+        auto& rail = rig.eng->world().createObject("Rail");
+        rail.setLocalPosition({float(i % 20) * 0.62f - 6.2f, float(i / 20) * 0.45f - 3.3f, 0});
+        rail.setLocalEulerAngles({0, 0, float(i % 7 - 3) / 3 * tiltDegrees});
+        auto& batcher = rail.addComponent<engine::StaticSpriteBatcher>();
+        engine::BatchedSprite body;
+        body.type = engine::BatchedSprite::Type::TiledSprite;
+        body.spriteId = "rail";
+        body.dimensions = {60, 20};
+        body.anchor = "MiddleLeft";
+        batcher.batchedSprites.push_back(body);
+        for (float x : {0.0f, 0.6f}) {
+            engine::BatchedSprite pivot;
+            pivot.type = engine::BatchedSprite::Type::Sprite;
+            pivot.spriteId = "pivot_small";
+            pivot.renderLayer = 1;
+            pivot.relativeMatrix = engine::Mat4::trs({x, 0, 0}, {}, {1, 1, 1});
+            batcher.batchedSprites.push_back(pivot);
+        }
+        batcher.build();
+    }
+    return true;
+}
+
+void renderFrame(benchmark::State& state, float tiltDegrees) {
+    RenderRig rig;
+    std::string why;
+    if (!buildScene(rig, tiltDegrees, why)) {
+        state.SkipWithError(why.c_str());
+        return;
+    }
+    auto renderer =
+        engine::Renderer::create(*rig.eng, {.headless = true, .width = 1280, .height = 720});
+    if (!renderer) {
+        state.SkipWithError(renderer.error().message.c_str());
+        return;
+    }
+    rig.renderer = std::move(*renderer);
+    engine::Renderer& r = *rig.renderer;
+    // The first frame loads the atlas, the font and every batch mesh.
+    r.render(*rig.eng);
+    const engine::RenderStats first = r.lastFrameStats();
+    if (first.batches != 300 || first.sprites != 3 || first.texts != 1 ||
+        !rig.log.texts(engine::LogLevel::Error).empty()) {
+        state.SkipWithError("the scene did not draw as built (missing art?)");
+        return;
+    }
+    double seconds = 0;
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        r.render(*rig.eng);
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    }
+    const double perFrame = seconds / double(state.iterations());
+    // The share of a 60 Hz frame the drawing takes.
+    state.counters["frame_share"] = perFrame * 60.0;
+    state.counters["draw_calls"] = r.lastFrameStats().drawCalls;
+}
+// Upright rails: the software renderer copies upright sprites as rectangles.
+void BM_RenderFrame(benchmark::State& state) {
+    renderFrame(state, 0);
+}
+BENCHMARK(BM_RenderFrame)->Unit(benchmark::kMillisecond);
+
+// Rails turned by up to 15 degrees either way: the software renderer fills turned sprites
+// pixel by pixel, several times slower than rectangle copies.
+void BM_RenderFrameTiltedRails(benchmark::State& state) {
+    renderFrame(state, 15);
+}
+BENCHMARK(BM_RenderFrameTiltedRails)->Unit(benchmark::kMillisecond);
+
+}  // namespace

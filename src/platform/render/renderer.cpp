@@ -1,0 +1,686 @@
+#include "platform/render/renderer.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <map>
+#include <set>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/camera/camera.h"
+#include "platform/core/world.h"
+#include "platform/data/json_util.h"
+#include "platform/render/sdl_libraries.h"
+#include "platform/render/text_cache.h"
+#include "platform/toolkit/lines.h"
+#include "platform/toolkit/sprite_collection.h"
+#include "platform/toolkit/sprite_geometry.h"
+#include "platform/toolkit/sprites.h"
+#include "platform/toolkit/ui_controls.h"
+
+namespace engine {
+
+namespace {
+
+std::string sdlError(std::string what) {
+    what += ": ";
+    what += SDL_GetError();
+    return what;
+}
+
+bool usable(float v) {
+    return std::isfinite(v) && v > 0;
+}
+
+// The view of a camera on a screen of this size, relative to the camera position. The same
+// rule as Camera::visibleExtents, but on the size this renderer draws at.
+bool viewExtents(const Camera& camera, Vec2 screen, CameraExtents& out) {
+    if (const auto* tk = camera.gameObject().getComponent<ToolkitCamera>()) {
+        const Vec2 half = tk->viewHalfExtents(screen);
+        out = {-half.x, half.x, -half.y, half.y};
+    } else {
+        const float yMax = camera.orthographicSize;
+        const float xMax = yMax * screen.x / screen.y;
+        out = {-xMax, xMax, -yMax, yMax};
+    }
+    return usable(out.xMax - out.xMin) && usable(out.yMax - out.yMin);
+}
+
+struct Bounds {
+    float x0 = std::numeric_limits<float>::max(), y0 = std::numeric_limits<float>::max();
+    float x1 = std::numeric_limits<float>::lowest(), y1 = std::numeric_limits<float>::lowest();
+    void add(float x, float y) {
+        x0 = std::min(x0, x);
+        y0 = std::min(y0, y);
+        x1 = std::max(x1, x);
+        y1 = std::max(y1, y);
+    }
+    bool overlaps(float vx0, float vy0, float vx1, float vy1) const {
+        return x0 <= vx1 && x1 >= vx0 && y0 <= vy1 && y1 >= vy0;
+    }
+};
+
+class SdlRenderer final : public Renderer {
+  public:
+    SdlRenderer(Engine& engine, const RenderOptions& options)
+        : engine_(engine), options_(options), collections_(engine.resources(), engine.log()) {}
+
+    ~SdlRenderer() override {
+        // Textures belong to the renderer; they go before it.
+        text_.reset();
+        batches_.clear();
+        for (auto& [path, atlas] : atlases_) {
+            if (atlas.texture) {
+                SDL_DestroyTexture(atlas.texture);
+            }
+        }
+        if (renderer_) {
+            SDL_DestroyRenderer(renderer_);
+        }
+        if (target_) {
+            SDL_FreeSurface(target_);
+        }
+        if (window_) {
+            SDL_DestroyWindow(window_);
+        }
+    }
+
+    Status open() {
+        auto libs = SdlLibraries::acquire(options_.headless);
+        if (!libs) {
+            return libs.error();
+        }
+        libs_ = std::move(*libs);
+        const int w = std::max(1, options_.width), h = std::max(1, options_.height);
+        if (options_.headless) {
+            target_ = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+            if (!target_) {
+                return Error{sdlError("cannot make the headless drawing surface")};
+            }
+            renderer_ = SDL_CreateSoftwareRenderer(target_);
+            if (!renderer_) {
+                return Error{sdlError("cannot make the software renderer")};
+            }
+        } else {
+            window_ = SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED,
+                                       SDL_WINDOWPOS_CENTERED, w, h,
+                                       SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+            if (!window_) {
+                return Error{sdlError("cannot open the window")};
+            }
+            Uint32 flags = SDL_RENDERER_ACCELERATED;
+            if (options_.vsync) {
+                flags |= SDL_RENDERER_PRESENTVSYNC;
+            }
+            renderer_ = SDL_CreateRenderer(window_, -1, flags);
+            if (!renderer_) {
+                // No GPU driver: the software one still draws every frame.
+                renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+            }
+            if (!renderer_) {
+                return Error{sdlError("cannot make a renderer for the window")};
+            }
+        }
+        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+        SDL_RendererInfo info;
+        software_ =
+            SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+        text_ = std::make_unique<TextCache>(renderer_, engine_.resources(), engine_.log());
+        return {};
+    }
+
+    Vec2 screenSize() const override {
+        if (target_) {
+            return {float(target_->w), float(target_->h)};
+        }
+        int w = 0, h = 0;
+        if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0) {
+            return {};
+        }
+        return {float(w), float(h)};
+    }
+
+    void toggleFullscreen() override {
+        if (!window_) {
+            return;
+        }
+        const bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+        SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    }
+
+    void feed(const SDL_Event& event) override {
+        // Some drivers lose every texture with the device; they are made again on demand.
+        if (event.type == SDL_RENDER_DEVICE_RESET || event.type == SDL_RENDER_TARGETS_RESET) {
+            dropTextures();
+        }
+    }
+
+    void render(Engine&) override {
+        drawWorld();
+        if (window_) {
+            SDL_RenderPresent(renderer_);
+        }
+    }
+
+    Status saveScreenshot(const std::filesystem::path& file) override {
+        drawWorld();
+        const Vec2 size = screenSize();
+        const int w = int(size.x), h = int(size.y);
+        const std::string name = file.string();
+        if (w <= 0 || h <= 0) {
+            return Error{name + ": cannot write the screenshot: nothing is drawn"};
+        }
+        SDL_Surface* shot = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+        if (!shot) {
+            return Error{sdlError(name + ": cannot write the screenshot")};
+        }
+        Status status;
+        if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, shot->pixels,
+                                 shot->pitch) != 0 ||
+            IMG_SavePNG(shot, name.c_str()) != 0) {
+            status = Error{sdlError(name + ": cannot write the screenshot")};
+        }
+        SDL_FreeSurface(shot);
+        return status;
+    }
+
+    const RenderStats& lastFrameStats() const override { return stats_; }
+
+  private:
+    enum class Kind : uint8_t { Sprite, Batch, Line, Text };
+
+    // One thing to draw this frame: its vertices (world space) and indices relative to them.
+    struct Item {
+        float z = 0;
+        int order = 0;
+        Kind kind = Kind::Sprite;
+        bool countsBatch = false;  // the first part of a batcher's mesh
+        SDL_Texture* texture = nullptr;
+        Vec2 textureSize{1, 1};
+        Bounds bounds;
+        uint32_t firstVertex = 0, vertexCount = 0, firstIndex = 0, indexCount = 0;
+        // Text is laid out per camera, as its texture depends on the size on screen.
+        const std::string* text = nullptr;
+        float textHeight = 0;  // world units per line
+        Anchor anchor = Anchor::MiddleCenter;
+        Color color;
+        Mat4 matrix;
+    };
+
+    struct Atlas {
+        SDL_Texture* texture = nullptr;  // nullptr: could not be loaded (logged)
+        Vec2 size;
+    };
+
+    struct Region {
+        SDL_Texture* texture = nullptr;
+        PixelRect rect;
+        Vec2 atlasSize;
+    };
+
+    // A batcher's mesh, one part per atlas texture, in the batcher's space.
+    struct Batch {
+        int buildCount = -1;
+        float pixelScale = 0;
+        std::vector<BatchPart> parts;  // atlas: the SDL_Texture
+        uint64_t seenFrame = 0;
+    };
+
+    void dropTextures() {
+        text_->clear();
+        batches_.clear();
+        for (auto& [path, atlas] : atlases_) {
+            if (atlas.texture) {
+                SDL_DestroyTexture(atlas.texture);
+            }
+        }
+        atlases_.clear();
+    }
+
+    void logOnce(std::string message) {
+        if (logged_.insert(message).second) {
+            engine_.log().error(message);
+        }
+    }
+
+    const Atlas& atlas(const SpriteCollection& c) {
+        if (auto it = atlases_.find(c.image); it != atlases_.end()) {
+            return it->second;
+        }
+        Atlas& a = atlases_[c.image];
+        auto path = engine_.resources().resolve(c.image);
+        std::string problem;
+        if (!path) {
+            problem = path.error().message;
+        } else if (SDL_Surface* image = IMG_Load(path->string().c_str()); !image) {
+            problem = sdlError(c.image + ": cannot be loaded");
+        } else {
+            a.texture = SDL_CreateTextureFromSurface(renderer_, image);
+            a.size = {float(image->w), float(image->h)};
+            SDL_FreeSurface(image);
+            if (!a.texture) {
+                problem = sdlError(c.image + ": cannot be made a texture");
+            }
+        }
+        if (a.texture) {
+            SDL_SetTextureBlendMode(a.texture, SDL_BLENDMODE_BLEND);
+            SDL_SetTextureScaleMode(a.texture, SDL_ScaleModeLinear);
+        } else {
+            logOnce(c.file + ": /image: " + problem);
+        }
+        return a;
+    }
+
+    // The region named sprite in the collection, ready to draw; false (logged once) when it
+    // cannot be drawn.
+    bool region(std::string_view collection, const std::string& sprite, const GameObject& owner,
+                Region& out) {
+        const SpriteCollection* c = collections_.get(collection);
+        if (!c) {
+            return false;
+        }
+        const PixelRect* rect = c->find(sprite);
+        if (!rect) {
+            std::string key = c->file;
+            key += ": /sprites/";
+            key += escapeJsonKey(sprite);
+            if (missing_.insert(key).second) {
+                engine_.log().error(key + ": no such sprite (drawn by \"" + owner.name() + "\")");
+            }
+            return false;
+        }
+        const Atlas& a = atlas(*c);
+        if (!a.texture) {
+            return false;
+        }
+        if (rect->x + rect->w > a.size.x || rect->y + rect->h > a.size.y) {
+            logOnce(c->file + ": /sprites/" + escapeJsonKey(sprite) + "/rect: lies outside " +
+                    c->image + " (" + std::to_string(int(a.size.x)) + "x" +
+                    std::to_string(int(a.size.y)) + ")");
+            return false;
+        }
+        out = {a.texture, *rect, a.size};
+        return true;
+    }
+
+    // Closes the item whose vertices and indices were appended to frame_ since first*.
+    void finishItem(Item& item, uint32_t firstVertex, uint32_t firstIndex) {
+        item.firstVertex = firstVertex;
+        item.vertexCount = uint32_t(frame_.vertices.size()) - firstVertex;
+        item.firstIndex = firstIndex;
+        item.indexCount = uint32_t(frame_.indices.size()) - firstIndex;
+        for (uint32_t i = firstIndex; i < frame_.indices.size(); ++i) {
+            frame_.indices[i] -= int(firstVertex);
+        }
+        for (uint32_t v = firstVertex; v < frame_.vertices.size(); ++v) {
+            item.bounds.add(frame_.vertices[v].x, frame_.vertices[v].y);
+        }
+        if (item.indexCount > 0) {
+            items_.push_back(item);
+        }
+    }
+
+    void gatherSprite(const BaseSprite& s, const GameObject& o, const Mat4& m) {
+        Region r;
+        if (s.sprite.empty() || !region(s.collection, s.sprite, o, r)) {
+            return;
+        }
+        SpriteShape shape = shapeOf(s);
+        shape.region = r.rect;
+        shape.atlasSize = r.atlasSize;
+        Item item;
+        item.kind = Kind::Sprite;
+        item.texture = r.texture;
+        item.textureSize = r.atlasSize;
+        item.order = s.sortingOrder;
+        item.z = m.transformPoint({}).z;
+        const auto v = uint32_t(frame_.vertices.size()), i = uint32_t(frame_.indices.size());
+        appendSprite(shape, pixelScale_, m, frame_);
+        finishItem(item, v, i);
+    }
+
+    Batch& batchFor(const StaticSpriteBatcher& b, const GameObject& o) {
+        Batch& batch = batches_[b.id().key()];
+        batch.seenFrame = frameNo_;
+        if (batch.buildCount == b.buildCount() && batch.pixelScale == pixelScale_) {
+            return batch;
+        }
+        batch.buildCount = b.buildCount();
+        batch.pixelScale = pixelScale_;
+        buildBatchMesh(
+            b.batchedSprites, pixelScale_,
+            [&](const BatchedSprite& e, SpriteShape& shape) -> void* {
+                Region r;
+                if (!region(e.collection, e.spriteId, o, r)) {
+                    return nullptr;
+                }
+                shape.region = r.rect;
+                shape.atlasSize = r.atlasSize;
+                return r.texture;
+            },
+            batch.parts);
+        return batch;
+    }
+
+    void gatherBatch(const StaticSpriteBatcher& b, const GameObject& o, const Mat4& m) {
+        // Until its first build() a batcher has nothing to show.
+        if (b.buildCount() == 0) {
+            return;
+        }
+        const Batch& batch = batchFor(b, o);
+        bool first = true;
+        for (const BatchPart& part : batch.parts) {
+            Item item;
+            item.kind = Kind::Batch;
+            item.countsBatch = first;
+            item.texture = static_cast<SDL_Texture*>(part.atlas);
+            item.textureSize = part.atlasSize;
+            item.order = b.sortingOrder;
+            item.z = m.transformPoint({}).z;
+            const auto v = uint32_t(frame_.vertices.size()), i = uint32_t(frame_.indices.size());
+            for (const MeshVertex& mv : part.mesh.vertices) {
+                MeshVertex w = mv;
+                const Vec3 p = m.transformPoint({mv.x, mv.y, 0});
+                w.x = p.x;
+                w.y = p.y;
+                frame_.vertices.push_back(w);
+            }
+            for (int idx : part.mesh.indices) {
+                frame_.indices.push_back(idx + int(v));
+            }
+            const size_t before = items_.size();
+            finishItem(item, v, i);
+            first = first && items_.size() == before;
+        }
+    }
+
+    void gatherLine(const LineRenderer& l) {
+        if (l.positions.size() < 2 || !usable(l.width)) {
+            return;
+        }
+        Item item;
+        item.kind = Kind::Line;
+        item.order = l.sortingOrder;
+        float zSum = 0;
+        for (const Vec3& p : l.positions) {
+            zSum += p.z;
+        }
+        item.z = zSum / float(l.positions.size());
+        const auto v = uint32_t(frame_.vertices.size()), i = uint32_t(frame_.indices.size());
+        const float half = l.width / 2;
+        for (size_t k = 0; k + 1 < l.positions.size(); ++k) {
+            const Vec2 a = l.positions[k].xy(), b = l.positions[k + 1].xy();
+            const Vec2 d = b - a;
+            const float len = d.length();
+            if (!(len > 0) || !std::isfinite(len)) {
+                continue;
+            }
+            const Vec2 n{-d.y / len * half, d.x / len * half};
+            const Vec2 corners[4] = {a - n, b - n, b + n, a + n};
+            appendQuad(frame_, corners, 0, 0, 0, 0, l.color);
+        }
+        finishItem(item, v, i);
+    }
+
+    void gatherText(const std::string& text, float size, const std::string& anchor, int order,
+                    Color color, const Mat4& m) {
+        if (text.empty() || !usable(size)) {
+            return;
+        }
+        Item item;
+        item.kind = Kind::Text;
+        item.text = &text;
+        item.textHeight = size / pixelScale_;
+        item.anchor = anchorFromName(anchor);
+        item.order = order;
+        item.color = color;
+        item.matrix = m;
+        item.z = m.transformPoint({}).z;
+        items_.push_back(item);
+    }
+
+    void visit(const GameObject& o) {
+        if (!o.activeSelf() || o.destroying()) {
+            return;
+        }
+        bool haveMatrix = false;
+        Mat4 m;
+        auto matrix = [&]() -> const Mat4& {
+            if (!haveMatrix) {
+                m = o.localToWorldMatrix();
+                haveMatrix = true;
+            }
+            return m;
+        };
+        for (Component* c : o.components()) {
+            if (!c->live()) {
+                continue;
+            }
+            if (const auto* s = dynamic_cast<const BaseSprite*>(c)) {
+                gatherSprite(*s, o, matrix());
+            } else if (const auto* b = dynamic_cast<const StaticSpriteBatcher*>(c)) {
+                gatherBatch(*b, o, matrix());
+            } else if (const auto* l = dynamic_cast<const LineRenderer*>(c)) {
+                gatherLine(*l);
+            } else if (const auto* t = dynamic_cast<const TextMesh*>(c)) {
+                gatherText(t->text, t->size, t->anchor, t->sortingOrder, t->color, matrix());
+            } else if (const auto* ct = dynamic_cast<const CanvasText*>(c)) {
+                gatherText(ct->text, ct->fontSize, ct->alignment, 0, ct->color, matrix());
+            } else if (const auto* cam = dynamic_cast<const Camera*>(c)) {
+                cameras_.push_back(cam);
+            }
+        }
+        for (size_t i = 0; i < o.childCount(); ++i) {
+            if (const GameObject* child = o.child(i)) {
+                visit(*child);
+            }
+        }
+    }
+
+    void gather() {
+        items_.clear();
+        cameras_.clear();
+        frame_.clear();
+        ++frameNo_;
+        World& world = engine_.world();
+        pixelScale_ = pixelScale(world);
+        for (const GameObject* root : world.roots()) {
+            visit(*root);
+        }
+        // Meshes of batchers that are gone go with them.
+        std::erase_if(batches_, [&](const auto& kv) { return kv.second.seenFrame != frameNo_; });
+        std::stable_sort(cameras_.begin(), cameras_.end(),
+                         [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
+    }
+
+    void drawWorld() {
+        stats_ = {};
+        gather();
+        const Vec2 screen = screenSize();
+        if (!usable(screen.x) || !usable(screen.y)) {
+            text_->endFrame();
+            return;
+        }
+        if (cameras_.empty()) {
+            SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+            SDL_RenderClear(renderer_);
+            ++stats_.drawCalls;
+        }
+        for (const Camera* c : cameras_) {
+            drawCamera(*c, screen);
+        }
+        text_->endFrame();
+    }
+
+    void drawCamera(const Camera& cam, Vec2 screen) {
+        CameraExtents e;
+        if (!viewExtents(cam, screen, e)) {
+            return;
+        }
+        if (cam.clearBackground) {
+            const Color bg = cam.background;
+            SDL_SetRenderDrawColor(renderer_, colorByte(bg.r), colorByte(bg.g), colorByte(bg.b),
+                                   255);
+            SDL_RenderClear(renderer_);
+            ++stats_.drawCalls;
+        }
+        const Vec3 at = cam.gameObject().position();
+        const float vx0 = at.x + e.xMin, vx1 = at.x + e.xMax;
+        const float vy0 = at.y + e.yMin, vy1 = at.y + e.yMax;
+        view_ = {vx0, vy1, screen.y / (vy1 - vy0)};
+        visible_.clear();
+        for (uint32_t i = 0; i < items_.size(); ++i) {
+            const Item& item = items_[i];
+            // Text has no bounds until it is laid out for this camera.
+            if (item.z >= at.z &&
+                (item.kind == Kind::Text || item.bounds.overlaps(vx0, vy0, vx1, vy1))) {
+                visible_.push_back(i);
+            }
+        }
+        std::stable_sort(visible_.begin(), visible_.end(), [&](uint32_t a, uint32_t b) {
+            const Item& ia = items_[a];
+            const Item& ib = items_[b];
+            if (ia.z != ib.z) {
+                return ia.z > ib.z;  // farther first
+            }
+            return ia.order < ib.order;
+        });
+        for (uint32_t i : visible_) {
+            const Item& item = items_[i];
+            if (item.kind == Kind::Text) {
+                drawText(item, vx0, vy0, vx1, vy1);
+            } else {
+                drawItem(item);
+            }
+        }
+    }
+
+    struct View {
+        float left = 0, top = 0, pixelsPerUnit = 1;
+    };
+
+    // World to screen: x right, y up in the world; SDL's origin is the top-left corner.
+    void toScreen(const MeshVertex* world, uint32_t count, Vec2 textureSize) {
+        screen_.resize(count);
+        const float k = view_.pixelsPerUnit;
+        if (!software_) {
+            for (uint32_t i = 0; i < count; ++i) {
+                MeshVertex v = world[i];
+                v.x = (v.x - view_.left) * k;
+                v.y = (view_.top - v.y) * k;
+                screen_[i] = v;
+            }
+            return;
+        }
+        // SDL's software renderer copies an upright quad as a rectangle, truncating its corners
+        // and texels to whole numbers; a width of 59.9999 would take the slow scaling blit.
+        // Whole-pixel corners and a quarter-texel nudge keep sprites at scale 1 on the fast path.
+        const float du = 0.25f / textureSize.x, dv = 0.25f / textureSize.y;
+        for (uint32_t i = 0; i < count; ++i) {
+            MeshVertex v = world[i];
+            v.x = std::round((v.x - view_.left) * k);
+            v.y = std::round((view_.top - v.y) * k);
+            // At the atlas edge the texel is exact already, and past it SDL refuses the copy.
+            v.u = std::min(1.0f, v.u + du);
+            v.v = std::min(1.0f, v.v + dv);
+            screen_[i] = v;
+        }
+    }
+
+    void geometry(SDL_Texture* texture, const int* indices, uint32_t indexCount) {
+        const MeshVertex* v = screen_.data();
+        SDL_RenderGeometryRaw(renderer_, texture, &v->x, sizeof(MeshVertex),
+                              reinterpret_cast<const SDL_Color*>(&v->r), sizeof(MeshVertex),
+                              texture ? &v->u : nullptr, sizeof(MeshVertex), int(screen_.size()),
+                              indices, int(indexCount), sizeof(int));
+        ++stats_.drawCalls;
+    }
+
+    void drawItem(const Item& item) {
+        toScreen(frame_.vertices.data() + item.firstVertex, item.vertexCount, item.textureSize);
+        geometry(item.texture, frame_.indices.data() + item.firstIndex, item.indexCount);
+        switch (item.kind) {
+            case Kind::Sprite:
+                ++stats_.sprites;
+                break;
+            case Kind::Batch:
+                stats_.batches += item.countsBatch ? 1 : 0;
+                break;
+            case Kind::Line:
+                ++stats_.lines;
+                break;
+            case Kind::Text:
+                break;
+        }
+    }
+
+    void drawText(const Item& item, float vx0, float vy0, float vx1, float vy1) {
+        const int px = int(std::lround(item.textHeight * view_.pixelsPerUnit));
+        const TextCache::Entry* t = text_->get(*item.text, px);
+        if (!t) {
+            return;
+        }
+        // The texture is a little larger or smaller than asked; its lines keep the asked height.
+        const float unit = item.textHeight / float(t->lineHeight);
+        const Vec2 size{float(t->width) * unit, float(t->height) * unit};
+        const Vec2 ll = centreFromAnchor(item.anchor, size) - size * 0.5f;
+        SpriteMesh& quad = textQuad_;
+        quad.clear();
+        Vec2 corners[4] = {ll, {ll.x + size.x, ll.y}, ll + size, {ll.x, ll.y + size.y}};
+        Bounds bounds;
+        for (Vec2& c : corners) {
+            c = item.matrix.transformPoint({c.x, c.y, 0}).xy();
+            bounds.add(c.x, c.y);
+        }
+        if (!bounds.overlaps(vx0, vy0, vx1, vy1)) {
+            return;
+        }
+        appendQuad(quad, corners, 0, 0, 1, 1, item.color);
+        toScreen(quad.vertices.data(), uint32_t(quad.vertices.size()),
+                 {float(t->width), float(t->height)});
+        geometry(t->texture, quad.indices.data(), uint32_t(quad.indices.size()));
+        ++stats_.texts;
+    }
+
+    Engine& engine_;
+    RenderOptions options_;
+    std::unique_ptr<SdlLibraries> libs_;
+    SDL_Window* window_ = nullptr;
+    SDL_Surface* target_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    bool software_ = false;
+    std::unique_ptr<TextCache> text_;
+    SpriteCollectionCache collections_;
+    std::map<std::string, Atlas, std::less<>> atlases_;
+    std::set<std::string> logged_;
+    std::set<std::string> missing_;
+    std::unordered_map<uint64_t, Batch> batches_;
+    uint64_t frameNo_ = 0;
+    float pixelScale_ = 100;
+
+    // Reused every frame, so drawing allocates only when a scene grows.
+    SpriteMesh frame_;
+    std::vector<Item> items_;
+    std::vector<const Camera*> cameras_;
+    std::vector<uint32_t> visible_;
+    std::vector<MeshVertex> screen_;
+    SpriteMesh textQuad_;
+    View view_;
+    RenderStats stats_;
+};
+
+}  // namespace
+
+Result<std::unique_ptr<Renderer>> Renderer::create(Engine& engine, const RenderOptions& options) {
+    auto r = std::make_unique<SdlRenderer>(engine, options);
+    if (Status s = r->open(); !s) {
+        return s.error();
+    }
+    return std::unique_ptr<Renderer>(std::move(r));
+}
+
+}  // namespace engine

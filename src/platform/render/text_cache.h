@@ -1,0 +1,61 @@
+#pragma once
+// Backend-private: text drawn with SDL_ttf into textures, kept while they are in use. Text is
+// rendered white and tinted by vertex colour when drawn, so one texture serves every colour.
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+
+struct SDL_Renderer;
+struct SDL_Texture;
+typedef struct _TTF_Font TTF_Font;
+
+namespace engine {
+
+class Log;
+class Resources;
+
+class TextCache {
+  public:
+    struct Entry {
+        SDL_Texture* texture = nullptr;
+        int width = 0, height = 0;  // texture pixels
+        int lineHeight = 1;         // the font's line height in those pixels
+    };
+
+    TextCache(SDL_Renderer* renderer, const Resources& resources, Log& log);
+    ~TextCache();
+    TextCache(const TextCache&) = delete;
+    TextCache& operator=(const TextCache&) = delete;
+
+    // The texture for text whose lines are about pixelHeight pixels high, or nullptr when the
+    // font is missing or the text is empty.
+    const Entry* get(std::string_view text, int pixelHeight);
+    // Drops textures not asked for during the last frames.
+    void endFrame();
+    // Forgets every texture (the renderer lost them).
+    void clear();
+
+    static constexpr int kMaxPixelHeight = 512;
+
+  private:
+    struct Slot {
+        Entry entry;
+        uint64_t lastUsed = 0;
+    };
+    bool openFont();
+
+    SDL_Renderer* renderer_;
+    const Resources& resources_;
+    Log& log_;
+    TTF_Font* font_ = nullptr;
+    bool fontFailed_ = false;
+    float heightPerPoint_ = 1;
+    int fontPoints_ = 0;
+    uint64_t frame_ = 0;
+    std::map<std::string, std::map<int, Slot>, std::less<>> slots_;
+};
+
+}  // namespace engine

@@ -1,0 +1,388 @@
+#include "platform/render/renderer.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "platform/camera/camera.h"
+#include "platform/toolkit/lines.h"
+#include "platform/toolkit/sprites.h"
+#include "support/temp_dir.h"
+#include "support/test_game.h"
+
+namespace {
+
+using engine::Renderer;
+using testing_support::TempDir;
+using testing_support::TestGame;
+
+struct Rgb {
+    int r = 0, g = 0, b = 0;
+    friend bool operator==(Rgb, Rgb) = default;
+};
+std::ostream& operator<<(std::ostream& os, Rgb c) {
+    return os << "(" << c.r << ", " << c.g << ", " << c.b << ")";
+}
+
+constexpr Rgb kRed{255, 0, 0}, kGreen{0, 255, 0}, kBlue{0, 0, 255}, kWhite{255, 255, 255};
+constexpr Rgb kSky{0, 0, 51};  // the test cameras' background [0, 0, 0.2]
+constexpr int kScreen = 200;
+
+// A 64×32 atlas: "quad" (32×32) has red, green, blue and white quarters (upper-left, upper-right,
+// lower-left, lower-right); "red", "green", "blue" and "white" are solid 16×16 squares.
+void writeAtlas(const TempDir& dir) {
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 64, 32, 32, SDL_PIXELFORMAT_RGBA32);
+    ASSERT_NE(s, nullptr);
+    auto fill = [&](int x, int y, int w, int h, Rgb c) {
+        SDL_Rect r{x, y, w, h};
+        SDL_FillRect(s, &r, SDL_MapRGBA(s->format, Uint8(c.r), Uint8(c.g), Uint8(c.b), 255));
+    };
+    fill(0, 0, 16, 16, kRed);
+    fill(16, 0, 16, 16, kGreen);
+    fill(0, 16, 16, 16, kBlue);
+    fill(16, 16, 16, 16, kWhite);
+    fill(32, 0, 16, 16, kRed);
+    fill(48, 0, 16, 16, kGreen);
+    fill(32, 16, 16, 16, kBlue);
+    fill(48, 16, 16, 16, kWhite);
+    std::filesystem::create_directories(dir.path() / "Sprites");
+    ASSERT_EQ(IMG_SavePNG(s, (dir.path() / "Sprites/Game.png").string().c_str()), 0);
+    SDL_FreeSurface(s);
+    dir.write("Sprites/Game.json", R"({"image": "Sprites/Game.png", "sprites": {
+        "quad": {"rect": [0, 0, 32, 32]}, "red": {"rect": [32, 0, 16, 16]},
+        "green": {"rect": [48, 0, 16, 16]}, "blue": {"rect": [32, 16, 16, 16]},
+        "white": {"rect": [48, 16, 16, 16]}}})");
+}
+
+// A camera at (x, y, -10) seeing 2 × 2 units: 100 screen pixels per unit, and with no toolkit
+// camera one sprite pixel is 1/100 unit, so sprite pixels are screen pixels.
+std::string camera(const std::string& name, float x, float y, float depth, bool clear) {
+    return R"({"name": ")" + name + R"(", "position": [)" + std::to_string(x) + ", " +
+           std::to_string(y) + R"(, -10], "components": [{"type": "Camera", "orthographicSize": 1,
+           "background": [0, 0, 0.2, 1], "depth": )" +
+           std::to_string(depth) + R"(, "clearBackground": )" + (clear ? "true" : "false") + "}]}";
+}
+
+std::string sprite(const std::string& name, const std::string& region, float x, float y,
+                   float z = 0, int order = 0, const std::string& type = "Sprite",
+                   const std::string& extra = "") {
+    return R"({"name": ")" + name + R"(", "position": [)" + std::to_string(x) + ", " +
+           std::to_string(y) + ", " + std::to_string(z) + R"(], "components": [{"type": ")" + type +
+           R"(", "sprite": ")" + region + R"(", "sortingOrder": )" + std::to_string(order) + extra +
+           "}]}";
+}
+
+std::string scene(std::initializer_list<std::string> objects) {
+    std::string out = R"({"objects": [)";
+    bool first = true;
+    for (const std::string& o : objects) {
+        out += first ? "" : ",";
+        out += o;
+        first = false;
+    }
+    out += "]}";
+    return out;
+}
+
+class RendererTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        writeAtlas(dir);
+        std::filesystem::create_directories(dir.path() / "Fonts");
+        std::filesystem::copy_file(testing_support::shippedAssets() / "Fonts/DejaVuSans.ttf",
+                                   dir.path() / "Fonts/DejaVuSans.ttf",
+                                   std::filesystem::copy_options::overwrite_existing);
+        game = std::make_unique<TestGame>(dir.path(), false);
+    }
+    void TearDown() override {
+        if (renderer) {
+            game->engine().removeSystem(renderer.get());
+        }
+        renderer.reset();
+        game.reset();
+        if (shot) {
+            SDL_FreeSurface(shot);
+            shot = nullptr;
+        }
+    }
+
+    // Loads the scene and runs one frame with a headless renderer in the engine.
+    bool start(const std::string& json) {
+        if (!game->load(json)) {
+            return false;
+        }
+        auto r = Renderer::create(game->engine(),
+                                  {.headless = true, .width = kScreen, .height = kScreen});
+        EXPECT_TRUE(r.ok()) << (r ? "" : r.error().message);
+        if (!r) {
+            return false;
+        }
+        renderer = std::move(*r);
+        game->engine().addSystem(renderer.get());
+        game->frame();
+        return true;
+    }
+
+    // Writes a screenshot and reads it back: what the frame drew.
+    void capture() {
+        const auto file = dir.path() / "shot.png";
+        engine::Status s = renderer->saveScreenshot(file);
+        ASSERT_TRUE(s.ok()) << s.error().message;
+        if (shot) {
+            SDL_FreeSurface(shot);
+        }
+        SDL_Surface* loaded = IMG_Load(file.string().c_str());
+        ASSERT_NE(loaded, nullptr) << IMG_GetError();
+        shot = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+        SDL_FreeSurface(loaded);
+        ASSERT_NE(shot, nullptr);
+        ASSERT_EQ(shot->w, kScreen);
+        ASSERT_EQ(shot->h, kScreen);
+    }
+
+    Rgb pixel(int x, int y) const {
+        const auto* p = static_cast<const Uint8*>(shot->pixels) + y * shot->pitch + x * 4;
+        return {p[0], p[1], p[2]};
+    }
+    // The pixel showing a world point through a camera at (cx, cy).
+    Rgb at(float x, float y, float cx = 0, float cy = 0) const {
+        return pixel(int((x - cx + 1) * 100), int((cy + 1 - y) * 100));
+    }
+
+    TempDir dir;
+    std::unique_ptr<TestGame> game;
+    std::unique_ptr<Renderer> renderer;
+    SDL_Surface* shot = nullptr;
+};
+
+TEST_F(RendererTest, SpritesTilesAndLinesLandOnTheirWorldPlaces) {
+    ASSERT_TRUE(
+        start(scene({camera("Camera", 0, 0, 0, true), sprite("Quad", "quad", 0.5f, -0.3f),
+                     // 64 × 16 pixels of red tiles from their left-middle point at (-0.9, 0.5).
+                     sprite("Tiles", "red", -0.9f, 0.5f, 0, 0, "TiledSprite",
+                            R"(, "dimensions": [64, 16], "anchor": "MiddleLeft")"),
+                     R"({"name": "Line", "components": [{"type": "LineRenderer", "width": 0.1,
+             "color": [0, 1, 0, 1]}]})"})));
+    auto* line = game->component<engine::LineRenderer>("Line");
+    line->setPosition(0, {-0.8f, -0.8f, 0});
+    line->setPosition(1, {0, -0.8f, 0});
+    game->frame();
+    const engine::RenderStats stats = renderer->lastFrameStats();
+    EXPECT_EQ(stats.sprites, 2);
+    EXPECT_EQ(stats.lines, 1);
+    EXPECT_EQ(stats.drawCalls, 4);  // the clear, two sprites, the line
+
+    capture();
+    // The quad's quarters the right way up around (0.5, -0.3).
+    EXPECT_EQ(at(0.42f, -0.22f), kRed);
+    EXPECT_EQ(at(0.58f, -0.22f), kGreen);
+    EXPECT_EQ(at(0.42f, -0.38f), kBlue);
+    EXPECT_EQ(at(0.58f, -0.38f), kWhite);
+    EXPECT_EQ(at(0.5f, -0.1f), kSky);
+    EXPECT_EQ(at(0.7f, -0.3f), kSky);
+    // The tiles run from x -0.9 to -0.26 at y 0.42 to 0.58.
+    EXPECT_EQ(at(-0.88f, 0.5f), kRed);
+    EXPECT_EQ(at(-0.3f, 0.55f), kRed);
+    EXPECT_EQ(at(-0.2f, 0.5f), kSky);
+    EXPECT_EQ(at(-0.92f, 0.5f), kSky);
+    EXPECT_EQ(at(-0.6f, 0.62f), kSky);
+    EXPECT_EQ(at(-0.4f, -0.8f), kGreen);
+    EXPECT_EQ(at(-0.4f, -0.9f), kSky);
+}
+
+TEST_F(RendererTest, NearerDrawsOverFartherThenHigherSortingOrder) {
+    struct Case {
+        const char* what;
+        float redZ;
+        int redOrder;
+        float greenZ;
+        int greenOrder;
+        Rgb seen;
+    };
+    const Case cases[] = {
+        {"nearer green", 1, 0, 0, 0, kGreen},
+        {"nearer red", -1, 0, 0, 0, kRed},
+        {"higher order red", 0, 2, 0, 1, kRed},
+        {"higher order green, though listed first", 0, 0, 0, 1, kGreen},
+        {"same place: scene order", 0, 0, 0, 0, kRed},
+        {"green behind the camera", 0, 0, -20, 5, kRed},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        ASSERT_TRUE(start(scene({camera("Camera", 0, 0, 0, true),
+                                 sprite("Green", "green", 0, 0, c.greenZ, c.greenOrder),
+                                 sprite("Red", "red", 0, 0, c.redZ, c.redOrder)})));
+        capture();
+        EXPECT_EQ(at(0, 0), c.seen);
+    }
+}
+
+TEST_F(RendererTest, CamerasDrawInDepthOrderAndTheUiCameraKeepsTheLevel) {
+    // The UI camera comes first in the scene but has the higher depth.
+    ASSERT_TRUE(start(
+        scene({camera("UI", 100, 100, 1, false), camera("Level", 0, 0, 0, true),
+               sprite("Level sprite", "red", 0, 0), sprite("Button", "green", 100.5f, 100.5f)})));
+    capture();
+    EXPECT_EQ(at(0, 0), kRed);
+    EXPECT_EQ(at(0.5f, 0.5f), kGreen);
+    EXPECT_EQ(at(-0.5f, 0.5f), kSky);
+    EXPECT_EQ(renderer->lastFrameStats().drawCalls, 3);
+
+    // Without input, cameras measure the screen the renderer draws.
+    const auto* cam = game->component<engine::Camera>("Level");
+    EXPECT_EQ(cam->screenSize(), (engine::Vec2{kScreen, kScreen}));
+}
+
+TEST_F(RendererTest, BatcherDrawsItsEntriesInOneCallAndRebuildsOnBuild) {
+    ASSERT_TRUE(start(scene({camera("Camera", 0, 0, 0, true),
+                             R"({"name": "Batch", "position": [0.2, 0, 0],
+                                 "components": [{"type": "StaticSpriteBatcher"}]})"})));
+    auto* batcher = game->component<engine::StaticSpriteBatcher>("Batch");
+    // Unbuilt, it shows nothing.
+    EXPECT_EQ(renderer->lastFrameStats().batches, 0);
+
+    auto entry = [](engine::BatchedSprite::Type type, const char* region, engine::Vec3 at) {
+        engine::BatchedSprite e;
+        e.type = type;
+        e.spriteId = region;
+        e.relativeMatrix = engine::Mat4::trs(at, {}, {1, 1, 1});
+        e.dimensions = {48, 16};
+        e.anchor = "MiddleLeft";
+        return e;
+    };
+    using T = engine::BatchedSprite::Type;
+    batcher->batchedSprites = {entry(T::Sprite, "red", {-0.5f, 0.5f, 0}),
+                               entry(T::TiledSprite, "blue", {-0.4f, -0.5f, 0}),
+                               entry(T::Sprite, "white", {0.5f, 0.5f, 0}),
+                               {}};
+    batcher->build();
+    game->frame();
+    engine::RenderStats stats = renderer->lastFrameStats();
+    EXPECT_EQ(stats.batches, 1);
+    EXPECT_EQ(stats.sprites, 0);
+    EXPECT_EQ(stats.drawCalls, 2);  // the clear and the batch
+    capture();
+    // Each entry under the batcher's own placement, 0.2 to the right.
+    EXPECT_EQ(at(-0.3f, 0.5f), kRed);
+    EXPECT_EQ(at(0.7f, 0.5f), kWhite);
+    EXPECT_EQ(at(-0.15f, -0.5f), kBlue);
+    EXPECT_EQ(at(0.25f, -0.5f), kBlue);
+    EXPECT_EQ(at(0.35f, -0.5f), kSky);
+
+    // The mesh stays until the next build().
+    batcher->batchedSprites[0].spriteId = "green";
+    capture();
+    EXPECT_EQ(at(-0.3f, 0.5f), kRed);
+    batcher->build();
+    capture();
+    EXPECT_EQ(at(-0.3f, 0.5f), kGreen);
+}
+
+TEST_F(RendererTest, ThreeHundredBatchesCostOneCallEach) {
+    ASSERT_TRUE(start(scene({R"({"name": "Camera", "position": [0, 0, -10], "components": [
+                                 {"type": "Camera", "orthographicSize": 20}]})"})));
+    for (int i = 0; i < 300; ++i) {
+        auto& o = game->world().createObject("Rail");
+        o.setLocalPosition({float(i % 20) - 10, float(i / 20) - 7, 0});
+        auto& b = o.addComponent<engine::StaticSpriteBatcher>();
+        for (const char* region : {"red", "green", "blue"}) {
+            engine::BatchedSprite e;
+            e.type = engine::BatchedSprite::Type::Sprite;
+            e.spriteId = region;
+            b.batchedSprites.push_back(e);
+        }
+        b.build();
+    }
+    game->frame();
+    const engine::RenderStats stats = renderer->lastFrameStats();
+    EXPECT_EQ(stats.batches, 300);
+    EXPECT_LE(stats.drawCalls, 4 + 300);
+}
+
+TEST_F(RendererTest, TextMeshesAndCanvasLabelsDraw) {
+    ASSERT_TRUE(start(scene({camera("Camera", 0, 0, 0, true),
+                             R"({"name": "Title", "position": [0, 0.5, 0], "components": [
+                                 {"type": "TextMesh", "text": "Hi", "size": 40,
+                                  "color": [1, 1, 0, 1]}]})",
+                             R"({"name": "Label", "position": [-0.9, -0.5, 0], "components": [
+                                 {"type": "CanvasText", "text": "Play", "fontSize": 30,
+                                  "alignment": "MiddleLeft"}]})"})));
+    EXPECT_EQ(renderer->lastFrameStats().texts, 2);
+    capture();
+    // Yellow ink only within the title's line (0.4 units high around y 0.5).
+    int title = 0, label = 0, stray = 0;
+    for (int y = 0; y < kScreen; ++y) {
+        for (int x = 0; x < kScreen; ++x) {
+            const Rgb c = pixel(x, y);
+            if (c == kSky) {
+                continue;
+            }
+            const bool inTitle = y >= 30 && y <= 70 && x > 60 && x < 140;
+            const bool inLabel = y >= 135 && y <= 165 && x >= 10 && x < 110;
+            title += inTitle && c.r > 200 && c.g > 200 && c.b < 100;
+            label += inLabel;
+            stray += !inTitle && !inLabel;
+        }
+    }
+    EXPECT_GT(title, 50);
+    EXPECT_GT(label, 50);
+    EXPECT_EQ(stray, 0);
+}
+
+TEST_F(RendererTest, BrokenArtIsLoggedOnceWithFileAndPlaceAndTheRestDraws) {
+    dir.write("Sprites/Bad.json", R"({"image": "Sprites/Game.png", "sprites": {
+        "rail": {"rect": [0, 0, "wide", 4]}}})");
+    dir.write("Sprites/NoImage.json", R"({"image": "Sprites/None.png", "sprites": {
+        "rail": {"rect": [0, 0, 4, 4]}}})");
+    dir.write("Sprites/Big.json", R"({"image": "Sprites/Game.png", "sprites": {
+        "rail": {"rect": [40, 0, 40, 4]}}})");
+    dir.write("Sprites/Text.json", "{\n  \"image\": ,\n}");
+    const std::string bad = R"(, "collection": "Sprites/Bad")";
+    ASSERT_TRUE(start(
+        scene({camera("Camera", 0, 0, 0, true), sprite("A", "rail", 0, 0, 0, 0, "Sprite", bad),
+               sprite("B", "rail", 0, 0, 0, 0, "SlicedSprite", bad),
+               sprite("C", "rail", 0, 0, 0, 0, "Sprite", R"(, "collection": "Sprites/NoImage")"),
+               sprite("D", "rail", 0, 0, 0, 0, "Sprite", R"(, "collection": "Sprites/Big")"),
+               sprite("E", "rail", 0, 0, 0, 0, "Sprite", R"(, "collection": "Sprites/Text")"),
+               sprite("F", "rail", 0, 0, 0, 0, "Sprite", R"(, "collection": "Sprites/Missing")"),
+               sprite("G", "nope", 0, 0), sprite("Good", "red", 0.5f, 0.5f)})));
+    game->frames(3);
+    capture();
+    EXPECT_EQ(at(0.5f, 0.5f), kRed);
+    EXPECT_EQ(at(0, 0), kSky);
+
+    const char* expected[] = {
+        "Sprites/Bad.json: /sprites/rail/rect/2: expected a number",
+        "Sprites/NoImage.json: /image: ",
+        "Sprites/Big.json: /sprites/rail/rect: lies outside Sprites/Game.png (64x32)",
+        "Sprites/Text.json:2:",
+        "Sprites/Missing.json",
+        "Sprites/Game.json: /sprites/nope: no such sprite (drawn by \"G\")",
+    };
+    const auto errors = game->log.texts(engine::LogLevel::Error);
+    EXPECT_EQ(errors.size(), std::size(expected));
+    for (const char* e : expected) {
+        int times = 0;
+        for (const std::string& line : errors) {
+            times += line.find(e) != std::string::npos;
+        }
+        EXPECT_EQ(times, 1) << e;
+    }
+}
+
+TEST_F(RendererTest, ScreenshotErrorsNameTheFile) {
+    ASSERT_TRUE(start(scene({camera("Camera", 0, 0, 0, true)})));
+    capture();
+    EXPECT_EQ(at(0, 0), kSky);
+    const auto file = dir.path() / "no such folder" / "shot.png";
+    engine::Status s = renderer->saveScreenshot(file);
+    ASSERT_FALSE(s.ok());
+    EXPECT_NE(s.error().message.find(file.string()), std::string::npos) << s.error().message;
+}
+
+}  // namespace
