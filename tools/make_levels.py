@@ -8,24 +8,94 @@ import json
 import os
 
 GAME_MENU = (100, 100)  # where the on-screen controls' camera looks
+P = 100  # sprite pixels per world unit (the level camera's pixel scale)
+
+# Colours shared with tools/make_art.py: the fills below the hills and the pit's water
+# continue the bottom rows of those regions.
+SKY = [0.62, 0.84, 0.95, 1]
+HILLS_FAR_LOW = [0.663, 0.827, 0.776, 1]
+HILLS_NEAR_LOW = [0.576, 0.776, 0.541, 1]
+WATER_DEEP = [0.173, 0.463, 0.678, 1]
+INK = [0.176, 0.243, 0.314, 1]
+WHITE = [1, 1, 1, 1]
+EXTRA = 6  # scenery runs this far past the bounds, for screens wider than the level
+
+# Nine-patch borders of the sliced regions, in their pixels.
+BUTTON_BORDER = 32
+PANEL_BORDER = 44
+PLATE_BORDER = 20
 
 
 def call(target, comp, op):
     return {"target": target, "component": comp, "op": op}
 
 
-def button(name, pos, on_click, label=None, size=(1.1, 1.1, 1)):
-    o = {"name": name, "layer": "GUI", "position": list(pos), "components": [
-        {"type": "BoxCollider3D", "size": list(size)},
-        {"type": "UIItem", "OnClick": on_click}]}
-    if label is not None:
-        o["children"] = [{"name": name + " count", "position": [0.25, -0.3, -0.1],
-                          "components": [{"type": "TextMesh", "text": label, "size": 28}]}]
+def sprite(name, pos, region, scale=1.0, order=0, color=None):
+    c = {"type": "Sprite", "sprite": region, "sortingOrder": order}
+    if scale != 1.0:
+        c["scale"] = list(scale) + [1] if isinstance(scale, tuple) else [scale, scale, 1]
+    if color is not None:
+        c["color"] = color
+    return {"name": name, "position": list(pos), "components": [c]}
+
+
+def tiled(name, pos, region, dims, anchor, order=0):
+    return {"name": name, "position": list(pos), "components": [
+        {"type": "TiledSprite", "sprite": region, "dimensions": [round(d) for d in dims],
+         "anchor": anchor, "sortingOrder": order}]}
+
+
+def sliced(region, dims, border, color=None, collider=False, order=0):
+    c = {"type": "SlicedSprite", "sprite": region, "dimensions": [round(d) for d in dims],
+         "borderLeft": border, "borderBottom": border, "borderRight": border, "borderTop": border,
+         "sortingOrder": order}
+    if collider:
+        c["createBoxCollider"] = True
+    if color is not None:
+        c["color"] = color
+    return c
+
+
+def fill(name, x0, x1, y0, y1, z, color):
+    """A flat rectangle of colour: the white fill region tiled and tinted."""
+    o = tiled(name, ((x0 + x1) / 2, (y0 + y1) / 2, z), "fill", ((x1 - x0) * P, (y1 - y0) * P),
+              "MiddleCenter")
+    o["components"][0]["color"] = color
     return o
 
 
-def gui_event(name, path, pos, event):
-    b = button(name, pos, [call("GameMenu/" + path, "ButtonEvents", "Broadcast")])
+def text(name, pos, words, size, color):
+    return {"name": name, "position": list(pos),
+            "components": [{"type": "TextMesh", "text": words, "size": size, "color": color}]}
+
+
+def button(name, pos, on_click, icon, label=None, size=(1.1, 1.1, 1), tint=None, icon_scale=0.95):
+    """A key-like button: the sliced background is the clickable rectangle, the icon sits
+    on it and a counter, when given, on a dark badge in its lower right corner."""
+    o = {"name": name, "layer": "GUI", "position": list(pos), "components": [
+        {"type": "BoxCollider3D", "size": list(size)},
+        sliced("button", (size[0] * P, size[1] * P), BUTTON_BORDER, tint, collider=True),
+        {"type": "UIItem", "OnClick": on_click}]}
+    o["children"] = [sprite("Icon", (-0.04, 0.05, -0.03), icon, icon_scale)]
+    if label is not None:
+        count = text(name + " count", (0.33, -0.32, -0.1), label, 26, WHITE)
+        count["children"] = [sprite("Badge", (0, 0, 0.04), "badge")]
+        o["children"].insert(0, count)
+    return o
+
+
+def menu_button(name, path, pos, event, icon, words, size, icon_x=0.42, label_x=0.22):
+    """A wide panel button: icon at the left, its word beside it."""
+    b = button(name, pos, [call("GameMenu/" + path, "ButtonEvents", "Broadcast")], icon, size=size)
+    b["components"].append({"type": "ButtonEvents", "broadcastEvent": event})
+    left = -size[0] / 2
+    b["children"] = [sprite("Icon", (left + icon_x, 0.03, -0.03), icon, 0.6),
+                     text(name + " label", (label_x, 0.03, -0.05), words, 34, INK)]
+    return b
+
+
+def gui_event(name, path, pos, event, icon):
+    b = button(name, pos, [call("GameMenu/" + path, "ButtonEvents", "Broadcast")], icon)
     b["components"].append({"type": "ButtonEvents", "broadcastEvent": event})
     return b
 
@@ -33,26 +103,51 @@ def gui_event(name, path, pos, event):
 def controls():
     # Controls sit 10 units in front of their camera: a ray that starts inside a box misses it.
     return {"name": "Controls", "position": [0, 0, 10], "children": [
-        button("2_Rail button", (-5.8, 3, 0), [call("Scripts", "Level", "setRail")], "0"),
-        button("1_Prop button", (-4.5, 3, 0), [call("Scripts", "Level", "setProp")], "0"),
-        button("3_Rope button", (-3.2, 3, 0), [call("Scripts", "Level", "setRope")], "0"),
-        button("Remove button", (-1.9, 3, 0), [call("Scripts", "Level", "setRemove")]),
-        button("Start button", (5.4, -3.1, 0), [call("Scripts", "Level", "startLevel")], None, (1.4, 1.1, 1)),
-        gui_event("Menu button", "Controls/Menu button", (5.6, 3, 0), "ShowInGame"),
+        button("2_Rail button", (-5.8, 3, 0), [call("Scripts", "Level", "setRail")], "icon_rail", "0"),
+        button("1_Prop button", (-4.5, 3, 0), [call("Scripts", "Level", "setProp")], "icon_prop", "0"),
+        button("3_Rope button", (-3.2, 3, 0), [call("Scripts", "Level", "setRope")], "icon_rope", "0"),
+        button("Remove button", (-1.9, 3, 0), [call("Scripts", "Level", "setRemove")], "icon_remove"),
+        button("Start button", (5.4, -3.1, 0), [call("Scripts", "Level", "startLevel")], "icon_play",
+               size=(1.4, 1.1, 1), tint=[0.78, 0.95, 0.72, 1], icon_scale=1.1),
+        gui_event("Menu button", "Controls/Menu button", (5.6, 3, 0), "ShowInGame", "icon_menu"),
         {"name": "Level number text", "position": [0, 3.1, 0],
-         "components": [{"type": "TextMesh", "text": "Level", "size": 36}]}]}
+         "components": [{"type": "TextMesh", "text": "Level", "size": 36, "color": WHITE}],
+         "children": [{"name": "Plate", "position": [0, 0, 0.05],
+                       "components": [sliced("plate", (260, 62), PLATE_BORDER)]}]}]}
+
+
+def shade():
+    """Dims the level behind a panel; it travels and scales with its panel."""
+    return fill("Shade", -9, 9, -5, 5, 1, [0.08, 0.1, 0.16, 0.45])
 
 
 def panels():
+    wide = (3.4, 1.0, 1)
     menu = {"name": "In game menu", "position": [0, 9, 11], "children": [
-        gui_event("Resume button", "In game menu/Resume button", (0, 1.2, 0), "HideInGame"),
-        gui_event("Restart button", "In game menu/Restart button", (0, 0, 0), "RestartLevel"),
-        gui_event("Main menu button", "In game menu/Main menu button", (0, -1.2, 0), "MainMenuScene")]}
+        shade(),
+        {"name": "Panel", "position": [0, 0.35, 0.5],
+         "components": [sliced("panel", (460, 500), PANEL_BORDER)]},
+        text("Paused text", (0, 2.2, 0), "Paused", 48, INK),
+        menu_button("Resume button", "In game menu/Resume button", (0, 1.2, 0), "HideInGame",
+                    "icon_play", "Resume", wide),
+        menu_button("Restart button", "In game menu/Restart button", (0, 0, 0), "RestartLevel",
+                    "icon_restart", "Restart", wide),
+        menu_button("Main menu button", "In game menu/Main menu button", (0, -1.2, 0),
+                    "MainMenuScene", "icon_home", "Main menu", wide)]}
+    pair = (1.8, 1.0, 1)
     complete = {"name": "Level complete", "position": [0, 0, 11], "scale": [0, 0, 1], "children": [
+        shade(),
+        {"name": "Panel", "position": [0, 0.45, 0.5],
+         "components": [sliced("panel", (600, 420), PANEL_BORDER)]},
+        sprite("Star left", (-1.0, 2.45, -0.02), "star", 0.75, 1),
+        sprite("Star middle", (0, 2.65, -0.03), "star", 1.0, 2),
+        sprite("Star right", (1.0, 2.45, -0.02), "star", 0.75, 1),
         {"name": "Complete text", "position": [0, 1.2, 0],
-         "components": [{"type": "TextMesh", "text": "Level complete!", "size": 48}]},
-        gui_event("Next button", "Level complete/Next button", (1, -0.8, 0), "NextLevel"),
-        gui_event("Replay button", "Level complete/Replay button", (-1, -0.8, 0), "RestartLevel")]}
+         "components": [{"type": "TextMesh", "text": "Level complete!", "size": 48, "color": INK}]},
+        menu_button("Next button", "Level complete/Next button", (1, -0.8, 0), "NextLevel",
+                    "icon_next", "Next", pair, 0.36, 0.3),
+        menu_button("Replay button", "Level complete/Replay button", (-1, -0.8, 0), "RestartLevel",
+                    "icon_restart", "Replay", pair, 0.36, 0.3)]}
     return [menu, complete]
 
 
@@ -68,16 +163,80 @@ def platform(name, pos, size):
          "freezePositionZ": True, "freezeRotationX": True, "freezeRotationY": True,
          "freezeRotationZ": True},
         {"type": "BoxCollider3D", "size": [size[0], size[1], 1]},
-        {"type": "PlaneConstruction"}],
+        {"type": "PlaneConstruction"},
+        {"type": "SlicedSprite", "sprite": "platform", "dimensions": [size[0] * P, size[1] * P],
+         "borderLeft": 12, "borderRight": 12, "borderBottom": 10, "borderTop": 10}],
         "children": [{"name": "Surface", "components": [
             {"type": "RigidBody2D", "isKinematic": True},
             {"type": "BoxCollider2D", "size": [size[0], size[1]], "friction": 0.8}]}]}
 
 
-def ledge(name, pos, size):
-    """A static 3D box a platform comes to rest on."""
+def ledge(name, pos, size, foot=-8.3):
+    """A static 3D box a platform comes to rest on, drawn as a stone column down into the pit."""
     return {"name": name, "position": [pos[0], pos[1], 0],
-            "components": [{"type": "BoxCollider3D", "size": [size[0], size[1], 1]}]}
+            "components": [{"type": "BoxCollider3D", "size": [size[0], size[1], 1]}],
+            "children": [tiled("Pillar", (0, size[1] / 2, 1), "pillar",
+                               (size[0] * P, (pos[1] + size[1] / 2 - foot) * P), "UpperCenter")]}
+
+
+def scenery(bounds, terrain):
+    """Everything drawn behind the play: hills, clouds, the valley and water of the pit, and
+    soil with a turf edge over each ground collider (cliff faces where a gap begins)."""
+    left, right, bottom, top = bounds
+    x0, x1 = left - EXTRA, right + EXTRA
+    width, mid = x1 - x0, (left + right) / 2
+    deep = bottom - 4  # fills run past the lowest the camera goes
+    kids = [
+        tiled("Hills far", (mid, 0.8, 25), "hills_far", (width * P, 160), "LowerCenter"),
+        fill("Hills far fill", x0, x1, -0.4, 0.82, 25.5, HILLS_FAR_LOW),
+        tiled("Hills near", (mid, -0.1, 20), "hills_near", (width * P, 128), "LowerCenter"),
+        sprite("Valley", (mid, (-0.08 + bottom) / 2, 20.5), "valley",
+               (width * P / 8, (-0.08 - bottom) * P / 256)),
+    ]
+    grounds = sorted((g["position"][0] - g["components"][0]["size"][0] / 2,
+                      g["position"][0] + g["components"][0]["size"][0] / 2)
+                     for g in terrain if g.get("tag") == "Ground")
+    edge, gaps = left, []
+    for g0, g1 in grounds:
+        if g0 > edge:
+            gaps.append((edge, g0))
+        edge = max(edge, g1)
+    for i, (g0, g1) in enumerate(gaps):
+        # Water fills each gap to above the pit floor and in front of a fallen vehicle, so a
+        # fall ends in a splash the camera can still see.
+        kids += [tiled("Water %d" % i, ((g0 + g1) / 2, bottom + 0.6, -1), "pit_floor",
+                       ((g1 - g0) * P, 48), "UpperCenter"),
+                 fill("Deep water %d" % i, g0, g1, deep, bottom + 0.2, -1, WATER_DEEP)]
+    n = int(width // 5)
+    for i in range(n):  # a loose row of clouds, the same every run
+        x = x0 + (i + 0.5) * width / n + (0.9 if i % 2 else -0.6)
+        kids.append(sprite("Cloud %d" % i, (x, 3.0 + 1.1 * ((i * 7) % 3), 30 + i % 2), "cloud",
+                           0.7 + 0.15 * ((i * 5) % 3)))
+    for g in terrain:
+        if g.get("tag") != "Ground":
+            continue
+        (gx, gy), (w, h) = g["position"], g["components"][0]["size"]
+        g0, g1, gtop = gx - w / 2, gx + w / 2, gy + h / 2
+        gap_left, gap_right = g0 > left, g1 < right
+        v0 = g0 if gap_left else x0
+        v1 = g1 if gap_right else x1
+        t0 = v0 + (0.2 if gap_left else 0)  # the turf ends in a rounded cap at a cliff
+        t1 = v1 - (0.2 if gap_right else 0)
+        name = g["name"]
+        kids += [
+            tiled(name + " soil", ((v0 + v1) / 2, gtop, 3), "terrain",
+                  ((v1 - v0) * P, (gtop - deep) * P), "UpperCenter"),
+            tiled(name + " turf", ((t0 + t1) / 2, gtop + 0.08, 2.8), "terrain_top",
+                  ((t1 - t0) * P, 32), "UpperCenter")]
+        if gap_right:
+            kids += [tiled(name + " cliff", (g1, gtop, 2.9), "terrain_edge_r",
+                           (24, (gtop - deep) * P), "UpperRight"),
+                     sprite(name + " turf end", (g1 - 0.12, gtop - 0.08, 2.7), "grass_cap_r")]
+        if gap_left:
+            kids += [tiled(name + " cliff", (g0, gtop, 2.9), "terrain_edge_l",
+                           (24, (gtop - deep) * P), "UpperLeft"),
+                     sprite(name + " turf end", (g0 + 0.12, gtop - 0.08, 2.7), "grass_cap_l")]
+    return {"name": "Scenery", "children": kids}
 
 
 def level(n, rails, props, ropes, pivots, terrain, end=False, spawn=(-6, 0.55), finish=(9, 1),
@@ -92,24 +251,32 @@ def level(n, rails, props, ropes, pivots, terrain, end=False, spawn=(-6, 0.55), 
             {"type": "InGameMenu", "levelComplete": "GameMenu/Level complete",
              "inGameMenu": "GameMenu/In game menu", "levelInterface": "GameMenu/Controls"}]},
         {"name": "Level camera", "tag": "MainCamera", "position": [camera[0], camera[1], -5], "components": [
-            {"type": "Camera"}, {"type": "ToolkitCamera", "pixelsPerMeter": 100},
+            {"type": "Camera", "depth": 0, "background": SKY},
+            {"type": "ToolkitCamera", "pixelsPerMeter": 100},
             {"type": "TouchActions", "level": "Scripts", "left": "Bounds/Left", "top": "Bounds/Top",
              "right": "Bounds/Right", "bottom": "Bounds/Bottom", "stepPerSecond": 60,
              "minScale": 0.6, "maxScale": 1.6},
             {"type": "SmoothFollow", "left": "Bounds/Left", "top": "Bounds/Top",
              "right": "Bounds/Right", "bottom": "Bounds/Bottom"},
-            {"type": "CameraZoom"}]},
+            {"type": "CameraZoom"}],
+         # The sky travels with the camera, far behind everything, so it always fills the view.
+         "children": [sprite("Sky", (0, 0, 45), "sky", (400, 4.7))]},
         {"name": "GameMenu", "position": [GAME_MENU[0], GAME_MENU[1], -10],
-         "components": [{"type": "Camera"}, {"type": "UIInput"}],
+         "components": [{"type": "Camera", "depth": 1, "clearBackground": False}, {"type": "UIInput"}],
          "children": [controls()] + panels()},
         {"name": "Bounds", "children": [
             {"name": "Left", "position": [left, 0]}, {"name": "Right", "position": [right, 0]},
             {"name": "Bottom", "position": [0, bottom]}, {"name": "Top", "position": [0, top]}]},
         {"name": "Spawn", "tag": "Respawn", "position": [spawn[0], spawn[1], 0]},
         {"name": "Finish", "position": [finish[0], finish[1], 0], "components": [
-            {"type": "BoxCollider2D", "size": [1, 2], "isTrigger": True}, {"type": "Finish", "timer": 1.0}]},
+            {"type": "BoxCollider2D", "size": [1, 2], "isTrigger": True}, {"type": "Finish", "timer": 1.0}],
+         "children": [sprite("Flag", (0, 0, 0.5), "finish_flag")]},
         {"name": "Pit floor", "position": [(left + right) / 2, bottom - 0.5],
          "components": [{"type": "BoxCollider2D", "size": [right - left, 1]}]},
+        {"name": "Music", "components": [
+            {"type": "AudioSource", "clip": "Sounds/music", "loop": True, "playOnAwake": True,
+             "volume": 0.4}]},
+        scenery(bounds, terrain),
     ] + terrain + [
         {"template": "Prefabs/BigPivot", "name": "Big pivot %d" % i, "position": list(p)}
         for i, p in enumerate(pivots)]

@@ -1,0 +1,140 @@
+// The shipped atlas: every region a shipped scene or template names exists, and every region
+// (with the edge pixels repeated around it) lies inside the image without touching another.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "support/test_game.h"
+
+namespace {
+
+constexpr int kPad = 2;  // edge pixels repeated around each region
+
+struct Rect {
+    int x = 0, y = 0, w = 0, h = 0;
+};
+
+nlohmann::json readJson(const std::filesystem::path& path) {
+    std::ifstream in(path);
+    return nlohmann::json::parse(in, nullptr, false);
+}
+
+// Width and height from the PNG's IHDR chunk, or {0, 0} when the file is not a PNG.
+std::array<uint32_t, 2> pngSize(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::array<unsigned char, 24> head{};
+    in.read(reinterpret_cast<char*>(head.data()), head.size());
+    static constexpr unsigned char kMagic[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    if (!in || !std::equal(std::begin(kMagic), std::end(kMagic), head.begin()) ||
+        std::string(head.begin() + 12, head.begin() + 16) != "IHDR") {
+        return {0, 0};
+    }
+    auto be32 = [&](int at) {
+        return uint32_t(head[at]) << 24 | uint32_t(head[at + 1]) << 16 |
+               uint32_t(head[at + 2]) << 8 | uint32_t(head[at + 3]);
+    };
+    return {be32(16), be32(20)};
+}
+
+std::map<std::string, Rect> regions(const nlohmann::json& atlas) {
+    std::map<std::string, Rect> out;
+    for (const auto& [name, entry] : atlas.at("sprites").items()) {
+        const auto& r = entry.at("rect");
+        out[name] = {r.at(0).get<int>(), r.at(1).get<int>(), r.at(2).get<int>(),
+                     r.at(3).get<int>()};
+    }
+    return out;
+}
+
+// Every (collection, region) a file's sprite components name, wherever they are nested.
+void collectSprites(const nlohmann::json& j, const std::filesystem::path& file,
+                    std::set<std::pair<std::string, std::string>>& out,
+                    std::map<std::string, std::string>& where) {
+    if (j.is_object()) {
+        if (j.contains("sprite") && j["sprite"].is_string() && j.contains("type")) {
+            const std::string collection = j.value("collection", "Sprites/Game");
+            const std::string name = j["sprite"].get<std::string>();
+            out.insert({collection, name});
+            where.try_emplace(collection + ":" + name, file.filename().string());
+        }
+        for (const auto& [key, value] : j.items()) {
+            collectSprites(value, file, out, where);
+        }
+    } else if (j.is_array()) {
+        for (const auto& value : j) {
+            collectSprites(value, file, out, where);
+        }
+    }
+}
+
+}  // namespace
+
+TEST(ShippedArt, EverySpriteTheShippedFilesNameIsInItsAtlas) {
+    const std::filesystem::path root = testing_support::shippedAssets();
+    std::set<std::pair<std::string, std::string>> used;
+    std::map<std::string, std::string> where;
+    for (const char* folder : {"Prefabs", "Scenes"}) {
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(root / folder)) {
+            if (entry.path().extension() != ".json") {
+                continue;
+            }
+            const nlohmann::json j = readJson(entry.path());
+            ASSERT_FALSE(j.is_discarded()) << entry.path();
+            collectSprites(j, entry.path(), used, where);
+        }
+    }
+    std::map<std::string, std::map<std::string, Rect>> atlases;
+    for (const auto& [collection, name] : used) {
+        if (!atlases.count(collection)) {
+            const nlohmann::json atlas = readJson(root / (collection + ".json"));
+            ASSERT_FALSE(atlas.is_discarded()) << collection;
+            atlases[collection] = regions(atlas);
+        }
+        EXPECT_TRUE(atlases[collection].count(name))
+            << "\"" << name << "\" (named in " << where[collection + ":" + name]
+            << ") is not a region of " << collection;
+    }
+    // The regions the game's own code and the building editor ask for by name.
+    for (const char* name : {"rail", "prop", "pivot_small", "big_pivot", "grid_dot", "white"}) {
+        EXPECT_TRUE(atlases["Sprites/Game"].count(name)) << name;
+    }
+    EXPECT_GT(used.size(), 10u) << "the scan found the shipped sprites";
+}
+
+TEST(ShippedArt, RegionsAndTheirPaddingLieInsideTheImageApart) {
+    const std::filesystem::path root = testing_support::shippedAssets();
+    const nlohmann::json atlas = readJson(root / "Sprites/Game.json");
+    ASSERT_FALSE(atlas.is_discarded());
+    ASSERT_EQ(atlas.value("image", ""), "Sprites/Game.png");
+    const auto [width, height] = pngSize(root / "Sprites/Game.png");
+    ASSERT_GT(width, 0u) << "Sprites/Game.png is not a PNG";
+    EXPECT_LE(width, 2048u);
+    EXPECT_LE(height, 2048u);
+
+    const std::map<std::string, Rect> all = regions(atlas);
+    std::vector<std::pair<std::string, Rect>> padded;
+    for (const auto& [name, r] : all) {
+        EXPECT_TRUE(r.w > 0 && r.h > 0) << name << " is empty";
+        const Rect p{r.x - kPad, r.y - kPad, r.w + 2 * kPad, r.h + 2 * kPad};
+        EXPECT_TRUE(p.x >= 0 && p.y >= 0 && p.x + p.w <= int(width) && p.y + p.h <= int(height))
+            << name << " [" << r.x << ", " << r.y << ", " << r.w << ", " << r.h
+            << "] with its padding leaves the " << width << "x" << height << " image";
+        for (const auto& [other, q] : padded) {
+            const bool apart =
+                p.x + p.w <= q.x || q.x + q.w <= p.x || p.y + p.h <= q.y || q.y + q.h <= p.y;
+            EXPECT_TRUE(apart) << name << " and " << other << " overlap";
+        }
+        padded.push_back({name, p});
+    }
+}

@@ -1,0 +1,1025 @@
+#!/usr/bin/env python3
+"""Draws the game's sprite atlas: assets/Sprites/Game.png and its region table
+assets/Sprites/Game.json. Everything is drawn here from shapes (signed distances,
+one pixel of anti-aliasing), so the art stays ours, deterministic and editable.
+Standard library only. Run from the repository root."""
+
+import json
+import math
+import os
+import random
+import struct
+import zlib
+
+ATLAS_WIDTH = 1024
+PAD = 2  # edge pixels repeated outward, so linear filtering never reads a neighbour
+# Regions drawn stretched far beyond their size get a wider margin of their own edge: over a
+# quad many screens wide, texture coordinates drift by a few texels.
+STRETCHED_PAD = 12
+STRETCHED = {"white", "sky", "valley"}
+GAP = 2  # transparent pixels between padded regions
+
+# ---------------------------------------------------------------- colours
+
+
+def hexc(s, a=1.0):
+    s = s.lstrip("#")
+    return (int(s[0:2], 16) / 255, int(s[2:4], 16) / 255, int(s[4:6], 16) / 255, a)
+
+
+def mix(c0, c1, t):
+    t = 0.0 if t < 0 else (1.0 if t > 1 else t)
+    return tuple(a + (b - a) * t for a, b in zip(c0, c1))
+
+
+def vgrad(y0, y1, c0, c1):
+    """A fill colour running from c0 at row y0 to c1 at row y1."""
+    span = (y1 - y0) or 1.0
+    return lambda x, y: mix(c0, c1, (y - y0) / span)
+
+
+INK = hexc("#2d3e50")  # the outline of icons and UI pieces
+WHITE = (1.0, 1.0, 1.0, 1.0)
+
+# ---------------------------------------------------------------- shapes
+# A shape is a signed distance in pixels (negative inside) and a bounding box
+# (x0, y0, x1, y1). Image rows grow downward.
+
+
+class Shape:
+    __slots__ = ("d", "box")
+
+    def __init__(self, d, box):
+        self.d = d
+        self.box = box
+
+
+def circle(cx, cy, r):
+    return Shape(lambda x, y: math.hypot(x - cx, y - cy) - r, (cx - r, cy - r, cx + r, cy + r))
+
+
+def rbox(cx, cy, hw, hh, r=0.0):
+    r = min(r, hw, hh)
+
+    def d(x, y):
+        qx = abs(x - cx) - hw + r
+        qy = abs(y - cy) - hh + r
+        return math.hypot(max(qx, 0.0), max(qy, 0.0)) + min(max(qx, qy), 0.0) - r
+
+    return Shape(d, (cx - hw, cy - hh, cx + hw, cy + hh))
+
+
+def capsule(ax, ay, bx, by, r):
+    dx, dy = bx - ax, by - ay
+    ll = dx * dx + dy * dy or 1e-9
+
+    def d(x, y):
+        t = ((x - ax) * dx + (y - ay) * dy) / ll
+        t = 0.0 if t < 0 else (1.0 if t > 1 else t)
+        return math.hypot(x - ax - dx * t, y - ay - dy * t) - r
+
+    return Shape(d, (min(ax, bx) - r, min(ay, by) - r, max(ax, bx) + r, max(ay, by) + r))
+
+
+def poly(pts):
+    """Any simple polygon: the nearest edge's distance, signed by crossing parity."""
+    n = len(pts)
+
+    def d(x, y):
+        best = float("inf")
+        inside = False
+        for i in range(n):
+            ax, ay = pts[i]
+            bx, by = pts[(i + 1) % n]
+            ex, ey = bx - ax, by - ay
+            wx, wy = x - ax, y - ay
+            ee = ex * ex + ey * ey or 1e-9
+            t = (wx * ex + wy * ey) / ee
+            t = 0.0 if t < 0 else (1.0 if t > 1 else t)
+            qx, qy = wx - ex * t, wy - ey * t
+            dd = qx * qx + qy * qy
+            if dd < best:
+                best = dd
+            if (ay > y) != (by > y) and x < ax + (y - ay) * ex / (ey or 1e-9):
+                inside = not inside
+        s = math.sqrt(best)
+        return -s if inside else s
+
+    xs = [p[0] for p in pts]
+    ys = [p[1] for p in pts]
+    return Shape(d, (min(xs), min(ys), max(xs), max(ys)))
+
+
+def below_curve(f, slope_bound=1.0, x0=-1e9, x1=1e9, y1=1e9):
+    """Everything under the curve y = f(x) (rows grow downward)."""
+    k = 1.0 / math.sqrt(1.0 + slope_bound * slope_bound)
+    return Shape(lambda x, y: (f(x) - y) * k, (x0, -1e9, x1, y1))
+
+
+def union(*ss):
+    fs = [s.d for s in ss]
+    return Shape(lambda x, y: min(f(x, y) for f in fs),
+                 (min(s.box[0] for s in ss), min(s.box[1] for s in ss),
+                  max(s.box[2] for s in ss), max(s.box[3] for s in ss)))
+
+
+def inter(a, b):
+    fa, fb = a.d, b.d
+    return Shape(lambda x, y: max(fa(x, y), fb(x, y)),
+                 (max(a.box[0], b.box[0]), max(a.box[1], b.box[1]),
+                  min(a.box[2], b.box[2]), min(a.box[3], b.box[3])))
+
+
+def sub(a, b):
+    fa, fb = a.d, b.d
+    return Shape(lambda x, y: max(fa(x, y), -fb(x, y)), a.box)
+
+
+def grow(a, w):
+    f = a.d
+    x0, y0, x1, y1 = a.box
+    return Shape(lambda x, y: f(x, y) - w, (x0 - w, y0 - w, x1 + w, y1 + w))
+
+
+def ring(a, w):
+    """A band of half-width w along the outline of a."""
+    f = a.d
+    x0, y0, x1, y1 = a.box
+    return Shape(lambda x, y: abs(f(x, y)) - w, (x0 - w, y0 - w, x1 + w, y1 + w))
+
+
+def shift(a, dx, dy):
+    f = a.d
+    x0, y0, x1, y1 = a.box
+    return Shape(lambda x, y: f(x - dx, y - dy), (x0 + dx, y0 + dy, x1 + dx, y1 + dy))
+
+
+def rotate(a, deg, cx, cy):
+    c, s = math.cos(math.radians(deg)), math.sin(math.radians(deg))
+    f = a.d
+    x0, y0, x1, y1 = a.box
+    r = max(math.hypot(px - cx, py - cy) for px in (x0, x1) for py in (y0, y1))
+
+    def d(x, y):
+        dx, dy = x - cx, y - cy
+        return f(cx + c * dx + s * dy, cy - s * dx + c * dy)
+
+    return Shape(d, (cx - r, cy - r, cx + r, cy + r))
+
+
+def star(cx, cy, r_out, r_in, points=5, rot=-90):
+    pts = []
+    for i in range(points * 2):
+        r = r_out if i % 2 == 0 else r_in
+        a = math.radians(rot + i * 180 / points)
+        pts.append((cx + r * math.cos(a), cy + r * math.sin(a)))
+    return poly(pts)
+
+
+# ---------------------------------------------------------------- canvas
+
+
+class Canvas:
+    """Straight-alpha RGBA floats. A wrapping canvas draws every shape again one
+    width (or height) over, so its region tiles without a seam."""
+
+    def __init__(self, w, h, wrapx=False, wrapy=False):
+        self.w, self.h = w, h
+        self.wrapx, self.wrapy = wrapx, wrapy
+        n = w * h
+        self.r = [0.0] * n
+        self.g = [0.0] * n
+        self.b = [0.0] * n
+        self.a = [0.0] * n
+
+    def fill(self, shape, color, alpha=1.0):
+        ox = (-self.w, 0, self.w) if self.wrapx else (0,)
+        oy = (-self.h, 0, self.h) if self.wrapy else (0,)
+        for dx in ox:
+            for dy in oy:
+                self._fill(shift(shape, dx, dy) if dx or dy else shape, color, alpha)
+
+    def _fill(self, shape, color, alpha):
+        x0, y0, x1, y1 = shape.box
+        ix0 = max(0, int(math.floor(x0 - 1)))
+        iy0 = max(0, int(math.floor(y0 - 1)))
+        ix1 = min(self.w, int(math.ceil(x1 + 1)))
+        iy1 = min(self.h, int(math.ceil(y1 + 1)))
+        if ix0 >= ix1 or iy0 >= iy1:
+            return
+        f = shape.d
+        dyn = callable(color)
+        R, G, B, A = self.r, self.g, self.b, self.a
+        if not dyn:
+            cr, cg, cb, ca = color
+        for y in range(iy0, iy1):
+            py = y + 0.5
+            row = y * self.w
+            for x in range(ix0, ix1):
+                px = x + 0.5
+                cov = 0.5 - f(px, py)
+                if cov <= 0:
+                    continue
+                if cov > 1:
+                    cov = 1.0
+                if dyn:
+                    cr, cg, cb, ca = color(px, py)
+                sa = cov * alpha * ca
+                if sa <= 0:
+                    continue
+                i = row + x
+                da = A[i] * (1 - sa)
+                oa = sa + da
+                R[i] = (cr * sa + R[i] * da) / oa
+                G[i] = (cg * sa + G[i] * da) / oa
+                B[i] = (cb * sa + B[i] * da) / oa
+                A[i] = oa
+
+    def paint(self, fn):
+        """Sets every pixel from fn(x, y) -> rgba (for gradients and soft dots)."""
+        for y in range(self.h):
+            for x in range(self.w):
+                i = y * self.w + x
+                self.r[i], self.g[i], self.b[i], self.a[i] = fn(x + 0.5, y + 0.5)
+
+    def bleed(self, passes=3):
+        """Gives fully transparent pixels their neighbours' colour (alpha stays 0), so
+        filtering at an outline does not darken towards black."""
+        w, h = self.w, self.h
+        R, G, B, A = self.r, self.g, self.b, self.a
+        known = [a > 0 for a in A]
+        for _ in range(passes):
+            nxt = known[:]
+            for y in range(h):
+                for x in range(w):
+                    i = y * w + x
+                    if known[i]:
+                        continue
+                    sr = sg = sb = 0.0
+                    n = 0
+                    for ddx, ddy in ((-1, 0), (1, 0), (0, -1), (0, 1)):
+                        xx, yy = x + ddx, y + ddy
+                        if 0 <= xx < w and 0 <= yy < h and known[yy * w + xx]:
+                            j = yy * w + xx
+                            sr += R[j]
+                            sg += G[j]
+                            sb += B[j]
+                            n += 1
+                    if n:
+                        R[i], G[i], B[i] = sr / n, sg / n, sb / n
+                        nxt[i] = True
+            known = nxt
+
+
+def blob(cv, shape, fill, outline, w=3.0, alpha=1.0):
+    """The house look: a flat (or gently shaded) fill inside a darker outline."""
+    cv.fill(grow(shape, w), outline, alpha)
+    cv.fill(shape, fill, alpha)
+
+
+def shaded(shape, c, light=0.18, dark=0.12):
+    """A colour a little lighter at the top of the shape and darker at its bottom."""
+    top = mix(c, WHITE, light)
+    bot = mix(c, (0, 0, 0, c[3]), dark)
+    return vgrad(shape.box[1], shape.box[3], top, bot)
+
+
+# ---------------------------------------------------------------- regions
+# Each function returns a finished Canvas. Sizes are sprite pixels (1/100 world unit).
+
+
+def r_white():
+    cv = Canvas(16, 16)
+    cv.paint(lambda x, y: WHITE)
+    return cv
+
+
+def r_fill():
+    # Flat colour for large areas, tiled at its own size: stretching a tiny region over a
+    # whole screen makes the software renderer's texture coordinates drift.
+    cv = Canvas(64, 64)
+    cv.paint(lambda x, y: WHITE)
+    return cv
+
+
+def r_grid_dot():
+    cv = Canvas(10, 10)
+
+    def f(x, y):
+        t = math.hypot(x - 5, y - 5) / 5
+        a = max(0.0, 1 - t * t) ** 1.5
+        return (1.0, 1.0, 1.0, a)
+
+    cv.paint(f)
+    return cv
+
+
+RAIL_WOOD = hexc("#e0a35a")
+RAIL_EDGE = hexc("#6e4220")
+
+
+def r_rail():
+    # A wooden deck plank; a joint every tile so the deck reads as boards.
+    cv = Canvas(64, 20, wrapx=True)
+    body = rbox(32, 10, 40, 8.5)
+    cv.fill(rbox(32, 10, 40, 10), RAIL_EDGE)
+    cv.fill(body, shaded(body, RAIL_WOOD, 0.22, 0.18))
+    cv.fill(rbox(32, 4.2, 40, 1.0), WHITE, 0.25)  # top highlight
+    for y, x0, x1 in ((8, 6, 26), (12.5, 30, 58), (14.5, 10, 22), (7, 40, 54)):
+        cv.fill(capsule(x0, y, x1, y + 0.5, 0.6), RAIL_EDGE, 0.35)  # grain
+    cv.fill(rbox(0, 10, 1.2, 9), RAIL_EDGE, 0.9)  # joint between boards
+    for x in (5, 59):
+        for y in (5.5, 14.5):
+            cv.fill(circle(x, y, 1.6), hexc("#4a2c14"))
+            cv.fill(circle(x - 0.4, y - 0.5, 0.6), WHITE, 0.5)
+    return cv
+
+
+PROP_STEEL = hexc("#7fa7c6")
+PROP_EDGE = hexc("#2f4a63")
+
+
+def r_prop():
+    # A thinner steel strut, cool blue against the warm deck, with lightening holes.
+    cv = Canvas(64, 16, wrapx=True)
+    body = rbox(32, 8, 40, 6.5)
+    cv.fill(rbox(32, 8, 40, 8), PROP_EDGE)
+    cv.fill(body, shaded(body, PROP_STEEL, 0.3, 0.2))
+    cv.fill(rbox(32, 3.6, 40, 0.9), WHITE, 0.4)
+    for x in (16, 48):
+        cv.fill(circle(x, 8, 3.2), PROP_EDGE)
+        cv.fill(circle(x, 8.6, 2.0), hexc("#1c2c3b"))
+    cv.fill(rbox(0, 8, 0.8, 6.5), PROP_EDGE, 0.5)
+    return cv
+
+
+ROPE = hexc("#d9bf85")
+ROPE_EDGE = hexc("#6f5630")
+
+
+def r_rope():
+    cv = Canvas(32, 10, wrapx=True)
+    cv.fill(rbox(16, 5, 20, 4.5), ROPE_EDGE)
+    cv.fill(rbox(16, 5, 20, 3.2), ROPE)
+    for x in range(0, 32, 8):
+        cv.fill(capsule(x, 2, x + 6, 8, 0.9), ROPE_EDGE, 0.55)  # twist of the strands
+        cv.fill(capsule(x + 2, 2.2, x + 6.5, 6.5, 0.6), WHITE, 0.3)
+    return cv
+
+
+def r_pivot_small():
+    cv = Canvas(24, 24)
+    c = circle(12, 12, 9.5)
+    blob(cv, c, shaded(c, hexc("#cfd8e0"), 0.3, 0.25), hexc("#2b3846"), 2.0)
+    cv.fill(circle(12, 12, 4.2), hexc("#55667a"))
+    cv.fill(circle(11, 11, 1.6), WHITE, 0.7)
+    return cv
+
+
+def r_big_pivot():
+    # The anchors: bold, warm and ringed so they read as "build from here"; a steel hub in the
+    # middle, where the elements' own bolts land.
+    cv = Canvas(64, 64)
+    edge = hexc("#5a2212")
+    outer = circle(32, 32, 27.5)
+    blob(cv, outer, shaded(outer, hexc("#f06a3c"), 0.2, 0.15), edge, 3.5)
+    cv.fill(ring(circle(32, 32, 24.5), 1.0), WHITE, 0.3)
+    for k in range(6):
+        a = math.radians(30 + 60 * k)
+        cv.fill(circle(32 + 21 * math.cos(a), 32 + 21 * math.sin(a), 2.3), edge)
+        cv.fill(circle(31.4 + 21 * math.cos(a), 31.4 + 21 * math.sin(a), 0.8), WHITE, 0.45)
+    hub = circle(32, 32, 14)
+    blob(cv, hub, shaded(hub, hexc("#8d9cab"), 0.3, 0.25), edge, 2.5)
+    hexagon = poly([(32 + 8.5 * math.cos(math.radians(60 * k)), 32 + 8.5 * math.sin(math.radians(60 * k)))
+                    for k in range(6)])
+    blob(cv, hexagon, hexc("#5d6b7a"), hexc("#2b3846"), 1.5)
+    cv.fill(circle(29.5, 29.5, 2.2), WHITE, 0.55)
+    return cv
+
+
+SKY_TOP = hexc("#5aaee6")
+SKY_MID = hexc("#9fd6f3")
+SKY_LOW = hexc("#e7f6f2")
+
+
+def r_sky():
+    cv = Canvas(8, 256)
+
+    def f(x, y):
+        t = y / 256
+        return mix(SKY_TOP, SKY_MID, t / 0.6) if t < 0.6 else mix(SKY_MID, SKY_LOW, (t - 0.6) / 0.4)
+
+    cv.paint(f)
+    return cv
+
+
+def periodic(w, terms):
+    """A curve made of whole periods across w, so it tiles: terms are (height, periods, phase)."""
+    def f(x):
+        return sum(a * math.sin(2 * math.pi * k * x / w + p) for a, k, p in terms)
+    return f
+
+
+# The colour each hill layer ends in at its bottom; the level fills the valley below with it.
+HILLS_FAR_LOW = hexc("#a9d3c6")
+HILLS_NEAR_LOW = hexc("#93c68a")
+
+
+def r_hills_far():
+    w, h = 512, 160
+    cv = Canvas(w, h, wrapx=True)
+    curve = periodic(w, ((18, 2, 0.7), (10, 3, 2.1), (5, 7, 0.3)))
+    crest = below_curve(lambda x: 62 + curve(x), 1.2, -w, 2 * w, h)
+    top = hexc("#c4e3da")
+    cv.fill(grow(crest, 2.5), hexc("#8fbcaf"))
+    cv.fill(crest, vgrad(30, 120, top, HILLS_FAR_LOW))
+    return cv
+
+
+def r_hills_near():
+    w, h = 512, 128
+    cv = Canvas(w, h, wrapx=True)
+    curve = periodic(w, ((14, 1, 2.4), (9, 4, 0.9), (4, 9, 1.7)))
+    ground = lambda x: 54 + curve(x)
+    rng = random.Random(7)
+    trees = sorted(rng.uniform(0, w) for _ in range(9))
+    for tx in trees:  # round trees on the crest, behind the hill's outline
+        ty = ground(tx) + 4
+        s = rng.uniform(0.8, 1.25)
+        cv.fill(capsule(tx, ty, tx, ty - 16 * s, 2.4), hexc("#6f5a3e"))
+        crown = union(circle(tx, ty - 22 * s, 10 * s), circle(tx - 6 * s, ty - 15 * s, 7 * s),
+                      circle(tx + 6 * s, ty - 15 * s, 7 * s))
+        blob(cv, crown, hexc("#79b968"), hexc("#4f8a4b"), 2.0)
+        cv.fill(circle(tx - 3 * s, ty - 26 * s, 3.5 * s), WHITE, 0.25)
+    hill = below_curve(ground, 1.0, -w, 2 * w, h)
+    cv.fill(grow(hill, 2.5), hexc("#5f9c57"))
+    cv.fill(hill, vgrad(30, 100, hexc("#a8d68f"), HILLS_NEAR_LOW))
+    return cv
+
+
+VALLEY_DEEP = hexc("#3f6f86")
+
+
+def r_valley():
+    # Behind the gap: the near hills' colour deepening into shade, so the pit reads as deep.
+    cv = Canvas(8, 256)
+    mid = hexc("#7fb3a6")
+
+    def f(x, y):
+        t = y / 256
+        return mix(HILLS_NEAR_LOW, mid, t / 0.15) if t < 0.15 else mix(mid, VALLEY_DEEP, (t - 0.15) / 0.85)
+
+    cv.paint(f)
+    return cv
+
+
+def r_cloud():
+    cv = Canvas(192, 96)
+    puffs = union(circle(60, 58, 26), circle(96, 44, 34), circle(134, 56, 26),
+                  rbox(96, 70, 70, 14, 14))
+    blob(cv, puffs, vgrad(12, 86, WHITE, hexc("#e3f0f7")), hexc("#c4dcea"), 2.5)
+    cv.fill(circle(88, 30, 10), WHITE, 0.6)
+    return cv
+
+
+SOIL = hexc("#b57d4d")
+SOIL_DARK = hexc("#8f5d36")
+SOIL_EDGE = hexc("#5b3a20")
+
+
+def r_terrain():
+    # 256 px so the pebbles do not visibly repeat across a screen.
+    n = 256
+    cv = Canvas(n, n, wrapx=True, wrapy=True)
+    cv.paint(lambda x, y: SOIL)
+    rng = random.Random(11)
+    for _ in range(12):  # soft bands of darker earth
+        y = rng.uniform(0, n)
+        cv.fill(rbox(n / 2, y, n * 0.6, rng.uniform(2, 6), 3), SOIL_DARK, 0.22)
+    for _ in range(70):  # pebbles
+        x, y = rng.uniform(0, n), rng.uniform(0, n)
+        r = rng.uniform(1.8, 5.5)
+        p = rotate(rbox(x, y, r * 1.4, r, r), rng.uniform(0, 180), x, y)
+        light = rng.random() < 0.5
+        c = hexc("#cf9a68") if light else hexc("#9c6a42")
+        blob(cv, p, c, SOIL_EDGE, 1.3, 0.8)
+        if light:
+            cv.fill(circle(x - r * 0.4, y - r * 0.4, r * 0.35), WHITE, 0.3)
+    return cv
+
+
+GRASS = hexc("#86c95b")
+GRASS_EDGE = hexc("#3f7a2e")
+SURFACE_ROW = 8  # the terrain top strip's surface line: the level puts it on the collider top
+
+
+def grass_band():
+    """The band of turf under the surface line, with a wavy lower edge."""
+    wave = periodic(128, ((2.0, 2, 0.4), (1.2, 5, 1.9)))
+    top = SURFACE_ROW
+    return lambda x, y: max(top - y, y - (21 + wave(x)))
+
+
+def r_terrain_top():
+    w, h = 128, 32
+    cv = Canvas(w, h, wrapx=True)
+    band = Shape(grass_band(), (-w, 0, 2 * w, h))
+    # soil shadow under the turf so it sinks into the ground
+    cv.fill(shift(grow(band, 2), 0, 3), SOIL_EDGE, 0.45)
+    rng = random.Random(5)
+    for _ in range(22):  # blades of grass over the surface line
+        x = rng.uniform(0, w)
+        hgt = rng.uniform(3, 6)
+        lean = rng.uniform(-2.5, 2.5)
+        cv.fill(poly([(x - 2.2, SURFACE_ROW + 1), (x + lean, SURFACE_ROW - hgt),
+                      (x + 2.2, SURFACE_ROW + 1)]), GRASS_EDGE)
+    cv.fill(grow(band, 2), GRASS_EDGE)
+    cv.fill(band, vgrad(SURFACE_ROW, 23, hexc("#9bd86c"), hexc("#6cae48")))
+    cv.fill(rbox(64, SURFACE_ROW + 2.2, 80, 0.9), WHITE, 0.35)
+    for _ in range(10):
+        x = rng.uniform(0, w)
+        cv.fill(capsule(x, 13, x + rng.uniform(-1.5, 1.5), 17, 0.7), GRASS_EDGE, 0.35)
+    return cv
+
+
+def r_grass_cap(right):
+    """The rounded end of the turf at a cliff: 24 px, the strip's rows, its end at x = 22."""
+    w, h = 24, 32
+    cv = Canvas(w, h)
+    f = grass_band()
+    end = rbox(-20, 15, 42, 9.5, 7) if right else rbox(44, 15, 42, 9.5, 7)
+    band = inter(Shape(f, (-1, 0, w + 1, h)), end)
+    band = Shape(band.d, (-1, 0, w + 1, h))
+    cv.fill(shift(grow(band, 2), 0, 3), SOIL_EDGE, 0.45)
+    cv.fill(grow(band, 2), GRASS_EDGE)
+    cv.fill(band, vgrad(SURFACE_ROW, 23, hexc("#9bd86c"), hexc("#6cae48")))
+    cv.fill(inter(rbox(12, SURFACE_ROW + 2.2, 20, 0.9), grow(band, -1)), WHITE, 0.35)
+    return cv
+
+
+def r_terrain_edge(right):
+    """The cliff face of a ground at the gap: shade deepening to a dark rim, tiles vertically."""
+    w, h = 24, 128
+    cv = Canvas(w, h, wrapy=True)
+
+    def f(x, y):
+        t = x / w if right else 1 - x / w
+        return (SOIL_EDGE[0], SOIL_EDGE[1], SOIL_EDGE[2], 0.55 * t * t)
+
+    cv.paint(f)
+    rim = rbox(w - 2.5, 64, 2.5, 80) if right else rbox(2.5, 64, 2.5, 80)
+    cv.fill(rim, SOIL_EDGE)
+    rng = random.Random(3 if right else 4)
+    for _ in range(6):  # rocks poking out of the face
+        y = rng.uniform(0, h)
+        x = w - 5 if right else 5
+        cv.fill(rotate(rbox(x, y, 5, 3.5, 3), rng.uniform(-30, 30), x, y), SOIL_EDGE)
+        cv.fill(rotate(rbox(x, y, 3.6, 2.2, 2), rng.uniform(-30, 30), x, y), hexc("#9c6a42"))
+    return cv
+
+
+WATER = hexc("#4aa6d6")
+WATER_DEEP = hexc("#2c76ad")  # also the level's fill under the pit floor
+
+
+def r_pit_floor():
+    # Water at the bottom of the gap: a fall is plainly a splash.
+    w, h = 128, 48
+    cv = Canvas(w, h, wrapx=True)
+    wave = periodic(w, ((2.2, 4, 0.0), (1.0, 6, 1.3)))
+    water = below_curve(lambda x: 10 + wave(x), 0.5, -w, 2 * w, h)
+    cv.fill(grow(water, 2.5), hexc("#e8f7ff"))
+    cv.fill(water, vgrad(10, 40, WATER, WATER_DEEP))
+    rng = random.Random(9)
+    for _ in range(8):
+        x, y = rng.uniform(0, w), rng.uniform(18, 38)
+        cv.fill(capsule(x, y, x + rng.uniform(6, 14), y, 0.9), WHITE, 0.3)
+    return cv
+
+
+def r_platform():
+    # Level 4's drop platform: steel with a hazard-yellow top, sliced to its length.
+    cv = Canvas(96, 20)
+    body = rbox(48, 10, 46, 8, 4)
+    blob(cv, body, shaded(body, hexc("#8b9aa8"), 0.25, 0.2), hexc("#2f3a45"), 2.0)
+    cv.fill(rbox(48, 5.5, 44, 2.5, 1.5), hexc("#f4c531"))
+    for x in (8, 88):
+        cv.fill(circle(x, 12.5, 1.8), hexc("#2f3a45"))
+    return cv
+
+
+def r_pillar():
+    # A stone column the platform lands on, coursed blocks that tile downward.
+    w, h = 100, 64
+    cv = Canvas(w, h, wrapy=True)
+    stone = hexc("#c2b8a3")
+    mortar = hexc("#6f6656")
+    cv.fill(rbox(50, 32, 50, 40), mortar)
+    blocks = [(0, 0, 50), (0, 50, 100), (32, 0, 25), (32, 25, 75), (32, 75, 100)]
+    rng = random.Random(2)
+    for y0, x0, x1 in blocks:
+        b = rbox((x0 + x1) / 2, y0 + 16, (x1 - x0) / 2 - 1.8, 14, 3)
+        cv.fill(b, mix(stone, WHITE, rng.uniform(-0.05, 0.12)))
+        cv.fill(rbox((x0 + x1) / 2, y0 + 5, (x1 - x0) / 2 - 4, 1.2, 1), WHITE, 0.3)
+    cv.fill(rbox(2, 32, 2, 40), mortar)
+    cv.fill(rbox(98, 32, 2, 40), mortar)
+    return cv
+
+
+def r_finish_flag():
+    # The goal: a pole with a checkered flag; its foot is the region's bottom row.
+    cv = Canvas(110, 200)
+    pole = rbox(20, 104, 3.5, 92, 2)
+    blob(cv, pole, vgrad(0, 200, hexc("#f4f6f8"), hexc("#c5ced6")), INK, 2.0)
+    cv.fill(rbox(20, 194, 12, 5, 3), INK)
+    blob(cv, circle(20, 10, 6.5), hexc("#ffcc33"), INK, 2.0)
+    cv.fill(circle(18, 8, 2), WHITE, 0.7)
+    wave = lambda x: 3.5 * math.sin((x - 24) / 80 * 2 * math.pi)
+    x0, x1, y0, y1 = 24, 104, 18, 72
+
+    def flag_d(x, y):
+        yy = y - wave(x)
+        return max(x0 - x, x - x1, y0 - yy, yy - y1)
+
+    flag = Shape(flag_d, (x0, y0 - 4, x1, y1 + 4))
+    cv.fill(grow(flag, 2.5), INK)
+    cols, rows = 8, 5
+
+    def checker(x, y):
+        yy = y - wave(x)
+        cx = int((x - x0) / ((x1 - x0) / cols))
+        cy = int((yy - y0) / ((y1 - y0) / rows))
+        return hexc("#2b2f36") if (cx + cy) % 2 else hexc("#fbfbf6")
+
+    cv.fill(flag, checker)
+    return cv
+
+
+def car_body(w, h, collider, wheels, arch_r, paint, edge, cabin, bed=None):
+    """A car side view centred on its torso collider (collider: half width and height in
+    pixels; wheels: x of each wheel centre from the middle, and their row below it)."""
+    cv = Canvas(w, h)
+    cx, cy = w / 2, h / 2
+    hw, hh = collider
+    wx, wy = wheels
+    chassis = rbox(cx, cy + 2, hw + 2, hh + 2, 12)
+    arches = union(*[circle(cx + s * wx, cy + wy, arch_r) for s in (-1, 1)])
+    cab = poly(cabin)
+    body = sub(union(chassis, cab), arches)
+    body = Shape(body.d, (cx - hw - 4, 0, cx + hw + 4, h))
+    cv.fill(grow(body, 3), edge)
+    cv.fill(body, shaded(body, paint, 0.25, 0.15))
+    for s in (-1, 1):  # dark wheel wells
+        cv.fill(inter(circle(cx + s * wx, cy + wy, arch_r - 1), grow(chassis, -1)),
+                hexc("#2a2a30"), 0.8)
+    cv.fill(rbox(cx, cy - hh + 5, hw - 10, 1.6, 1.5), WHITE, 0.35)  # shine along the top
+    if bed:
+        bed(cv, cx, cy)
+    return cv
+
+
+def windows(cv, panes, frame):
+    for p in panes:
+        s = poly(p)
+        cv.fill(grow(s, 2), frame)
+        cv.fill(s, vgrad(s.box[1], s.box[3], hexc("#dff4fc"), hexc("#9fd3ea")))
+        x0, y0, x1, y1 = s.box
+        cv.fill(inter(capsule(x0 + 4, y1 - 2, x0 + 14, y0 + 2, 2.2), s), WHITE, 0.6)
+
+
+def r_car1():
+    # A round little hatchback in coral.
+    w, h = 180, 124
+    cx, cy = w / 2, h / 2
+    edge = hexc("#6b2320")
+    cabin = [(cx - 48, cy - 18), (cx - 36, cy - 50), (cx + 18, cy - 50), (cx + 46, cy - 18)]
+    cv = car_body(w, h, (80, 22.5), (60, 35), 33, hexc("#f0634f"), edge, cabin)
+    windows(cv, [[(cx - 40, cy - 22), (cx - 31, cy - 44), (cx - 8, cy - 44), (cx - 8, cy - 22)],
+                 [(cx - 2, cy - 22), (cx - 2, cy - 44), (cx + 15, cy - 44), (cx + 37, cy - 22)]],
+            edge)
+    cv.fill(circle(cx + 8, cy - 31, 6), hexc("#3b3b46"))  # the driver
+    cv.fill(capsule(cx - 5, cy - 14, cx - 5, cy + 14, 1.2), edge, 0.6)  # door line
+    cv.fill(rbox(cx + 12, cy - 6, 6, 1.6, 1.5), edge, 0.7)  # handle
+    blob(cv, rbox(cx + 80, cy - 6, 4, 5, 2), hexc("#ffe27a"), edge, 1.5)  # headlight
+    blob(cv, rbox(cx - 81, cy - 6, 3, 5, 2), hexc("#ff9b6a"), edge, 1.5)  # tail light
+    for s in (-1, 1):
+        cv.fill(rbox(cx + s * 80, cy + 17, 7, 4, 3), hexc("#9aa4ad"))
+    return cv
+
+
+def r_car2():
+    # A heavy yellow pickup: tall cab in front, a cargo bed with a crate behind.
+    w, h = 240, 140
+    cx, cy = w / 2, h / 2
+    edge = hexc("#6e4d12")
+    cabin = [(cx + 30, cy - 22), (cx + 36, cy - 58), (cx + 80, cy - 58), (cx + 108, cy - 22)]
+
+    def bed(cv, cx, cy):
+        crate = rbox(cx - 48, cy - 38, 26, 15, 3)
+        blob(cv, crate, hexc("#c98a4b"), hexc("#5b3a20"), 2.5)
+        cv.fill(capsule(cx - 70, cy - 49, cx - 26, cy - 27, 1.6), hexc("#5b3a20"), 0.7)
+        cv.fill(capsule(cx - 70, cy - 27, cx - 26, cy - 49, 1.6), hexc("#5b3a20"), 0.7)
+        cv.fill(rbox(cx - 40, cy - 22, 66, 2, 1), edge)  # bed rail
+        cv.fill(rbox(cx - 40, cy + 4, 60, 1.2, 1), edge, 0.4)
+
+    cv = car_body(w, h, (110, 25), (85, 40), 39, hexc("#f6c343"), edge, cabin, bed)
+    windows(cv, [[(cx + 40, cy - 26), (cx + 44, cy - 51), (cx + 76, cy - 51), (cx + 99, cy - 26)]],
+            edge)
+    cv.fill(circle(cx + 62, cy - 37, 6.5), hexc("#3b3b46"))
+    cv.fill(capsule(cx + 32, cy - 18, cx + 32, cy + 16, 1.2), edge, 0.6)
+    blob(cv, rbox(cx + 110, cy - 8, 4, 6, 2), hexc("#fff1a8"), edge, 1.5)
+    blob(cv, rbox(cx - 111, cy - 8, 3, 6, 2), hexc("#ff7a5a"), edge, 1.5)
+    for s in (-1, 1):
+        cv.fill(rbox(cx + s * 110, cy + 20, 8, 4.5, 3), hexc("#7d868f"))
+    return cv
+
+
+def r_wheel():
+    cv = Canvas(72, 72)
+    c = 36
+    blob(cv, circle(c, c, 32.5), hexc("#333a45"), hexc("#16191e"), 2.5)
+    for k in range(12):  # tread, so the turning shows
+        a = math.radians(k * 30)
+        cv.fill(capsule(c + 27 * math.cos(a), c + 27 * math.sin(a),
+                        c + 31 * math.cos(a), c + 31 * math.sin(a), 1.4), hexc("#4d5663"))
+    rim = circle(c, c, 19)
+    blob(cv, rim, shaded(rim, hexc("#d9dfe5"), 0.3, 0.2), hexc("#16191e"), 2.0)
+    for k in range(5):
+        a = math.radians(-90 + k * 72)
+        cv.fill(circle(c + 11.5 * math.cos(a), c + 11.5 * math.sin(a), 2.6), hexc("#6b7480"))
+    cv.fill(circle(c, c, 5.5), hexc("#4a525d"))
+    cv.fill(circle(c - 1.5, c - 1.5, 1.8), WHITE, 0.7)
+    return cv
+
+
+def r_button():
+    # Light grey so a tint colours it; the darker lip makes it read as a key.
+    cv = Canvas(96, 96)
+    outer = rbox(48, 48, 45, 45, 22)
+    cv.fill(outer, hexc("#4f5b68"))
+    cv.fill(rbox(48, 47, 42, 41, 20), hexc("#c3ccd5"))
+    face = rbox(48, 44, 42, 38, 19)
+    cv.fill(face, vgrad(6, 82, WHITE, hexc("#e9eef2")))
+    cv.fill(rbox(48, 16, 30, 5, 5), WHITE, 0.6)
+    return cv
+
+
+def r_panel():
+    cv = Canvas(128, 128)
+    outer = rbox(64, 64, 61, 61, 30)
+    cv.fill(shift(outer, 0, 2), (0, 0, 0, 1), 0.25)
+    cv.fill(outer, hexc("#5b4330"))
+    face = rbox(64, 63, 57, 57, 27)
+    cv.fill(face, vgrad(8, 120, hexc("#fff8e6"), hexc("#f5e3bf")))
+    cv.fill(ring(rbox(64, 63, 49, 49, 21), 1.0), hexc("#5b4330"), 0.25)
+    return cv
+
+
+def r_plate():
+    # A see-through dark plate for text over the level.
+    cv = Canvas(64, 48)
+    cv.fill(rbox(32, 24, 30, 22, 16), INK, 0.6)
+    return cv
+
+
+def r_badge():
+    cv = Canvas(40, 40)
+    cv.fill(circle(20, 20, 18.5), WHITE)
+    cv.fill(circle(20, 20, 16), hexc("#34495e"))
+    return cv
+
+
+def r_star():
+    cv = Canvas(96, 96)
+    s = star(48, 51, 42, 19)
+    s = Shape(s.d, (0, 0, 96, 96))
+    cv.fill(shift(grow(s, 3.5), 0, 3), (0, 0, 0, 1), 0.2)
+    blob(cv, s, vgrad(10, 90, hexc("#ffe27a"), hexc("#f6b21f")), hexc("#8a5a00"), 3.5)
+    cv.fill(inter(star(48, 51, 30, 13), rbox(40, 40, 20, 14)), WHITE, 0.35)
+    return cv
+
+
+# ---- icons: 80 px, navy outline, one idea each
+
+
+def icon():
+    return Canvas(80, 80)
+
+
+def r_icon_rail():
+    cv = icon()
+    plank = rotate(rbox(40, 40, 33, 9, 3), -25, 40, 40)
+    blob(cv, plank, hexc("#e0a35a"), RAIL_EDGE, 3.0)
+    cv.fill(rotate(capsule(16, 37, 64, 37, 0.9), -25, 40, 40), RAIL_EDGE, 0.5)
+    for t in (-1, 1):
+        x, y = 40 + t * 27 * math.cos(math.radians(25)), 40 - t * 27 * math.sin(math.radians(25))
+        blob(cv, circle(x, y, 6), hexc("#cfd8e0"), hexc("#2b3846"), 2.0)
+    return cv
+
+
+def r_icon_prop():
+    cv = icon()
+    strut = rotate(rbox(40, 40, 31, 6, 2), -50, 40, 40)
+    blob(cv, strut, hexc("#7fa7c6"), PROP_EDGE, 3.0)
+    for t in (-12, 0, 12):
+        x, y = 40 + t * math.cos(math.radians(50)), 40 - t * math.sin(math.radians(50))
+        cv.fill(circle(x, y, 2.4), PROP_EDGE)
+    for t in (-1, 1):
+        x, y = 40 + t * 25 * math.cos(math.radians(50)), 40 - t * 25 * math.sin(math.radians(50))
+        blob(cv, circle(x, y, 6), hexc("#cfd8e0"), hexc("#2b3846"), 2.0)
+    return cv
+
+
+def r_icon_rope():
+    cv = icon()
+    pts = [(14 + 52 * i / 12, 24 + 30 * math.sin(math.pi * i / 12)) for i in range(13)]
+    line = union(*[capsule(*pts[i], *pts[i + 1], 4.0) for i in range(12)])
+    cv.fill(grow(line, 3), ROPE_EDGE)
+    cv.fill(line, ROPE)
+    for i in range(1, 12, 2):
+        x, y = pts[i]
+        cv.fill(capsule(x - 2, y - 3, x + 2, y + 3, 0.9), ROPE_EDGE, 0.6)
+    for x, y in (pts[0], pts[-1]):
+        blob(cv, circle(x, y, 6), hexc("#cfd8e0"), hexc("#2b3846"), 2.0)
+    return cv
+
+
+def r_icon_remove():
+    cv = icon()
+    x = union(rotate(rbox(40, 40, 28, 7, 5), 45, 40, 40), rotate(rbox(40, 40, 28, 7, 5), -45, 40, 40))
+    blob(cv, x, hexc("#ef5350"), hexc("#6b1f1e"), 3.0)
+    return cv
+
+
+def r_icon_play():
+    cv = icon()
+    tri = grow(poly([(28, 18), (28, 62), (62, 40)]), 3)
+    blob(cv, tri, hexc("#5cc45c"), hexc("#1f5a24"), 3.0)
+    cv.fill(capsule(31, 24, 31, 36, 2), WHITE, 0.45)
+    return cv
+
+
+def r_icon_stop():
+    cv = icon()
+    sq = rbox(40, 40, 21, 21, 6)
+    blob(cv, sq, hexc("#ef5350"), hexc("#6b1f1e"), 3.0)
+    return cv
+
+
+def r_icon_menu():
+    cv = icon()
+    for y in (24, 40, 56):
+        blob(cv, rbox(40, y, 24, 4.5, 4.5), hexc("#4a6078"), INK, 2.0)
+    return cv
+
+
+def r_icon_restart():
+    cv = icon()
+    arc = ring(circle(40, 42, 20), 5)
+    gap = poly([(40, 42), (40, -10), (90, -10)])
+    arc = sub(arc, gap)
+    head = poly([(34, 8), (54, 20), (36, 32)])
+    shape = union(arc, head)
+    blob(cv, shape, hexc("#4aa6d6"), INK, 3.0)
+    return cv
+
+
+def r_icon_next():
+    cv = icon()
+    arrow = poly([(14, 32), (40, 32), (40, 16), (66, 40), (40, 64), (40, 48), (14, 48)])
+    blob(cv, grow(arrow, 1.5), hexc("#5cc45c"), hexc("#1f5a24"), 3.0)
+    return cv
+
+
+def r_icon_home():
+    cv = icon()
+    roof = grow(poly([(40, 12), (68, 38), (12, 38)]), 1.5)
+    blob(cv, roof, hexc("#ef6a4c"), INK, 3.0)
+    house = rbox(40, 52, 20, 15, 2)
+    blob(cv, house, hexc("#fff2d6"), INK, 3.0)
+    cv.fill(rbox(40, 57, 6, 10, 2), hexc("#8a5a3c"))
+    return cv
+
+
+REGIONS = [
+    ("white", r_white),
+    ("fill", r_fill),
+    ("grid_dot", r_grid_dot),
+    ("rail", r_rail),
+    ("prop", r_prop),
+    ("rope", r_rope),
+    ("pivot_small", r_pivot_small),
+    ("big_pivot", r_big_pivot),
+    ("sky", r_sky),
+    ("hills_far", r_hills_far),
+    ("hills_near", r_hills_near),
+    ("valley", r_valley),
+    ("cloud", r_cloud),
+    ("terrain", r_terrain),
+    ("terrain_top", r_terrain_top),
+    ("grass_cap_l", lambda: r_grass_cap(False)),
+    ("grass_cap_r", lambda: r_grass_cap(True)),
+    ("terrain_edge_l", lambda: r_terrain_edge(False)),
+    ("terrain_edge_r", lambda: r_terrain_edge(True)),
+    ("pit_floor", r_pit_floor),
+    ("platform", r_platform),
+    ("pillar", r_pillar),
+    ("finish_flag", r_finish_flag),
+    ("car1_body", r_car1),
+    ("car2_body", r_car2),
+    ("wheel", r_wheel),
+    ("button", r_button),
+    ("panel", r_panel),
+    ("plate", r_plate),
+    ("badge", r_badge),
+    ("star", r_star),
+    ("icon_rail", r_icon_rail),
+    ("icon_prop", r_icon_prop),
+    ("icon_rope", r_icon_rope),
+    ("icon_remove", r_icon_remove),
+    ("icon_play", r_icon_play),
+    ("icon_stop", r_icon_stop),
+    ("icon_menu", r_icon_menu),
+    ("icon_restart", r_icon_restart),
+    ("icon_next", r_icon_next),
+    ("icon_home", r_icon_home),
+]
+
+# ---------------------------------------------------------------- atlas
+
+
+def pack(sizes, pads, width):
+    """Shelf packing, tallest first; returns the top-left of each padded cell's content."""
+    order = sorted(range(len(sizes)), key=lambda i: (-sizes[i][1] - 2 * pads[i], -sizes[i][0], i))
+    places = [None] * len(sizes)
+    x = y = shelf = 0
+    for i in order:
+        w, h = sizes[i]
+        pad = pads[i]
+        cw, ch = w + 2 * pad + GAP, h + 2 * pad + GAP
+        if x + cw > width:
+            x, y, shelf = 0, y + shelf, 0
+        places[i] = (x + pad, y + pad)
+        x += cw
+        shelf = max(shelf, ch)
+    return places, y + shelf
+
+
+def to_byte(v):
+    v = int(v * 255 + 0.5)
+    return 0 if v < 0 else (255 if v > 255 else v)
+
+
+def write_png(path, w, h, rgba):
+    raw = bytearray()
+    stride = w * 4
+    for y in range(h):
+        raw.append(0)
+        raw.extend(rgba[y * stride:(y + 1) * stride])
+
+    def chunk(kind, data):
+        c = struct.pack(">I", len(data)) + kind + data
+        return c + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
+
+    png = b"\x89PNG\r\n\x1a\n"
+    png += chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 6, 0, 0, 0))
+    png += chunk(b"IDAT", zlib.compress(bytes(raw), 9))
+    png += chunk(b"IEND", b"")
+    with open(path, "wb") as f:
+        f.write(png)
+
+
+def main():
+    canvases = []
+    for name, fn in REGIONS:
+        cv = fn()
+        cv.bleed()
+        canvases.append((name, cv))
+    pads = [STRETCHED_PAD if name in STRETCHED else PAD for name, _ in canvases]
+    places, height = pack([(cv.w, cv.h) for _, cv in canvases], pads, ATLAS_WIDTH)
+    height = (height + 15) // 16 * 16
+    assert height <= 2048, "the atlas outgrew 2048 px"
+    img = bytearray(ATLAS_WIDTH * height * 4)
+    table = {}
+    for (name, cv), (px, py), pad in zip(canvases, places, pads):
+        table[name] = {"rect": [px, py, cv.w, cv.h]}
+        for y in range(-pad, cv.h + pad):
+            sy = min(max(y, 0), cv.h - 1)
+            for x in range(-pad, cv.w + pad):
+                sx = min(max(x, 0), cv.w - 1)
+                i = sy * cv.w + sx
+                o = ((py + y) * ATLAS_WIDTH + px + x) * 4
+                img[o] = to_byte(cv.r[i])
+                img[o + 1] = to_byte(cv.g[i])
+                img[o + 2] = to_byte(cv.b[i])
+                img[o + 3] = to_byte(cv.a[i])
+    os.makedirs("assets/Sprites", exist_ok=True)
+    write_png("assets/Sprites/Game.png", ATLAS_WIDTH, height, img)
+    with open("assets/Sprites/Game.json", "w") as f:
+        json.dump({"image": "Sprites/Game.png",
+                   "sprites": {k: table[k] for k in sorted(table)}}, f, indent=1)
+        f.write("\n")
+
+
+if __name__ == "__main__":
+    main()
