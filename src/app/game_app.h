@@ -1,6 +1,7 @@
 #pragma once
-// The game's process-level set-up: the log, the settings store in the user's
-// data folder, the application services, the registry and the engine.
+// The game's process-level set-up, shared by the window, `play` and `screenshot`: the log, the
+// settings store in the user's data folder, the application services, the registry, the
+// engine with its physics worlds, and as asked for a renderer, SDL input and the sound device.
 
 #include <filesystem>
 #include <memory>
@@ -8,28 +9,60 @@
 #include <string>
 
 #include "platform/app/services.h"
+#include "platform/audio/audio.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
+#include "platform/core/result.h"
 #include "platform/physics2d/physics2d.h"
 #include "platform/physics3d/physics3d.h"
+#include "platform/render/renderer.h"
 #include "platform/store/settings_store.h"
+
+namespace engine {
+class SdlInput;
+}
 
 struct GameOptions {
     std::optional<std::string> dataDir;  // --data-dir; otherwise the environment or SDL's folder
     std::filesystem::path assetDir;      // the resource root
+
+    enum class Display {
+        None,      // no renderer: nothing is drawn
+        Headless,  // drawn off screen, for screenshots
+        Window,    // a resizable window, with SDL input fed from its events
+    };
+    Display display = Display::None;
+    int width = 1280;  // pixels, for a renderer
+    int height = 720;
+    // The sound device; otherwise the game is silent.
+    bool sound = false;
 };
 
 class GameApp {
   public:
-    explicit GameApp(const GameOptions& options);
+    // Sets everything up; fails only when the renderer cannot be opened (no display), with
+    // SDL's reason.
+    static engine::Result<std::unique_ptr<GameApp>> create(const GameOptions& options);
     ~GameApp();
+    GameApp(const GameApp&) = delete;
+    GameApp& operator=(const GameApp&) = delete;
+
     engine::Engine& engine() { return *engine_; }
+    // The renderer, or nullptr without a display.
+    engine::Renderer* renderer() { return renderer_.get(); }
+    // The window's input, or nullptr unless the display is a window.
+    engine::SdlInput* input() { return input_.get(); }
+    engine::Audio& audio() { return *audio_; }
+    // True once the game asked the application to end (through the engine or the services).
+    bool quitRequested() const;
     // Where the settings store lives, or empty when it could not be opened.
     const std::filesystem::path& storePath() const { return storePath_; }
 
   private:
+    explicit GameApp(const GameOptions& options);
+
     engine::ConsoleLog log_;
-    engine::SilentAudio audio_;  // until the mixer backend arrives
+    std::unique_ptr<engine::Audio> audio_;
     std::unique_ptr<engine::SettingsStore> store_;
     std::filesystem::path storePath_;
     std::unique_ptr<engine::DesktopAppServices> app_;
@@ -37,4 +70,6 @@ class GameApp {
     std::unique_ptr<engine::Engine> engine_;
     std::unique_ptr<engine::Physics2D> physics2d_;
     std::unique_ptr<engine::Physics3D> physics3d_;
+    std::unique_ptr<engine::Renderer> renderer_;
+    std::unique_ptr<engine::SdlInput> input_;
 };

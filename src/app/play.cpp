@@ -167,22 +167,91 @@ std::string sceneNameFor(std::string_view level) {
     return number ? "Level" + std::string(level) : std::string(level);
 }
 
-engine::Result<PlayOutcome> play(engine::Engine& eng, const PlayOptions& options) {
-    const std::optional<int> vehicle = options.vehicle ? options.vehicle : options.solution.vehicle;
+namespace {
+
+void playQueued(engine::Engine& eng, const engine::ScriptedInput& input) {
+    for (int guard = 0; !input.done() && guard < kTimelineGuard; ++guard) {
+        eng.frame(engine::Engine::kFixedStep);
+    }
+}
+
+}  // namespace
+
+engine::Status clickButton(engine::Engine& eng, engine::ScriptedInput& input,
+                           std::string_view name) {
+    engine::World& world = eng.world();
+    engine::GameObject* button = world.find(name);
+    engine::GameObject* menu = world.find("GameMenu");
+    const engine::Camera* camera = menu ? menu->getComponent<engine::Camera>() : nullptr;
+    if (!button || !camera) {
+        std::string what = "scene \"";
+        what += eng.sceneName();
+        what += "\" has no ";
+        if (camera) {
+            what += "object named \"";
+            what += name;
+            what += "\"";
+        } else {
+            what += "camera on an object named \"GameMenu\"";
+        }
+        return Error{what};
+    }
+    // A press and a release over the button, so the click goes through its UIItem.
+    const Vec2 at = camera->worldToScreenPoint(button->position());
+    input.press(at).release();
+    playQueued(eng, input);
+    return {};
+}
+
+engine::Status drawSolution(engine::Engine& eng, engine::ScriptedInput& input,
+                            const Solution& solution) {
+    for (const Stroke& s : solution.strokes) {
+        if (engine::Status st = clickButton(eng, input, buttonFor(s.kind)); !st) {
+            return st;
+        }
+        const engine::Camera* camera = engine::mainCamera(eng.world());
+        if (!camera) {
+            return Error{"scene \"" + eng.sceneName() +
+                         "\" has no camera on an object tagged \"MainCamera\""};
+        }
+        if (s.kind == "Remove") {
+            input.tap(camera->worldToScreenPoint({s.at.x, s.at.y, 0}));
+        } else {
+            input.press(camera->worldToScreenPoint({s.from.x, s.from.y, 0}))
+                .moveTo(camera->worldToScreenPoint({s.to.x, s.to.y, 0}), kDragSteps)
+                .release();
+        }
+        playQueued(eng, input);
+    }
+    return {};
+}
+
+engine::Status startLevel(engine::Engine& eng, engine::ScriptedInput& input,
+                          const std::string& level, std::optional<int> vehicle,
+                          bool useLoadedScene) {
     if (vehicle) {
         eng.store().setInt("Vehicle", *vehicle);
     }
-    if (!options.useLoadedScene) {
-        if (engine::Status s = eng.loadSceneNow(sceneNameFor(options.level)); !s) {
-            return s.error();
+    if (!useLoadedScene) {
+        if (engine::Status s = eng.loadSceneNow(sceneNameFor(level)); !s) {
+            return s;
         }
     }
-
-    engine::ScriptedInput input;
     eng.addSystem(&input);
-    // The level's components start in the first frame, and the broadcaster was emptied by the
-    // load, so the completion is listened for only after it.
     eng.frame(engine::Engine::kFixedStep);
+    return {};
+}
+
+engine::Result<PlayOutcome> play(engine::Engine& eng, const PlayOptions& options) {
+    engine::ScriptedInput input;
+    if (engine::Status s = startLevel(eng, input, options.level,
+                                      options.vehicle ? options.vehicle : options.solution.vehicle,
+                                      options.useLoadedScene);
+        !s) {
+        return s.error();
+    }
+    // The level's components started in that first frame, and the broadcaster was emptied by
+    // the load, so the completion is listened for only now.
     bool completed = false;
     const std::string completeEvent(
         GameEvents::eventName(GameEvents::GUIEvents::ShowLevelComplete));
@@ -194,52 +263,16 @@ engine::Result<PlayOutcome> play(engine::Engine& eng, const PlayOptions& options
         eng.removeSystem(&input);
         return r;
     };
-    auto playQueued = [&] {
-        for (int guard = 0; !input.done() && guard < kTimelineGuard; ++guard) {
-            eng.frame(engine::Engine::kFixedStep);
-        }
-    };
-    // Presses and releases the pointer over a button, so the click goes through its UIItem.
-    auto click = [&](const char* name) -> engine::Status {
-        engine::World& world = eng.world();
-        engine::GameObject* button = world.find(name);
-        engine::GameObject* menu = world.find("GameMenu");
-        const engine::Camera* camera = menu ? menu->getComponent<engine::Camera>() : nullptr;
-        if (!button || !camera) {
-            return Error{"scene \"" + eng.sceneName() + "\" has no " +
-                         (camera ? "object named \"" + std::string(name) + "\""
-                                 : std::string("camera on an object named \"GameMenu\""))};
-        }
-        const Vec2 at = camera->worldToScreenPoint(button->position());
-        input.press(at).release();
-        playQueued();
-        return {};
-    };
 
-    for (const Stroke& s : options.solution.strokes) {
-        if (engine::Status st = click(buttonFor(s.kind)); !st) {
-            return finish(st.error());
-        }
-        const engine::Camera* camera = engine::mainCamera(eng.world());
-        if (!camera) {
-            return finish(Error{"scene \"" + eng.sceneName() +
-                                "\" has no camera on an object tagged \"MainCamera\""});
-        }
-        if (s.kind == "Remove") {
-            input.tap(camera->worldToScreenPoint({s.at.x, s.at.y, 0}));
-        } else {
-            input.press(camera->worldToScreenPoint({s.from.x, s.from.y, 0}))
-                .moveTo(camera->worldToScreenPoint({s.to.x, s.to.y, 0}), kDragSteps)
-                .release();
-        }
-        playQueued();
+    if (engine::Status st = drawSolution(eng, input, options.solution); !st) {
+        return finish(st.error());
     }
 
     PlayOutcome out;
     out.level = eng.sceneName();
     out.vehicle = eng.store().getInt("Vehicle", 0);
     out.elements = countPlaced(eng.world());
-    if (engine::Status st = click("Start button"); !st) {
+    if (engine::Status st = clickButton(eng, input, "Start button"); !st) {
         return finish(st.error());
     }
     const int hingesAtStart = countHinges(eng.world());

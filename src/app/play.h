@@ -20,6 +20,10 @@
 #include "platform/core/math.h"
 #include "platform/core/result.h"
 
+namespace engine {
+class ScriptedInput;
+}
+
 namespace play {
 
 // One gesture of a solution: an element drawn from `from` to `to`, or a removal tap at `at`.
@@ -60,6 +64,22 @@ struct PlayOutcome {
 
 // The scene name a level argument stands for: "Level" + a number, else the name itself.
 std::string sceneNameFor(std::string_view level);
+
+// The steps of a scripted level, shared by `play` and `screenshot`. Each plays the frames its
+// gestures take.
+//
+// Stores the vehicle (when given), loads the level unless useLoadedScene, adds input to the
+// engine and runs the first frame, in which the level's components start. The caller removes
+// input from the engine when done.
+engine::Status startLevel(engine::Engine& engine, engine::ScriptedInput& input,
+                          const std::string& level, std::optional<int> vehicle,
+                          bool useLoadedScene = false);
+// Clicks a named on-screen button of the level (under the "GameMenu" camera).
+engine::Status clickButton(engine::Engine& engine, engine::ScriptedInput& input,
+                           std::string_view name);
+// Draws every stroke of the solution, picking each kind's button first.
+engine::Status drawSolution(engine::Engine& engine, engine::ScriptedInput& input,
+                            const Solution& solution);
 
 // Plays the level; an unknown level or a level without the buttons is an error. The engine
 // must have no input system of its own: play adds (and removes) its own.

@@ -1,5 +1,6 @@
 #include "level/register.h"
 
+#include "level/back_key.h"
 #include "level/button_events.h"
 #include "level/finish.h"
 #include "level/global_vars.h"
@@ -23,4 +24,5 @@ void registerLevelComponents(engine::Registry& registry) {
     registry.add<Finish>("Finish");
     registry.add<SmoothFollow>("SmoothFollow");
     registry.addPlain<CameraZoom>("CameraZoom");
+    registry.addPlain<BackKey>("BackKey");
 }

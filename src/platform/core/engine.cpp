@@ -27,6 +27,10 @@ void Engine::frame(double dt) {
     if (!std::isfinite(dt) || dt < 0) {
         dt = 0;
     }
+    // A paused frame lets no game time pass, so nothing piles up to be caught up on resume.
+    if (paused_) {
+        dt = 0;
+    }
     ++frame_;
     time_ += dt;
     deltaTime_ = dt;
@@ -35,6 +39,26 @@ void Engine::frame(double dt) {
     for (EngineSystem* s : std::vector<EngineSystem*>(systems_)) {
         s->beginFrame(*this);
     }
+    // Checked again: a lifecycle event handled in beginFrame may have just paused the game.
+    if (!paused_) {
+        simulate(dt);
+    }
+
+    for (EngineSystem* s : std::vector<EngineSystem*>(systems_)) {
+        s->render(*this);
+    }
+
+    world_.flushDestroyed();
+    if (pendingScene_) {
+        std::string name = std::move(*pendingScene_);
+        pendingScene_.reset();
+        if (Status s = loadSceneNow(name); !s) {
+            log().error(s.error().message);
+        }
+    }
+}
+
+void Engine::simulate(double dt) {
     mainThread_.drain();
     world_.startPending();
 
@@ -54,19 +78,6 @@ void Engine::frame(double dt) {
     world_.resumeRoutines();
     tweens_.advance(dt);
     world_.lateUpdate();
-
-    for (EngineSystem* s : std::vector<EngineSystem*>(systems_)) {
-        s->render(*this);
-    }
-
-    world_.flushDestroyed();
-    if (pendingScene_) {
-        std::string name = std::move(*pendingScene_);
-        pendingScene_.reset();
-        if (Status s = loadSceneNow(name); !s) {
-            log().error(s.error().message);
-        }
-    }
 }
 
 void Engine::loadScene(std::string name) {

@@ -8,6 +8,7 @@
 //   5. updates, then routines resume, then tweens advance, then late updates
 //   6. render (systems' render)
 //   7. end of frame: destroy flush, then a pending scene load
+// While paused (the app in the background) a frame runs only steps 1, 6 and 7.
 
 #include <cstdint>
 #include <filesystem>
@@ -89,6 +90,12 @@ class Engine {
     // Runs one frame of dt seconds (headless runs pass exactly kFixedStep).
     void frame(double dt);
 
+    // Holds the game while the app is in the background: frames still take platform events
+    // and render, but game time stands still and no physics, updates, routines or tweens run.
+    // Time spent paused is not caught up on resume.
+    void setPaused(bool paused) { paused_ = paused; }
+    bool paused() const { return paused_; }
+
     // Asks for a scene by name, loaded at the end of this frame; a failure is logged and the
     // current scene stays.
     void loadScene(std::string name);
@@ -130,6 +137,8 @@ class Engine {
     bool quitRequested() const { return quit_; }
 
   private:
+    // Steps 2 to 5 of the frame.
+    void simulate(double dt);
     Status applyScene(const SceneDef& def, std::string name);
 
     const Registry& registry_;
@@ -149,6 +158,7 @@ class Engine {
     double deltaTime_ = 0;
     double accumulator_ = 0;
     bool quit_ = false;
+    bool paused_ = false;
     // Last, so it is torn down first, while everything its components use still exists.
     World world_;
 };

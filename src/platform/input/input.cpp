@@ -19,6 +19,7 @@ void InputSystem::advance() {
     input_.down_ = wentDown_;
     input_.up_ = wentUp_;
     input_.held_ = owner_ != Owner::None;
+    input_.back_ = wentBack_;
     input_.pointer_ = pointer_;
     input_.screen_ = screen_;
     input_.touches_.clear();
@@ -28,6 +29,7 @@ void InputSystem::advance() {
     }
     wentDown_ = false;
     wentUp_ = false;
+    wentBack_ = false;
 }
 
 void InputSystem::press(Owner owner, Vec2 at) {

@@ -46,12 +46,16 @@ class Input {
     const Touch& touch(int i) const;
     // The window's size in pixels.
     Vec2 screenSize() const { return screen_; }
+    // True when the back key (Escape, or the phone's back button) went down since the previous
+    // frame.
+    bool backPressed() const { return back_; }
 
   private:
     friend class InputSystem;
     bool down_ = false;
     bool up_ = false;
     bool held_ = false;
+    bool back_ = false;
     Vec2 pointer_;
     Vec2 screen_;
     std::vector<Touch> touches_;
@@ -99,6 +103,8 @@ class InputSystem : public EngineSystem {
     // Lifts the pointer and every finger (the window lost focus, so their releases may never
     // arrive); the lift is reported as this frame's pointer up.
     void releaseAll();
+    // The back key went down.
+    void backPress() { wentBack_ = true; }
 
   private:
     enum class Owner { None, Mouse, Finger };
@@ -119,6 +125,7 @@ class InputSystem : public EngineSystem {
     FingerKey primary_;
     bool wentDown_ = false;
     bool wentUp_ = false;
+    bool wentBack_ = false;
     std::vector<Finger> fingers_;
     int nextFingerId_ = 0;
 };

@@ -131,6 +131,10 @@ ScriptedInput& ScriptedInput::pinch(Vec2 centre, float fromDistance, float toDis
                   .count = std::max(1, steps)});
 }
 
+ScriptedInput& ScriptedInput::back() {
+    return queue({.op = Op::Back});
+}
+
 void ScriptedInput::gatherFrame() {
     if (steps_.empty()) {
         return;
@@ -157,6 +161,9 @@ void ScriptedInput::gatherFrame() {
             mouseMove(along(moveFrom_, s.b, k + 1, s.count));
             break;
         case Op::Wait:
+            break;
+        case Op::Back:
+            backPress();
             break;
         case Op::TouchDrag:
             if (k == 0) {
@@ -237,6 +244,7 @@ Status ScriptedInput::appendJson(std::string_view text, const std::string& label
         {"wait", Op::Wait, {"frames"}, {}},
         {"touchDrag", Op::TouchDrag, {"from", "to"}, {"steps"}},
         {"pinch", Op::Pinch, {"centre", "fromDistance", "toDistance"}, {"steps"}},
+        {"back", Op::Back, {}, {}},
     };
     auto list = [](const std::vector<std::string_view>& names) {
         std::string out;
@@ -319,7 +327,7 @@ Status ScriptedInput::appendJson(std::string_view text, const std::string& label
                 return dataError(label, at, "release while the pointer is not pressed");
             }
             pressed = false;
-        } else if (step.op != Op::MoveTo && step.op != Op::Wait) {
+        } else if (step.op != Op::MoveTo && step.op != Op::Wait && step.op != Op::Back) {
             if (pressed) {
                 return dataError(label, at,
                                  name + " while the pointer is still pressed (release it first)");

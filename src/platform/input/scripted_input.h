@@ -8,8 +8,8 @@
 //   while (!input.done()) engine.frame(Engine::kFixedStep);
 //
 // press, moveTo, release and tap act as the mouse; touchDrag and pinch as fingers (and the
-// first finger moves the pointer, as on a touch screen). Positions are pixels, bottom-left
-// origin; the pointer starts at (0, 0).
+// first finger moves the pointer, as on a touch screen); back presses the back key. Positions are
+// pixels, bottom-left origin; the pointer starts at (0, 0).
 //
 // The same timeline as JSON; "screen" is optional and applies at once:
 //   {"screen": [1280, 720], "timeline": [
@@ -19,7 +19,8 @@
 //     {"op": "tap", "at": [50, 50]},
 //     {"op": "wait", "frames": 30},
 //     {"op": "touchDrag", "from": [600, 300], "to": [500, 300], "steps": 5},
-//     {"op": "pinch", "centre": [640, 360], "fromDistance": 100, "toDistance": 300, "steps": 8}]}
+//     {"op": "pinch", "centre": [640, 360], "fromDistance": 100, "toDistance": 300, "steps": 8},
+//     {"op": "back"}]}
 // "steps" is 1 when left out. A bad timeline is refused whole, naming the file and the place.
 
 #include <cstdint>
@@ -56,6 +57,8 @@ class ScriptedInput : public InputSystem {
     // fromDistance apart, spread or close evenly to toDistance over steps frames (at least 1),
     // and lift in the frame after. Distances in pixels, not negative. Not while pressed.
     ScriptedInput& pinch(Vec2 centre, float fromDistance, float toDistance, int steps = 1);
+    // One frame: the back key goes down (and up). Pressed or not; the pointer stays as it is.
+    ScriptedInput& back();
 
     // Appends a JSON timeline (the format above); label names it in messages. All or nothing.
     Status appendJson(std::string_view text, const std::string& label);
@@ -69,7 +72,7 @@ class ScriptedInput : public InputSystem {
     void gatherFrame() override;
 
   private:
-    enum class Op { Press, MoveTo, Release, Tap, Wait, TouchDrag, Pinch };
+    enum class Op { Press, MoveTo, Release, Tap, Wait, TouchDrag, Pinch, Back };
     struct Step {
         Op op = Op::Wait;
         Vec2 a = {}, b = {};  // press/tap: a; moveTo: b; touchDrag: a to b; pinch: centre a

@@ -60,6 +60,16 @@ void SdlInput::feed(const SDL_Event& event) {
             }
             return;
         }
+        case SDL_KEYDOWN: {
+            // A held key repeats; one press opens or closes the menu once.
+            const SDL_Keysym& k = event.key.keysym;
+            const bool back = k.scancode == SDL_SCANCODE_ESCAPE ||
+                              k.scancode == SDL_SCANCODE_AC_BACK || k.sym == SDLK_AC_BACK;
+            if (back && !event.key.repeat) {
+                backPress();
+            }
+            return;
+        }
         case SDL_WINDOWEVENT:
             if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
                 setWindowSize(event.window.data1, event.window.data2);

@@ -20,8 +20,9 @@ class SdlInput : public InputSystem {
 
     // Sets the window's size in pixels (needed for the y flip and for finger positions).
     void setWindowSize(int width, int height);
-    // Takes one polled event; events that are not pointer, finger or window size and focus
-    // events are ignored, so the app layer can pass everything. The event is only read.
+    // Takes one polled event; events that are not pointer, finger, back key (Escape, the
+    // phone's back button) or window size and focus events are ignored, so the app layer can pass
+    // everything. The event is only read.
     void feed(const SDL_Event& event);
 };
 

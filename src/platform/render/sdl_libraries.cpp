@@ -23,8 +23,10 @@ std::string sdlError(const char* what) {
 }  // namespace
 
 Result<std::unique_ptr<SdlLibraries>> SdlLibraries::acquire(bool headless) {
-    std::lock_guard lock(gMutex);
+    // Made before the lock: on a failure it is released after the lock, and its destructor
+    // takes the lock itself.
     std::unique_ptr<SdlLibraries> libs(new SdlLibraries());
+    std::lock_guard lock(gMutex);
     if (headless && SDL_WasInit(SDL_INIT_VIDEO) == 0) {
         SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
     }

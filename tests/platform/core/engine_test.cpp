@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <string>
 #include <vector>
 
@@ -184,4 +186,56 @@ TEST_F(EngineTest, AFailedSceneLoadLeavesTheCurrentSceneRunning) {
     EXPECT_NE(errors[0].find("Scenes/Broken.json"), std::string::npos) << errors[0];
     EXPECT_NE(errors[1].find("Scenes/Missing.json"), std::string::npos) << errors[1];
     EXPECT_NE(errors[2].find("leaves the resource root"), std::string::npos) << errors[2];
+}
+
+TEST_F(EngineTest, PausedFramesOnlyTakeEventsAndRenderAndResumeWithoutABurst) {
+    ASSERT_TRUE(game.loadScene("One"));
+    CountingSystem sys;
+    sys.out = &trace;
+    game.engine().addSystem(&sys);
+    game.frame();
+    Ticker* t = game.component<Ticker>("One");
+    t->startRoutine("tick", t->everyFrame());
+    GameObject* one = game.find("One");
+    game.engine().tweens().moveBy(one->ref(), {1, 0, 0}, {.duration = 1.0f});
+    const double time = game.engine().time();
+    const float x = one->position().x;
+
+    game.engine().setPaused(true);
+    EXPECT_TRUE(game.engine().paused());
+    game.engine().mainThread().post([] { trace.push_back("queued"); });
+    trace.clear();
+    sys.steps = 0;
+    for (double dt : {engine::Engine::kFixedStep, 0.1, 5.0}) {
+        game.engine().frame(dt);
+    }
+    EXPECT_EQ(trace,
+              (std::vector<std::string>{"begin", "render", "begin", "render", "begin", "render"}));
+    EXPECT_EQ(game.engine().time(), time) << "game time stands still";
+    EXPECT_EQ(game.engine().deltaTime(), 0.0);
+    EXPECT_EQ(one->position().x, x) << "tweens wait";
+
+    // The end of the frame still happens: removals and a requested scene load.
+    GameObject& doomed = game.world().createObject("Doomed");
+    game.world().destroy(doomed);
+    game.frame();
+    EXPECT_EQ(game.find("Doomed"), nullptr);
+
+    game.engine().setPaused(false);
+    trace.clear();
+    game.engine().frame(engine::Engine::kFixedStep);
+    EXPECT_EQ(sys.steps, 1) << "the paused time is not caught up";
+    EXPECT_NE(std::find(trace.begin(), trace.end(), "queued"), trace.end());
+    EXPECT_NE(std::find(trace.begin(), trace.end(), "update"), trace.end());
+    EXPECT_EQ(std::count_if(trace.begin(), trace.end(),
+                            [](const std::string& s) { return s.starts_with("t.tick"); }),
+              1);
+    EXPECT_DOUBLE_EQ(game.engine().time(), time + engine::Engine::kFixedStep);
+    EXPECT_GT(one->position().x, x);
+
+    game.engine().setPaused(true);
+    game.engine().loadScene("Two");
+    game.frame();
+    EXPECT_EQ(game.engine().sceneName(), "Two");
+    game.engine().removeSystem(&sys);
 }

@@ -27,11 +27,13 @@ struct FrameState {
     bool held = false;
     engine::Vec2 pointer = {};
     std::vector<TouchState> touches = {};
+    bool back = false;
     friend bool operator==(const FrameState&, const FrameState&) = default;
 };
 
 inline FrameState capture(const engine::Input& in) {
-    FrameState f{in.pointerDown(), in.pointerUp(), in.pointerHeld(), in.pointerPosition(), {}};
+    FrameState f{in.pointerDown(), in.pointerUp(), in.pointerHeld(), in.pointerPosition(), {},
+                 in.backPressed()};
     for (int i = 0; i < in.touchCount(); ++i) {
         const engine::Input::Touch& t = in.touch(i);
         f.touches.push_back({t.id, t.position, t.delta});
@@ -45,8 +47,8 @@ inline void PrintTo(const TouchState& t, std::ostream* os) {
 }
 
 inline void PrintTo(const FrameState& f, std::ostream* os) {
-    *os << "{" << (f.down ? "down " : "") << (f.up ? "up " : "") << (f.held ? "held " : "")
-        << "at (" << f.pointer.x << ", " << f.pointer.y << ")";
+    *os << "{" << (f.back ? "back " : "") << (f.down ? "down " : "") << (f.up ? "up " : "")
+        << (f.held ? "held " : "") << "at (" << f.pointer.x << ", " << f.pointer.y << ")";
     for (const TouchState& t : f.touches) {
         *os << "; ";
         PrintTo(t, os);

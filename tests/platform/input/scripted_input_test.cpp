@@ -115,6 +115,7 @@ TEST(ScriptedInputTest, JsonTimelinePlaysLikeTheBuilder) {
     ScriptedInput fromJson({1280, 720});
     ASSERT_TRUE(fromJson.appendJson(R"({"screen": [800, 480], "timeline": [
         {"op": "press", "at": [100, 200]},
+        {"op": "back"},
         {"op": "moveTo", "to": [300, 200], "steps": 3},
         {"op": "release"},
         {"op": "tap", "at": [50, 50]},
@@ -126,6 +127,7 @@ TEST(ScriptedInputTest, JsonTimelinePlaysLikeTheBuilder) {
                                     "inline"));
     ScriptedInput built({800, 480});
     built.press({100, 200})
+        .back()
         .moveTo({300, 200}, 3)
         .release()
         .tap({50, 50})
@@ -134,7 +136,10 @@ TEST(ScriptedInputTest, JsonTimelinePlaysLikeTheBuilder) {
         .touchDrag({600, 300}, {500, 300}, 2)
         .pinch({400, 240}, 100, 50.5f, 3);
     std::vector<FrameState> expected = playOut(built);
-    EXPECT_EQ(expected.size(), 1u + 3 + 1 + 1 + 2 + 1 + 4 + 5);
+    EXPECT_EQ(expected.size(), 1u + 1 + 3 + 1 + 1 + 2 + 1 + 4 + 5);
+    // The back key leaves the held pointer alone.
+    EXPECT_EQ(expected[1], (FrameState{.held = true, .pointer = {100, 200}, .back = true}));
+    EXPECT_FALSE(expected[2].back);
     EXPECT_EQ(playOut(fromJson), expected);
     EXPECT_EQ(fromJson.input().screenSize(), (Vec2{800, 480}));
 }
@@ -161,7 +166,9 @@ TEST(ScriptedInputTest, MalformedJsonTimelinesAreRefusedWithThePlace) {
         {R"({"timeline": [{"op": 4}]})", "t.json: /timeline/0/op: expected \"op\""},
         {R"({"timeline": [{"op": "wait", "frames": 1}, {"op": "pinchh"}]})",
          "t.json: /timeline/1/op: unknown op \"pinchh\" (expected press, moveTo, release, tap, "
-         "wait, touchDrag, pinch)"},
+         "wait, touchDrag, pinch, back)"},
+        {R"({"timeline": [{"op": "back", "frames": 2}]})",
+         "t.json: /timeline/0/frames: unknown key \"frames\" for back (it takes none)"},
         {R"({"timeline": [{"op": "press", "at": [1, 2], "steps": 3}]})",
          "t.json: /timeline/0/steps: unknown key \"steps\" for press (expected at)"},
         {R"({"timeline": [{"op": "press", "at": [1, 2]}, {"op": "release", "at": [1, 2]}]})",

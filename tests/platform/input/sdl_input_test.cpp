@@ -59,6 +59,19 @@ SDL_Event finger(Uint32 type, SDL_FingerID id, float x, float y, SDL_TouchID dev
     return e;
 }
 
+SDL_Event key(Uint32 type, SDL_Scancode code, SDL_Keycode sym, bool repeat = false) {
+    SDL_Event e{};
+    e.key.type = type;
+    e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+    e.key.repeat = repeat ? 1 : 0;
+    e.key.keysym.scancode = code;
+    e.key.keysym.sym = sym;
+    return e;
+}
+SDL_Event escape(Uint32 type = SDL_KEYDOWN, bool repeat = false) {
+    return key(type, SDL_SCANCODE_ESCAPE, SDLK_ESCAPE, repeat);
+}
+
 SDL_Event window(SDL_WindowEventID what, int data1 = 0, int data2 = 0) {
     SDL_Event e{};
     e.window.type = SDL_WINDOWEVENT;
@@ -159,12 +172,10 @@ TEST_F(SdlInputTest, EventsThatAreNotThePrimaryPointerAreIgnored) {
          finger(SDL_FINGERDOWN, 0, 0.5f, 0.5f, SDL_MOUSE_TOUCHID)},
         {"a finger that never landed", finger(SDL_FINGERMOTION, 9, 0.5f, 0.5f)},
         {"a lift of a finger that never landed", finger(SDL_FINGERUP, 9, 0.5f, 0.5f)},
-        {"a key",
-         [] {
-             SDL_Event e{};
-             e.key.type = SDL_KEYDOWN;
-             return e;
-         }()},
+        {"an unknown key", key(SDL_KEYDOWN, SDL_SCANCODE_UNKNOWN, SDLK_UNKNOWN)},
+        {"a key that is not back", key(SDL_KEYDOWN, SDL_SCANCODE_A, SDLK_a)},
+        {"Escape held down, repeating", escape(SDL_KEYDOWN, true)},
+        {"Escape let go", escape(SDL_KEYUP)},
     };
     frame({motion(10, 10)});
     const FrameState still{.pointer = {10, 589}};
@@ -259,6 +270,27 @@ TEST_F(SdlInputTest, MouseAndFingerDoNotFightOverThePointer) {
     EXPECT_EQ(
         frame({press(0, 0), motion(5, 5), release(5, 5)}),
         (FrameState{.held = true, .pointer = {400, 300}, .touches = {{1, {400, 300}, {0, 0}}}}));
+}
+
+TEST_F(SdlInputTest, BackKeysReportOneBackPressForTheNextFrame) {
+    frame({motion(10, 10)});
+    const FrameState still{.pointer = {10, 589}};
+    const FrameState back{.pointer = {10, 589}, .back = true};
+    const SDL_Event presses[] = {
+        escape(),
+        key(SDL_KEYDOWN, SDL_SCANCODE_AC_BACK, SDLK_AC_BACK),
+        // Android reports its back button by key code, with no matching scancode.
+        key(SDL_KEYDOWN, SDL_SCANCODE_UNKNOWN, SDLK_AC_BACK),
+    };
+    for (const SDL_Event& e : presses) {
+        EXPECT_EQ(frame({e}), back) << e.key.keysym.sym;
+        EXPECT_EQ(frame(), still) << "once only";
+    }
+    // Held across frames, SDL repeats it: still one press, and the pointer is untouched.
+    EXPECT_EQ(frame({press(10, 10), escape(), escape(SDL_KEYDOWN, true)}),
+              (FrameState{.down = true, .held = true, .pointer = {10, 589}, .back = true}));
+    EXPECT_EQ(frame({escape(SDL_KEYDOWN, true), escape(SDL_KEYUP)}),
+              (FrameState{.held = true, .pointer = {10, 589}}));
 }
 
 TEST_F(SdlInputTest, LosingFocusLiftsEverything) {

@@ -1,0 +1,308 @@
+#include "app/cli.h"
+
+#include <unistd.h>
+#include <CLI/CLI.hpp>
+#include <nlohmann/json.hpp>
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "app/game_app.h"
+#include "app/play.h"
+#include "app/screenshot.h"
+#include "app/window.h"
+
+namespace {
+
+constexpr int kMaxWindowSide = 16384;
+
+struct PlayArgs {
+    std::string level;
+    std::optional<int> vehicle;
+    std::string solution;
+    double seconds = 30;
+    bool headless = false;
+    std::string screenshot;
+};
+
+struct ScreenshotArgs {
+    std::string scene;
+    std::string out;
+    std::string solution;
+    double seconds = 0.5;
+    bool start = false;
+    std::string size = "1280x720";
+};
+
+// The game's debug lines go to stdout; while a command runs they go to stderr instead, so the
+// command's own result is the only line a caller reads.
+class StdoutToStderr {
+  public:
+    StdoutToStderr() {
+        std::fflush(stdout);
+        saved_ = dup(STDOUT_FILENO);
+        dup2(STDERR_FILENO, STDOUT_FILENO);
+    }
+    ~StdoutToStderr() {
+        std::fflush(stdout);
+        if (saved_ >= 0) {
+            dup2(saved_, STDOUT_FILENO);
+            close(saved_);
+        }
+    }
+    StdoutToStderr(const StdoutToStderr&) = delete;
+    StdoutToStderr& operator=(const StdoutToStderr&) = delete;
+
+  private:
+    int saved_ = -1;
+};
+
+GameOptions baseOptions(const std::string& dataDir, const std::filesystem::path& assetDir) {
+    GameOptions options;
+    if (!dataDir.empty()) {
+        options.dataDir = dataDir;
+    }
+    options.assetDir = assetDir;
+    return options;
+}
+
+void report(const std::string& message) {
+    std::fprintf(stderr, "quillmarsh: %s\n", message.c_str());
+}
+
+// `quillmarsh play`: one JSON line on stdout; 0 when the level was completed, 1 when not,
+// 2 on bad input.
+int runPlay(const PlayArgs& args, const GameOptions& base) {
+    play::PlayOptions options;
+    options.level = args.level;
+    options.vehicle = args.vehicle;
+    options.seconds = args.seconds;
+    if (!args.solution.empty()) {
+        auto solution = play::loadSolution(args.solution);
+        if (!solution) {
+            report(solution.error().message);
+            return 2;
+        }
+        options.solution = std::move(*solution);
+    }
+
+    GameOptions game = base;
+    if (!args.screenshot.empty()) {
+        game.display = GameOptions::Display::Headless;
+    }
+    engine::Result<play::PlayOutcome> outcome = engine::Error{};
+    engine::Status shot;
+    {
+        StdoutToStderr quiet;
+        auto app = GameApp::create(game);
+        if (!app) {
+            report("cannot render the screenshot: " + app.error().message);
+            return 1;
+        }
+        outcome = play::play((*app)->engine(), options);
+        // The last frame, whatever the outcome, as long as there is a level to show.
+        if (!args.screenshot.empty() && !(*app)->engine().sceneName().empty()) {
+            shot = (*app)->renderer()->saveScreenshot(args.screenshot);
+        }
+    }
+
+    if (!outcome) {
+        report(outcome.error().message);
+        return 2;
+    }
+    const play::PlayOutcome& o = *outcome;
+    nlohmann::ordered_json line = {{"level", o.level},         {"vehicle", o.vehicle},
+                                   {"completed", o.completed}, {"seconds", o.seconds},
+                                   {"elements", o.elements},   {"joints_broken", o.jointsBroken}};
+    if (!args.screenshot.empty() && shot) {
+        line["screenshot"] = args.screenshot;
+    }
+    std::printf("%s\n", line.dump().c_str());
+    if (!shot) {
+        report(shot.error().message);
+        return 2;
+    }
+    return o.completed ? 0 : 1;
+}
+
+// `quillmarsh screenshot`: one line naming the file written; 0, or 2 on bad input.
+int runScreenshot(const ScreenshotArgs& args, const GameOptions& base) {
+    play::ScreenshotOptions options;
+    options.scene = play::sceneNameFor(args.scene);
+    options.out = args.out;
+    options.start = args.start;
+    options.seconds = args.seconds;
+    if (!args.solution.empty()) {
+        auto solution = play::loadSolution(args.solution);
+        if (!solution) {
+            report(solution.error().message);
+            return 2;
+        }
+        options.solution = std::move(*solution);
+    }
+    const WindowSize size = parseWindowSize(args.size).value_or(WindowSize{1280, 720});
+    GameOptions game = base;
+    game.display = GameOptions::Display::Headless;
+    game.width = size.width;
+    game.height = size.height;
+
+    engine::Status status;
+    {
+        StdoutToStderr quiet;
+        auto app = GameApp::create(game);
+        if (!app) {
+            report("cannot render: " + app.error().message);
+            return 1;
+        }
+        status = play::screenshot((*app)->engine(), *(*app)->renderer(), options);
+    }
+    if (!status) {
+        report(status.error().message);
+        return 2;
+    }
+    std::printf("Wrote %s (%dx%d, scene \"%s\")\n", args.out.c_str(), size.width, size.height,
+                options.scene.c_str());
+    return 0;
+}
+
+// `quillmarsh --headless`: the scene at the fixed frame rate, without a window.
+int runHeadless(const std::string& scene, double seconds, const GameOptions& options) {
+    auto app = GameApp::create(options);
+    if (!app) {
+        report(app.error().message);
+        return 1;
+    }
+    engine::Engine& eng = (*app)->engine();
+    if (engine::Status s = eng.loadSceneNow(scene); !s) {
+        report(s.error().message);
+        return 2;
+    }
+    const long frames = std::lround(seconds / engine::Engine::kFixedStep);
+    long ran = 0;
+    for (; ran < frames && !(*app)->quitRequested(); ++ran) {
+        eng.frame(engine::Engine::kFixedStep);
+    }
+    std::printf("Ran scene \"%s\" headless for %.2f s of game time (%ld frames).\n",
+                eng.sceneName().c_str(), eng.time(), ran);
+    std::printf("Settings are stored in %s\n", (*app)->storePath().empty()
+                                                   ? "memory only (the store could not be opened)"
+                                                   : (*app)->storePath().c_str());
+    return 0;
+}
+
+int runInWindow(const std::string& scene, GameOptions options) {
+    options.display = GameOptions::Display::Window;
+    options.sound = true;
+    requireWindowSystem();
+    auto app = GameApp::create(options);
+    if (!app) {
+        report("cannot open a window: " + app.error().message);
+        std::fprintf(stderr,
+                     "quillmarsh: on a machine without a display, run `quillmarsh --headless`.\n");
+        return 1;
+    }
+    if (engine::Status s = (*app)->engine().loadSceneNow(scene); !s) {
+        report(s.error().message);
+        return 2;
+    }
+    runWindowLoop(**app);
+    return 0;
+}
+
+}  // namespace
+
+std::optional<WindowSize> parseWindowSize(std::string_view text) {
+    const size_t x = text.find('x');
+    if (x == std::string_view::npos) {
+        return std::nullopt;
+    }
+    auto side = [](std::string_view digits, int& out) {
+        if (digits.empty() || digits.find_first_not_of("0123456789") != std::string_view::npos) {
+            return false;
+        }
+        const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), out);
+        return ec == std::errc{} && end == digits.data() + digits.size() && out >= 1 &&
+               out <= kMaxWindowSide;
+    };
+    WindowSize size;
+    if (!side(text.substr(0, x), size.width) || !side(text.substr(x + 1), size.height)) {
+        return std::nullopt;
+    }
+    return size;
+}
+
+int runCommandLine(int argc, const char* const* argv, const std::filesystem::path& assetDir) {
+    CLI::App cli{
+        "Quillmarsh: draw a bridge of rails, props and ropes, then watch a vehicle cross it."};
+    std::string dataDir;
+    std::string scene = "Level1";
+    double seconds = 2.0;
+    bool headless = false;
+    cli.add_option("--data-dir", dataDir,
+                   "Folder for the settings store (default: $QUILLMARSH_DATA_DIR, else the user's "
+                   "data folder)");
+    cli.add_option("--scene", scene, "Scene to open")->capture_default_str();
+    cli.add_flag("--headless", headless,
+                 "Run the scene without a window for --seconds of game time, then exit");
+    cli.add_option("--seconds", seconds, "Game time to run with --headless")
+        ->capture_default_str()
+        ->check(CLI::Range(0.0, 3600.0));
+
+    PlayArgs playArgs;
+    CLI::App* playCmd =
+        cli.add_subcommand("play", "Play a level from a solution file and report the outcome");
+    playCmd->add_option("LEVEL", playArgs.level, "Level number or scene name")->required();
+    playCmd->add_option("--vehicle", playArgs.vehicle, "Vehicle number (default: the solution's)")
+        ->check(CLI::Range(0, 1000000));
+    playCmd->add_option("--solution", playArgs.solution, "Solution file of strokes to draw");
+    playCmd->add_option("--seconds", playArgs.seconds, "Game time the run may take")
+        ->capture_default_str()
+        ->check(CLI::Range(0.0, 3600.0));
+    playCmd->add_flag("--headless", playArgs.headless, "Run without a window (the only mode)");
+    playCmd->add_option("--screenshot", playArgs.screenshot,
+                        "Render off screen and write the last frame to this PNG file");
+    playCmd->add_option("--data-dir", dataDir, "Folder for the settings store");
+
+    ScreenshotArgs shotArgs;
+    CLI::App* shotCmd = cli.add_subcommand("screenshot", "Render a scene off screen to a PNG file");
+    shotCmd->add_option("SCENE", shotArgs.scene, "Level number or scene name")->required();
+    shotCmd->add_option("--out", shotArgs.out, "PNG file to write")->required();
+    shotCmd->add_option("--solution", shotArgs.solution, "Solution file of strokes to draw first");
+    shotCmd->add_option("--seconds", shotArgs.seconds, "Game time to run before the picture")
+        ->capture_default_str()
+        ->check(CLI::Range(0.0, 3600.0));
+    shotCmd->add_flag("--start", shotArgs.start, "Press the start button before running");
+    shotCmd->add_option("--size", shotArgs.size, "Picture size in pixels, WIDTHxHEIGHT")
+        ->capture_default_str()
+        ->check(CLI::Validator(
+            [](std::string& text) -> std::string {
+                return parseWindowSize(text)
+                           ? std::string()
+                           : "expected WIDTHxHEIGHT in pixels, each 1 to 16384, not " + text;
+            },
+            "WxH"));
+    shotCmd->add_option("--data-dir", dataDir, "Folder for the settings store");
+
+    try {
+        cli.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        const int code = cli.exit(e);
+        // Bad arguments to a command are bad input like any other.
+        const bool command = playCmd->parsed() || shotCmd->parsed();
+        return command && code != 0 ? 2 : code;
+    }
+    const GameOptions base = baseOptions(dataDir, assetDir);
+    if (playCmd->parsed()) {
+        return runPlay(playArgs, base);
+    }
+    if (shotCmd->parsed()) {
+        return runScreenshot(shotArgs, base);
+    }
+    if (headless) {
+        return runHeadless(scene, seconds, base);
+    }
+    return runInWindow(scene, base);
+}

@@ -1,0 +1,126 @@
+#include "app/window.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "platform/input/sdl_input.h"
+
+namespace {
+
+// The longest frame the game is told about: after a stall (a dragged window, a debugger) the
+// game goes on slowly instead of jumping.
+constexpr double kMaxFrame = 0.1;
+// How long a paused loop sleeps between frames, so the background costs next to nothing.
+constexpr Uint32 kPausedSleepMs = 50;
+// The shortest frame: where vsync is not honoured (software rendering) the loop would
+// otherwise spin a core.
+constexpr double kMinFrame = 1.0 / 120;
+
+enum class Lifecycle { None, Pause, Resume };
+
+Lifecycle lifecycleOf(const SDL_Event& e) {
+    switch (e.type) {
+        case SDL_APP_WILLENTERBACKGROUND:
+        case SDL_APP_DIDENTERBACKGROUND:
+            return Lifecycle::Pause;
+        case SDL_APP_DIDENTERFOREGROUND:
+            return Lifecycle::Resume;
+        case SDL_WINDOWEVENT:
+            switch (e.window.event) {
+                case SDL_WINDOWEVENT_FOCUS_LOST:
+                case SDL_WINDOWEVENT_MINIMIZED:
+                    return Lifecycle::Pause;
+                case SDL_WINDOWEVENT_FOCUS_GAINED:
+                case SDL_WINDOWEVENT_RESTORED:
+                    return Lifecycle::Resume;
+                default:
+                    return Lifecycle::None;
+            }
+        default:
+            return Lifecycle::None;
+    }
+}
+
+}  // namespace
+
+void requireWindowSystem() {
+    if (std::getenv("SDL_VIDEODRIVER")) {
+        return;
+    }
+    std::string drivers;
+    for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
+        const std::string_view name = SDL_GetVideoDriver(i);
+        if (name != "offscreen" && name != "dummy" && name != "evdev") {
+            drivers += drivers.empty() ? "" : ",";
+            drivers += name;
+        }
+    }
+    // SDL tries each of a comma-separated list in turn.
+    if (!drivers.empty()) {
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+    }
+}
+
+void runWindowLoop(GameApp& app) {
+    engine::Engine& eng = app.engine();
+    engine::Renderer& renderer = *app.renderer();
+    engine::SdlInput& input = *app.input();
+    const double ticksPerSecond = static_cast<double>(SDL_GetPerformanceFrequency());
+    Uint64 last = SDL_GetPerformanceCounter();
+    bool quit = false;
+    while (!quit && !app.quitRequested()) {
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) {
+            // SDL turns SIGINT and SIGTERM into SDL_QUIT too, so those end cleanly as well.
+            if (e.type == SDL_QUIT || e.type == SDL_APP_TERMINATING) {
+                quit = true;
+            }
+            if (e.type == SDL_KEYDOWN && e.key.keysym.scancode == SDL_SCANCODE_F11 &&
+                !e.key.repeat) {
+                renderer.toggleFullscreen();
+            }
+            input.feed(e);
+            renderer.feed(e);
+            // The input works in window coordinates, which on a high-density screen are not
+            // the renderer's pixels; any window event is a moment to catch up with a resize.
+            if (e.type == SDL_WINDOWEVENT) {
+                if (SDL_Window* window = SDL_GetWindowFromID(e.window.windowID)) {
+                    int w = 0, h = 0;
+                    SDL_GetWindowSize(window, &w, &h);
+                    input.setWindowSize(w, h);
+                }
+            }
+            const Lifecycle change = lifecycleOf(e);
+            if (change != Lifecycle::None) {
+                const bool pause = change == Lifecycle::Pause;
+                if (!pause && eng.paused()) {
+                    // The time spent away is not a frame.
+                    last = SDL_GetPerformanceCounter();
+                }
+                eng.setPaused(pause);
+                app.audio().setPaused(pause);
+            }
+        }
+        if (quit) {
+            break;
+        }
+        const Uint64 now = SDL_GetPerformanceCounter();
+        const double dt =
+            std::clamp(static_cast<double>(now - last) / ticksPerSecond, 0.0, kMaxFrame);
+        last = now;
+        eng.frame(dt);
+        if (eng.paused()) {
+            SDL_Delay(kPausedSleepMs);
+        } else {
+            const double took =
+                static_cast<double>(SDL_GetPerformanceCounter() - now) / ticksPerSecond;
+            if (took < kMinFrame) {
+                SDL_Delay(static_cast<Uint32>((kMinFrame - took) * 1000));
+            }
+        }
+    }
+}

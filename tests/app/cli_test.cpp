@@ -1,0 +1,182 @@
+// The command line as a user runs it: `screenshot` and `play --screenshot` writing PNGs through
+// the off-screen renderer, their bad input, and the picture size argument.
+
+#include "app/cli.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "support/temp_dir.h"
+#include "support/test_game.h"
+
+using testing_support::TempDir;
+
+namespace {
+
+struct Outcome {
+    int code = -1;
+    std::string out;
+    std::string err;
+};
+
+// Runs the command line on the shipped assets, with the settings store in dir.
+Outcome run(std::vector<std::string> args, const TempDir& dir) {
+    args.insert(args.begin(), "quillmarsh");
+    args.push_back("--data-dir");
+    args.push_back(dir.path().string());
+    std::vector<const char*> argv;
+    for (const std::string& a : args) {
+        argv.push_back(a.c_str());
+    }
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    Outcome r;
+    r.code = runCommandLine(static_cast<int>(argv.size()), argv.data(),
+                            testing_support::shippedAssets());
+    std::fflush(stdout);
+    r.out = testing::internal::GetCapturedStdout();
+    r.err = testing::internal::GetCapturedStderr();
+    return r;
+}
+
+struct Png {
+    bool valid = false;
+    uint32_t width = 0, height = 0;
+    std::string bytes;
+};
+
+Png readPng(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    Png png;
+    png.bytes.assign(std::istreambuf_iterator<char>(in), {});
+    const std::string& b = png.bytes;
+    // The signature, then the IHDR chunk with the big-endian width and height.
+    if (b.size() < 24 || b.compare(0, 8, "\x89PNG\r\n\x1a\n") != 0 || b.compare(12, 4, "IHDR")) {
+        return png;
+    }
+    auto be32 = [&](size_t at) {
+        uint32_t v = 0;
+        for (size_t i = 0; i < 4; ++i) {
+            v = v << 8 | static_cast<unsigned char>(b[at + i]);
+        }
+        return v;
+    };
+    png.valid = true;
+    png.width = be32(16);
+    png.height = be32(20);
+    return png;
+}
+
+std::string solutionFile() {
+    return (testing_support::shippedAssets() / "Solutions" / "Level1.json").string();
+}
+
+}  // namespace
+
+TEST(WindowSizeTest, ParsesWidthByHeightAndRefusesTheRest) {
+    EXPECT_EQ(parseWindowSize("1280x720")->width, 1280);
+    EXPECT_EQ(parseWindowSize("1280x720")->height, 720);
+    EXPECT_EQ(parseWindowSize("1x16384")->height, 16384);
+    for (const char* bad :
+         {"", "1280", "x720", "1280x", "0x720", "1280x0", "-1x720", "+1x720", "1280X720",
+          "12a0x720", " 1280x720", "1280x720x3", "16385x720", "99999999999x720", "1280.5x720"}) {
+        EXPECT_FALSE(parseWindowSize(bad)) << bad;
+    }
+}
+
+TEST(ScreenshotCommandTest, WritesTheLevelAtTheAskedSizeWithTheSolutionDrawn) {
+    TempDir dir;
+    const auto plain = dir.path() / "plain.png";
+    Outcome r = run({"screenshot", "1", "--out", plain.string()}, dir);
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out, "Wrote " + plain.string() + " (1280x720, scene \"Level1\")\n")
+        << "one line, and the game's own chatter kept off stdout";
+    Png png = readPng(plain);
+    ASSERT_TRUE(png.valid);
+    EXPECT_EQ(png.width, 1280u);
+    EXPECT_EQ(png.height, 720u);
+
+    const auto small = dir.path() / "small.png";
+    const auto drawn = dir.path() / "drawn.png";
+    ASSERT_EQ(run({"screenshot", "Level1", "--out", small.string(), "--size", "320x180",
+                   "--seconds", "0"},
+                  dir)
+                  .code,
+              0);
+    r = run({"screenshot", "Level1", "--out", drawn.string(), "--size", "320x180", "--seconds", "0",
+             "--solution", solutionFile(), "--start"},
+            dir);
+    ASSERT_EQ(r.code, 0) << r.err;
+    const Png a = readPng(small), b = readPng(drawn);
+    ASSERT_TRUE(a.valid && b.valid);
+    EXPECT_EQ(b.width, 320u);
+    EXPECT_EQ(b.height, 180u);
+    EXPECT_NE(a.bytes, b.bytes) << "the drawn bridge shows";
+}
+
+TEST(ScreenshotCommandTest, BadInputIsRefusedWithStatus2AndNamesWhatIsWrong) {
+    TempDir dir;
+    const std::string out = (dir.path() / "x.png").string();
+    const auto broken = dir.write("broken.json", R"({"strokes": [{"kind": "Rail"}]})");
+    struct Case {
+        std::vector<std::string> args;
+        std::string message;
+    };
+    const Case cases[] = {
+        {{"screenshot", "Nowhere", "--out", out}, "Scenes/Nowhere.json"},
+        {{"screenshot", "1", "--out", out, "--size", "1280by720"}, "--size"},
+        {{"screenshot", "1", "--out", out, "--size", "0x720"}, "--size"},
+        {{"screenshot", "1"}, "--out"},
+        {{"screenshot", "1", "--out", out, "--solution", broken.string()},
+         broken.string() + ": /strokes/0: Rail needs \"from\""},
+        {{"screenshot", "1", "--out", out, "--solution", (dir.path() / "none.json").string()},
+         "none.json"},
+        {{"screenshot", "1", "--out", (dir.path() / "no" / "such" / "x.png").string()},
+         (dir.path() / "no" / "such" / "x.png").string()},
+        {{"screenshot", "Main menu", "--out", out, "--start"}, "scene \"Main menu\" has no"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.args));
+        Outcome r = run(c.args, dir);
+        EXPECT_EQ(r.code, 2);
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+        EXPECT_EQ(r.out.find("Wrote"), std::string::npos);
+    }
+    EXPECT_FALSE(std::filesystem::exists(out));
+}
+
+TEST(PlayCommandTest, ScreenshotHoldsTheLastFrameOfAFailedRunToo) {
+    TempDir dir;
+    const auto shot = dir.path() / "run.png";
+    Outcome r = run({"play", "1", "--seconds", "0.5", "--screenshot", shot.string()}, dir);
+    EXPECT_EQ(r.code, 1) << "no bridge, so the level is not completed\n" << r.err;
+    EXPECT_NE(r.out.find("\"completed\":false"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\"screenshot\":\"" + shot.string() + "\""), std::string::npos) << r.out;
+    const Png png = readPng(shot);
+    ASSERT_TRUE(png.valid);
+    EXPECT_EQ(png.width, 1280u);
+
+    r = run({"play", "1", "--seconds", "0", "--screenshot", (dir.path() / "no" / "x.png").string()},
+            dir);
+    EXPECT_EQ(r.code, 2);
+    EXPECT_NE(r.err.find((dir.path() / "no" / "x.png").string()), std::string::npos) << r.err;
+}
+
+TEST(CommandLineTest, EveryCommandHasHelp) {
+    TempDir dir;
+    const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+        {{"--help"}, "--headless"},
+        {{"play", "--help"}, "--screenshot"},
+        {{"screenshot", "--help"}, "--size"},
+    };
+    for (const auto& [args, mentions] : cases) {
+        Outcome r = run(args, dir);
+        EXPECT_EQ(r.code, 0) << args[0];
+        EXPECT_NE(r.out.find(mentions), std::string::npos) << r.out;
+    }
+}
