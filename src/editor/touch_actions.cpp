@@ -25,6 +25,8 @@ namespace {
 constexpr float kControlReach = 50;
 // A one-finger drag moves the camera only beyond this distance from the press point.
 constexpr double kPanDeadZone = 0.1;
+// Zoom factor per mouse-wheel notch.
+constexpr float kWheelStep = 1.1f;
 // The game's value of pi for element angles, as the level data were made with it.
 constexpr float kPi = 3.1415927f;
 
@@ -121,6 +123,9 @@ void TouchActions::onUpdate() {
     if (mDowm) {
         touchMoved();
     }
+    if (in->wheel() != 0) {
+        wheelZoom(in->wheel());
+    }
     // A tap that went down and up within this one frame still gets its release, or the
     // gesture would hang on until the next press.
     if (pressed && in->pointerUp() && !in->pointerHeld() && mDowm) {
@@ -194,6 +199,23 @@ void TouchActions::pinchZoom() {
     const auto dt = static_cast<float>(engine().deltaTime());
     tk->zoomFactor = tk->zoomFactor + (current - previous) * stepPerSecond * dt / 50;
     tk->zoomFactor = clampLowFirst(tk->zoomFactor, minScale, maxScale);
+    clampToBounds();
+}
+
+void TouchActions::wheelZoom(float notches) {
+    engine::ToolkitCamera* tk = ownToolkitCamera();
+    const engine::Camera* camera = ownCamera();
+    if (drawing() || !tk || !camera || !std::isfinite(notches)) {
+        return;
+    }
+    // Zoom about the pointer, as a pinch does about the fingers: the point under it stays put.
+    const engine::Vec2 at = input()->pointerPosition();
+    const engine::Vec3 before = camera->screenToWorldPoint(at);
+    tk->zoomFactor =
+        clampLowFirst(tk->zoomFactor * std::pow(kWheelStep, notches), minScale, maxScale);
+    const engine::Vec3 after = camera->screenToWorldPoint(at);
+    GameObject& self = gameObject();
+    self.setPosition(self.position() + engine::Vec3{before.x - after.x, before.y - after.y, 0});
     clampToBounds();
 }
 

@@ -83,6 +83,8 @@ class TouchActions : public engine::Component {
     void releaseElement();
     void removeTapped(bool overControl);
     void pinchZoom();
+    // The desktop's pinch: the mouse wheel zooms by notches about the pointer.
+    void wheelZoom(float notches);
     void pan();
     void clampToBounds();
     void release();

@@ -162,6 +162,22 @@ TEST(TouchActionsTest, PinchZoomStaysWithinItsLimitsAndTheBounds) {
     }
 }
 
+TEST(TouchActionsTest, TheMouseWheelZoomsAboutThePointerWithinTheLimits) {
+    EditorRig rig;
+    // (940, 560) shows the world point (3, 2) at zoom 1 with the camera at the origin.
+    rig.input.wheel({940, 560}, 2);
+    rig.play();
+    EXPECT_FLOAT_EQ(rig.zoomFactor(), 1.21f);
+    const Vec3 under = rig.camera().getComponent<engine::Camera>()->screenToWorldPoint({940, 560});
+    EXPECT_NEAR(under.x, 3, 1e-4f);
+    EXPECT_NEAR(under.y, 2, 1e-4f);
+    EXPECT_TRUE(rig.debugLines().empty()) << "turning the wheel is no press";
+
+    rig.input.wheel(kCentre, -40);
+    rig.play();
+    EXPECT_FLOAT_EQ(rig.zoomFactor(), 0.5f) << "minScale";
+}
+
 TEST(TouchActionsTest, APinchOnAPivotZoomsButNeitherDrawsNorPans) {
     EditorRig rig({{0, 0}});
     // The first finger, which drives the pointer, lands on the pivot.

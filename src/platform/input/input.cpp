@@ -20,6 +20,8 @@ void InputSystem::advance() {
     input_.up_ = wentUp_;
     input_.held_ = owner_ != Owner::None;
     input_.back_ = wentBack_;
+    input_.wheel_ = wheel_;
+    wheel_ = 0;
     input_.pointer_ = pointer_;
     input_.screen_ = screen_;
     input_.touches_.clear();

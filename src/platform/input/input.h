@@ -49,6 +49,9 @@ class Input {
     // True when the back key (Escape, or the phone's back button) went down since the previous
     // frame.
     bool backPressed() const { return back_; }
+    // Mouse-wheel notches turned since the previous frame, at the pointer: positive away from
+    // the user (zoom in), negative towards; 0 without a wheel.
+    float wheel() const { return wheel_; }
 
   private:
     friend class InputSystem;
@@ -56,6 +59,7 @@ class Input {
     bool up_ = false;
     bool held_ = false;
     bool back_ = false;
+    float wheel_ = 0;
     Vec2 pointer_;
     Vec2 screen_;
     std::vector<Touch> touches_;
@@ -105,6 +109,8 @@ class InputSystem : public EngineSystem {
     void releaseAll();
     // The back key went down.
     void backPress() { wentBack_ = true; }
+    // The mouse wheel turned by notches (positive away from the user).
+    void wheelTurn(float notches) { wheel_ += notches; }
 
   private:
     enum class Owner { None, Mouse, Finger };
@@ -126,6 +132,7 @@ class InputSystem : public EngineSystem {
     bool wentDown_ = false;
     bool wentUp_ = false;
     bool wentBack_ = false;
+    float wheel_ = 0;
     std::vector<Finger> fingers_;
     int nextFingerId_ = 0;
 };

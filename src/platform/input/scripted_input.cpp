@@ -135,6 +135,10 @@ ScriptedInput& ScriptedInput::back() {
     return queue({.op = Op::Back});
 }
 
+ScriptedInput& ScriptedInput::wheel(Vec2 at, float notches) {
+    return queue({.op = Op::Wheel, .a = at, .fromDistance = notches});
+}
+
 void ScriptedInput::gatherFrame() {
     if (steps_.empty()) {
         return;
@@ -164,6 +168,10 @@ void ScriptedInput::gatherFrame() {
             break;
         case Op::Back:
             backPress();
+            break;
+        case Op::Wheel:
+            mouseMove(s.a);
+            wheelTurn(s.fromDistance);
             break;
         case Op::TouchDrag:
             if (k == 0) {

@@ -59,6 +59,9 @@ class ScriptedInput : public InputSystem {
     ScriptedInput& pinch(Vec2 centre, float fromDistance, float toDistance, int steps = 1);
     // One frame: the back key goes down (and up). Pressed or not; the pointer stays as it is.
     ScriptedInput& back();
+    // One frame: the pointer moves to at (pixels) and the wheel turns by notches (C++ timelines
+    // only). Pressed or not.
+    ScriptedInput& wheel(Vec2 at, float notches);
 
     // Appends a JSON timeline (the format above); label names it in messages. All or nothing.
     Status appendJson(std::string_view text, const std::string& label);
@@ -72,7 +75,7 @@ class ScriptedInput : public InputSystem {
     void gatherFrame() override;
 
   private:
-    enum class Op { Press, MoveTo, Release, Tap, Wait, TouchDrag, Pinch, Back };
+    enum class Op { Press, MoveTo, Release, Tap, Wait, TouchDrag, Pinch, Back, Wheel };
     struct Step {
         Op op = Op::Wait;
         Vec2 a = {}, b = {};  // press/tap: a; moveTo: b; touchDrag: a to b; pinch: centre a

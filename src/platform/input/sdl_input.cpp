@@ -60,6 +60,17 @@ void SdlInput::feed(const SDL_Event& event) {
             }
             return;
         }
+        case SDL_MOUSEWHEEL: {
+            // Touchpads scroll in fractions of a notch; some mice report the axis flipped.
+            float y = event.wheel.preciseY;
+            if (event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) {
+                y = -y;
+            }
+            if (event.wheel.which != SDL_TOUCH_MOUSEID && y != 0) {
+                wheelTurn(y);
+            }
+            return;
+        }
         case SDL_KEYDOWN: {
             // A held key repeats; one press opens or closes the menu once.
             const SDL_Keysym& k = event.key.keysym;

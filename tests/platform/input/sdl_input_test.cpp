@@ -293,6 +293,26 @@ TEST_F(SdlInputTest, BackKeysReportOneBackPressForTheNextFrame) {
               (FrameState{.held = true, .pointer = {10, 589}}));
 }
 
+TEST_F(SdlInputTest, WheelNotchesAddUpForOneFrame) {
+    auto wheel = [](float y, Uint32 direction = SDL_MOUSEWHEEL_NORMAL, Uint32 which = 0) {
+        SDL_Event e{};
+        e.wheel.type = SDL_MOUSEWHEEL;
+        e.wheel.preciseY = y;
+        e.wheel.y = static_cast<Sint32>(y);
+        e.wheel.direction = direction;
+        e.wheel.which = which;
+        return e;
+    };
+    frame({wheel(1), wheel(0.5f)});
+    EXPECT_FLOAT_EQ(sdl.input().wheel(), 1.5f);
+    frame();
+    EXPECT_FLOAT_EQ(sdl.input().wheel(), 0) << "once only";
+    frame({wheel(2, SDL_MOUSEWHEEL_FLIPPED)});
+    EXPECT_FLOAT_EQ(sdl.input().wheel(), -2) << "a flipped wheel turns the other way";
+    frame({wheel(1, SDL_MOUSEWHEEL_NORMAL, SDL_TOUCH_MOUSEID)});
+    EXPECT_FLOAT_EQ(sdl.input().wheel(), 0) << "synthetic wheel events from touches";
+}
+
 TEST_F(SdlInputTest, LosingFocusLiftsEverything) {
     frame({press(100, 99), finger(SDL_FINGERDOWN, 1, 0.5f, 0.5f)});
     EXPECT_EQ(frame({window(SDL_WINDOWEVENT_FOCUS_LOST)}),
