@@ -43,7 +43,8 @@ class Camera : public Component {
     bool clearBackground = true;
     Color background{0.56f, 0.78f, 0.93f, 1};
 
-    // The screen size in pixels: the input system's when it reports a usable one, else 1280×720.
+    // The screen size in pixels: the input system's when it reports a usable one, else the
+    // renderer's, else 1280×720.
     Vec2 screenSize() const;
     // The visible area relative to the camera position (world units), centred on it.
     CameraExtents visibleExtents() const;
