@@ -11,6 +11,7 @@ Engine::Engine(const Registry& registry, std::filesystem::path resourceRoot,
       services_(services),
       resources_(std::move(resourceRoot)),
       loader_(registry_, resources_),
+      uiAudio_(services.audio),
       random_(seed),
       world_(this) {}
 

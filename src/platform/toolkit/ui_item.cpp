@@ -14,9 +14,7 @@ void UIItem::describe(TypeBuilder<UIItem>& t) {
 }
 
 void UIItem::click() {
-    if (engine().uiAudio().enabled()) {
-        engine().audio().playOneShot("Sounds/ui_click", gameObject().position());
-    }
+    engine().uiAudio().play("Sounds/ui_click", gameObject().position());
     OnClick.invoke();
     // A handler may add or remove handlers; run the ones present at the click.
     const auto handlers = handlers_;
