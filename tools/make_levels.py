@@ -100,6 +100,20 @@ def gui_event(name, path, pos, event, icon):
     return b
 
 
+def start_button():
+    """The start button shows play while building and stop during a run: a toggle that flips
+    with each click, as the level does."""
+    b = button("Start button", (5.4, -3.1, 0), [call("Scripts", "Level", "startLevel")], "icon_play",
+               size=(1.4, 1.1, 1), tint=[0.78, 0.95, 0.72, 1], icon_scale=1.1)
+    stop = sprite("Stop icon", (-0.04, 0.05, -0.03), "icon_stop", 1.1)
+    stop["active"] = False
+    b["children"].append(stop)
+    b["components"].append({"type": "ToggleButton", "isOn": False,
+                            "onState": "GameMenu/Controls/Start button/Stop icon",
+                            "offState": "GameMenu/Controls/Start button/Icon"})
+    return b
+
+
 def controls():
     # Controls sit 10 units in front of their camera: a ray that starts inside a box misses it.
     return {"name": "Controls", "position": [0, 0, 10], "children": [
@@ -107,8 +121,7 @@ def controls():
         button("1_Prop button", (-4.5, 3, 0), [call("Scripts", "Level", "setProp")], "icon_prop", "0"),
         button("3_Rope button", (-3.2, 3, 0), [call("Scripts", "Level", "setRope")], "icon_rope", "0"),
         button("Remove button", (-1.9, 3, 0), [call("Scripts", "Level", "setRemove")], "icon_remove"),
-        button("Start button", (5.4, -3.1, 0), [call("Scripts", "Level", "startLevel")], "icon_play",
-               size=(1.4, 1.1, 1), tint=[0.78, 0.95, 0.72, 1], icon_scale=1.1),
+        start_button(),
         gui_event("Menu button", "Controls/Menu button", (5.6, 3, 0), "ShowInGame", "icon_menu"),
         {"name": "Level number text", "position": [0, 3.1, 0],
          "components": [{"type": "TextMesh", "text": "Level", "size": 36, "color": WHITE}],
