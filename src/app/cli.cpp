@@ -73,6 +73,22 @@ void report(const std::string& message) {
     std::fprintf(stderr, "quillmarsh: %s\n", message.c_str());
 }
 
+// Reads the solution file at path into out (nothing to do for an empty path); false, with the
+// message reported, when the file is bad. Out is a Solution or an optional one.
+template <class Out>
+bool readSolution(const std::string& path, Out& out) {
+    if (path.empty()) {
+        return true;
+    }
+    auto solution = play::loadSolution(path);
+    if (!solution) {
+        report(solution.error().message);
+        return false;
+    }
+    out = std::move(*solution);
+    return true;
+}
+
 // `quillmarsh play`: one JSON line on stdout; 0 when the level was completed, 1 when not,
 // 2 on bad input.
 int runPlay(const PlayArgs& args, const GameOptions& base) {
@@ -80,13 +96,8 @@ int runPlay(const PlayArgs& args, const GameOptions& base) {
     options.level = args.level;
     options.vehicle = args.vehicle;
     options.seconds = args.seconds;
-    if (!args.solution.empty()) {
-        auto solution = play::loadSolution(args.solution);
-        if (!solution) {
-            report(solution.error().message);
-            return 2;
-        }
-        options.solution = std::move(*solution);
+    if (!readSolution(args.solution, options.solution)) {
+        return 2;
     }
 
     GameOptions game = base;
@@ -135,13 +146,8 @@ int runScreenshot(const ScreenshotArgs& args, const GameOptions& base) {
     options.out = args.out;
     options.start = args.start;
     options.seconds = args.seconds;
-    if (!args.solution.empty()) {
-        auto solution = play::loadSolution(args.solution);
-        if (!solution) {
-            report(solution.error().message);
-            return 2;
-        }
-        options.solution = std::move(*solution);
+    if (!readSolution(args.solution, options.solution)) {
+        return 2;
     }
     const WindowSize size = parseWindowSize(args.size).value_or(WindowSize{1280, 720});
     GameOptions game = base;
