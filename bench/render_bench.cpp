@@ -117,7 +117,8 @@ void BM_RenderFrame(benchmark::State& state) {
 BENCHMARK(BM_RenderFrame)->Unit(benchmark::kMillisecond);
 
 // Rails turned by up to 15 degrees either way: the software renderer fills turned sprites
-// pixel by pixel, several times slower than rectangle copies.
+// pixel by pixel, several times slower than rectangle copies, so still batches are drawn once
+// into a picture and copied upright from then on.
 void BM_RenderFrameTiltedRails(benchmark::State& state) {
     renderFrame(state, 15);
 }

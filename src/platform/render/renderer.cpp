@@ -14,6 +14,7 @@
 #include "platform/camera/camera.h"
 #include "platform/core/world.h"
 #include "platform/data/json_util.h"
+#include "platform/render/screen_clip.h"
 #include "platform/render/sdl_libraries.h"
 #include "platform/render/text_cache.h"
 #include "platform/toolkit/lines.h"
@@ -35,6 +36,18 @@ std::string sdlError(std::string what) {
 bool usable(float v) {
     return std::isfinite(v) && v > 0;
 }
+
+// Screen pixels past each edge that geometry may reach before it is cut, and where the cut goes.
+constexpr float kSafeMargin = 512;
+constexpr float kClipMargin = 2;
+
+// Pre-drawn batches (software renderer only). A batch is pre-drawn once it has kept its turn and
+// size on screen for this many frames, and its picture is dropped after this many frames unseen.
+constexpr int kSettleFrames = 1;
+constexpr uint64_t kKeepFrames = 30;
+// No picture larger than this on a side, nor more than this many pixels in all (4 bytes each).
+constexpr int kMaxCachedSide = 2048;
+constexpr int64_t kCacheBudgetPixels = 8 << 20;
 
 // The view of a camera on a screen of this size, relative to the camera position. The same
 // rule as Camera::visibleExtents, but on the size this renderer draws at.
@@ -73,6 +86,7 @@ class SdlRenderer final : public Renderer {
         // Textures belong to the renderer; they go before it.
         text_.reset();
         batches_.clear();
+        dropCache();
         for (auto& [path, atlas] : atlases_) {
             if (atlas.texture) {
                 SDL_DestroyTexture(atlas.texture);
@@ -129,6 +143,11 @@ class SdlRenderer final : public Renderer {
         SDL_RendererInfo info;
         software_ =
             SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+        // The software renderer fills turned triangles pixel by pixel but copies upright
+        // rectangles fast, so a still batch is drawn once into a picture and copied from then on.
+        // A GPU draws the triangles as fast as the copy.
+        cacheBatches_ = software_ && (info.flags & SDL_RENDERER_TARGETTEXTURE) != 0;
+        cacheFormat_ = SDL_PIXELFORMAT_ARGB8888;
         text_ = std::make_unique<TextCache>(renderer_, engine_.resources(), engine_.log());
         return {};
     }
@@ -203,6 +222,9 @@ class SdlRenderer final : public Renderer {
         Vec2 textureSize{1, 1};
         Bounds bounds;
         uint32_t firstVertex = 0, vertexCount = 0, firstIndex = 0, indexCount = 0;
+        // Batches: which batcher and part, and which build of its mesh.
+        uint64_t batchKey = 0, meshVersion = 0;
+        uint32_t part = 0;
         // Text is laid out per camera, as its texture depends on the size on screen.
         const std::string* text = nullptr;
         float textHeight = 0;  // world units per line
@@ -226,6 +248,7 @@ class SdlRenderer final : public Renderer {
     struct Batch {
         int buildCount = -1;
         float pixelScale = 0;
+        uint64_t version = 0;          // changes with every rebuild of the mesh
         std::vector<BatchPart> parts;  // atlas: the SDL_Texture
         uint64_t seenFrame = 0;
     };
@@ -233,6 +256,7 @@ class SdlRenderer final : public Renderer {
     void dropTextures() {
         text_->clear();
         batches_.clear();
+        dropCache();
         for (auto& [path, atlas] : atlases_) {
             if (atlas.texture) {
                 SDL_DestroyTexture(atlas.texture);
@@ -351,6 +375,7 @@ class SdlRenderer final : public Renderer {
         }
         batch.buildCount = b.buildCount();
         batch.pixelScale = pixelScale_;
+        batch.version = ++meshVersions_;
         buildBatchMesh(
             b.batchedSprites, pixelScale_,
             [&](const BatchedSprite& e, SpriteShape& shape) -> void* {
@@ -373,10 +398,15 @@ class SdlRenderer final : public Renderer {
         }
         const Batch& batch = batchFor(b, o);
         bool first = true;
-        for (const BatchPart& part : batch.parts) {
+        for (uint32_t p = 0; p < batch.parts.size(); ++p) {
+            const BatchPart& part = batch.parts[p];
             Item item;
             item.kind = Kind::Batch;
             item.countsBatch = first;
+            item.batchKey = b.id().key();
+            item.meshVersion = batch.version;
+            item.part = p;
+            item.matrix = m;
             item.texture = static_cast<SDL_Texture*>(part.atlas);
             item.textureSize = part.atlasSize;
             item.order = b.sortingOrder;
@@ -514,6 +544,15 @@ class SdlRenderer final : public Renderer {
             drawCamera(*c, screen);
         }
         text_->endFrame();
+        // Pictures of batches not drawn for a while (gone, off screen or moving) are let go.
+        for (auto it = cache_.begin(); it != cache_.end();) {
+            if (it->second.drawnFrame + kKeepFrames < frameNo_) {
+                release(it->second);
+                it = cache_.erase(it);
+            } else {
+                ++it;
+            }
+        }
     }
 
     void drawCamera(const Camera& cam, Vec2 screen) {
@@ -532,6 +571,11 @@ class SdlRenderer final : public Renderer {
         const float vx0 = at.x + e.xMin, vx1 = at.x + e.xMax;
         const float vy0 = at.y + e.yMin, vy1 = at.y + e.yMax;
         view_ = {vx0, vy1, screen.y / (vy1 - vy0)};
+        cameraKey_ = cam.id().key();
+        // Geometry reaching this far past the screen is cut before SDL sees it; the cut itself
+        // lies just outside the screen, so nothing in view changes.
+        safe_ = {-kSafeMargin, -kSafeMargin, screen.x + kSafeMargin, screen.y + kSafeMargin};
+        clip_ = {-kClipMargin, -kClipMargin, screen.x + kClipMargin, screen.y + kClipMargin};
         visible_.clear();
         for (uint32_t i = 0; i < items_.size(); ++i) {
             const Item& item = items_[i];
@@ -591,18 +635,34 @@ class SdlRenderer final : public Renderer {
         }
     }
 
-    void geometry(SDL_Texture* texture, const int* indices, uint32_t indexCount) {
+    void geometry(SDL_Texture* texture, const int* indices, uint32_t indexCount, Vec2 textureSize) {
         const MeshVertex* v = screen_.data();
+        auto count = uint32_t(screen_.size());
+        if (!drawableAsIs(v, count, safe_)) {
+            clipToScreen(v, count, indices, indexCount, safe_, clip_, textureSize, clipped_);
+            if (clipped_.indices.empty()) {
+                return;
+            }
+            v = clipped_.vertices.data();
+            count = uint32_t(clipped_.vertices.size());
+            indices = clipped_.indices.data();
+            indexCount = uint32_t(clipped_.indices.size());
+        }
         SDL_RenderGeometryRaw(renderer_, texture, &v->x, sizeof(MeshVertex),
                               reinterpret_cast<const SDL_Color*>(&v->r), sizeof(MeshVertex),
-                              texture ? &v->u : nullptr, sizeof(MeshVertex), int(screen_.size()),
-                              indices, int(indexCount), sizeof(int));
+                              texture ? &v->u : nullptr, sizeof(MeshVertex), int(count), indices,
+                              int(indexCount), sizeof(int));
         ++stats_.drawCalls;
     }
 
     void drawItem(const Item& item) {
+        if (item.kind == Kind::Batch && cacheBatches_ && drawCached(item)) {
+            stats_.batches += item.countsBatch ? 1 : 0;
+            return;
+        }
         toScreen(frame_.vertices.data() + item.firstVertex, item.vertexCount, item.textureSize);
-        geometry(item.texture, frame_.indices.data() + item.firstIndex, item.indexCount);
+        geometry(item.texture, frame_.indices.data() + item.firstIndex, item.indexCount,
+                 item.textureSize);
         switch (item.kind) {
             case Kind::Sprite:
                 ++stats_.sprites;
@@ -616,6 +676,187 @@ class SdlRenderer final : public Renderer {
             case Kind::Text:
                 break;
         }
+    }
+
+    // A batch part pre-drawn at one turn and size on screen, for one camera.
+    struct CacheKey {
+        uint64_t batch = 0, camera = 0;
+        uint32_t part = 0;
+        friend bool operator==(const CacheKey&, const CacheKey&) = default;
+    };
+    struct CacheKeyHash {
+        size_t operator()(const CacheKey& k) const {
+            return std::hash<uint64_t>()(k.batch * 0x9E3779B97F4A7C15ull ^ k.camera) ^ k.part;
+        }
+    };
+    struct Cached {
+        SDL_Texture* texture = nullptr;
+        int w = 0, h = 0;
+        int ox = 0, oy = 0;  // the picture's top-left corner from the batch origin, in pixels
+        uint64_t version = 0;
+        float linear[4] = {};  // batch space to screen pixels, without the translation
+        int stillFrames = 0;
+        bool tooLarge = false;
+        uint64_t drawnFrame = 0;
+    };
+
+    void release(Cached& c) {
+        if (c.texture) {
+            SDL_DestroyTexture(c.texture);
+            c.texture = nullptr;
+            cachedPixels_ -= int64_t(c.w) * c.h;
+        }
+    }
+
+    void dropCache() {
+        for (auto& [key, c] : cache_) {
+            release(c);
+        }
+        cache_.clear();
+        if (scratch_) {
+            SDL_DestroyTexture(scratch_);
+            scratch_ = nullptr;
+            scratchW_ = scratchH_ = 0;
+        }
+    }
+
+    // Draws a batch part as one upright copy of its picture when it has one for its turn and
+    // size now; false to draw it as triangles. Pans only move the copy, by whole pixels as the
+    // triangles' corners do; any turn, zoom, rebuild or change of scale redraws the picture,
+    // and until the part holds still again it is drawn as triangles, so no stale pose shows.
+    bool drawCached(const Item& item) {
+        const float k = view_.pixelsPerUnit;
+        const Mat4& m = item.matrix;
+        const float linear[4] = {k * m.at(0, 0), k * m.at(0, 1), -k * m.at(1, 0), -k * m.at(1, 1)};
+        const float tx = k * (m.at(0, 3) - view_.left), ty = k * (view_.top - m.at(1, 3));
+        float size = 0;
+        for (float v : linear) {
+            size = std::max(size, std::abs(v));
+        }
+        if (!std::isfinite(size) || !std::isfinite(tx) || !std::isfinite(ty) ||
+            std::abs(tx) > 1e7f || std::abs(ty) > 1e7f) {
+            return false;
+        }
+        Cached& c = cache_[{item.batchKey, cameraKey_, item.part}];
+        c.drawnFrame = frameNo_;
+        // A hundred-thousandth of the scale: far below a pixel at any size a picture may have.
+        bool same = c.version == item.meshVersion;
+        for (int i = 0; i < 4 && same; ++i) {
+            same = std::abs(c.linear[i] - linear[i]) <= size * 1e-5f;
+        }
+        if (!same) {
+            release(c);
+            c.version = item.meshVersion;
+            std::copy(linear, linear + 4, c.linear);
+            c.stillFrames = 0;
+            c.tooLarge = false;
+            return false;
+        }
+        if (!c.texture) {
+            if (c.tooLarge || ++c.stillFrames < kSettleFrames || !bake(item, c)) {
+                return false;
+            }
+        }
+        const SDL_Rect dst{int(std::lround(tx)) + c.ox, int(std::lround(ty)) + c.oy, c.w, c.h};
+        SDL_RenderCopy(renderer_, c.texture, nullptr, &dst);
+        ++stats_.drawCalls;
+        return true;
+    }
+
+    // Draws the part's mesh into a new picture of its size on screen.
+    bool bake(const Item& item, Cached& c) {
+        auto batch = batches_.find(item.batchKey);
+        if (batch == batches_.end() || item.part >= batch->second.parts.size()) {
+            return false;
+        }
+        const BatchPart& part = batch->second.parts[item.part];
+        const float* l = c.linear;
+        Bounds b;
+        for (const MeshVertex& v : part.mesh.vertices) {
+            b.add(l[0] * v.x + l[1] * v.y, l[2] * v.x + l[3] * v.y);
+        }
+        // A pixel of room on each side for the corners' rounding.
+        const float x0 = std::floor(b.x0) - 1, y0 = std::floor(b.y0) - 1;
+        const float w = std::ceil(b.x1) + 1 - x0, h = std::ceil(b.y1) + 1 - y0;
+        if (!(w > 0 && h > 0 && w <= kMaxCachedSide && h <= kMaxCachedSide) ||
+            cachedPixels_ + int64_t(w * h) > kCacheBudgetPixels) {
+            c.tooLarge = true;
+            return false;
+        }
+        c.w = int(w);
+        c.h = int(h);
+        c.ox = int(x0);
+        c.oy = int(y0);
+        // Drawn on a shared scratch target, then kept as a plain texture.
+        if (scratchW_ < c.w || scratchH_ < c.h) {
+            if (scratch_) {
+                SDL_DestroyTexture(scratch_);
+            }
+            scratchW_ = std::max(scratchW_, c.w);
+            scratchH_ = std::max(scratchH_, c.h);
+            scratch_ = SDL_CreateTexture(renderer_, cacheFormat_, SDL_TEXTUREACCESS_TARGET,
+                                         scratchW_, scratchH_);
+            if (!scratch_) {
+                scratchW_ = scratchH_ = 0;
+            }
+        }
+        c.texture = SDL_CreateTexture(renderer_, cacheFormat_, SDL_TEXTUREACCESS_STATIC, c.w, c.h);
+        if (!c.texture || !scratch_) {
+            release(c);
+            c.tooLarge = true;
+            return false;
+        }
+        cachedPixels_ += int64_t(c.w) * c.h;
+        // The picture is copied one to one, so nearest sampling keeps it sharp.
+        SDL_SetTextureScaleMode(c.texture, SDL_ScaleModeNearest);
+        SDL_SetRenderTarget(renderer_, scratch_);
+        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 0);
+        SDL_RenderClear(renderer_);
+        // The same corners and texels the triangles would get on screen (see toScreen).
+        screen_.resize(part.mesh.vertices.size());
+        const float du = 0.25f / item.textureSize.x, dv = 0.25f / item.textureSize.y;
+        for (size_t i = 0; i < screen_.size(); ++i) {
+            MeshVertex v = part.mesh.vertices[i];
+            v.x = std::round(l[0] * part.mesh.vertices[i].x + l[1] * part.mesh.vertices[i].y - x0);
+            v.y = std::round(l[2] * part.mesh.vertices[i].x + l[3] * part.mesh.vertices[i].y - y0);
+            v.u = std::min(1.0f, v.u + du);
+            v.v = std::min(1.0f, v.v + dv);
+            screen_[i] = v;
+        }
+        const MeshVertex* v = screen_.data();
+        const bool drawn = SDL_RenderGeometryRaw(renderer_, item.texture, &v->x, sizeof(MeshVertex),
+                                                 reinterpret_cast<const SDL_Color*>(&v->r),
+                                                 sizeof(MeshVertex), &v->u, sizeof(MeshVertex),
+                                                 int(screen_.size()), part.mesh.indices.data(),
+                                                 int(part.mesh.indices.size()), sizeof(int)) == 0;
+        // Blending onto a clear picture leaves colours multiplied by their alpha; blending the
+        // picture onto the screen multiplies them again, so it is divided back out here.
+        pixels_.resize(size_t(c.w) * size_t(c.h));
+        const SDL_Rect area{0, 0, c.w, c.h};
+        const bool read = drawn && SDL_RenderReadPixels(renderer_, &area, cacheFormat_,
+                                                        pixels_.data(), c.w * 4) == 0;
+        SDL_SetRenderTarget(renderer_, nullptr);
+        if (!read) {
+            release(c);
+            c.tooLarge = true;
+            return false;
+        }
+        for (uint32_t& p : pixels_) {
+            // Alpha is the top byte in every 32-bit format this renderer draws on.
+            const uint32_t a = p >> 24;
+            if (a == 0 || a == 255) {
+                continue;
+            }
+            uint32_t out = a << 24;
+            for (int shift = 0; shift < 24; shift += 8) {
+                const uint32_t ch = (p >> shift) & 0xFF;
+                out |= std::min(255u, (ch * 255 + a / 2) / a) << shift;
+            }
+            p = out;
+        }
+        SDL_UpdateTexture(c.texture, nullptr, pixels_.data(), c.w * 4);
+        SDL_SetTextureBlendMode(c.texture, SDL_BLENDMODE_BLEND);
+        return true;
     }
 
     void drawText(const Item& item, float vx0, float vy0, float vx1, float vy1) {
@@ -642,7 +883,8 @@ class SdlRenderer final : public Renderer {
         appendQuad(quad, corners, 0, 0, 1, 1, item.color);
         toScreen(quad.vertices.data(), uint32_t(quad.vertices.size()),
                  {float(t->width), float(t->height)});
-        geometry(t->texture, quad.indices.data(), uint32_t(quad.indices.size()));
+        geometry(t->texture, quad.indices.data(), uint32_t(quad.indices.size()),
+                 {float(t->width), float(t->height)});
         ++stats_.texts;
     }
 
@@ -660,7 +902,16 @@ class SdlRenderer final : public Renderer {
     std::set<std::string> missing_;
     std::unordered_map<uint64_t, Batch> batches_;
     uint64_t frameNo_ = 0;
+    uint64_t meshVersions_ = 0;
     float pixelScale_ = 100;
+    bool cacheBatches_ = false;
+    uint32_t cacheFormat_ = 0;
+    std::unordered_map<CacheKey, Cached, CacheKeyHash> cache_;
+    int64_t cachedPixels_ = 0;
+    SDL_Texture* scratch_ = nullptr;  // where pictures are drawn
+    int scratchW_ = 0, scratchH_ = 0;
+    uint64_t cameraKey_ = 0;
+    std::vector<uint32_t> pixels_;
 
     // Reused every frame, so drawing allocates only when a scene grows.
     SpriteMesh frame_;
@@ -669,7 +920,9 @@ class SdlRenderer final : public Renderer {
     std::vector<uint32_t> visible_;
     std::vector<MeshVertex> screen_;
     SpriteMesh textQuad_;
+    SpriteMesh clipped_;
     View view_;
+    ScreenRect safe_, clip_;
     RenderStats stats_;
 };
 

@@ -4,7 +4,9 @@
 #include <SDL_image.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
+#include <limits>
 #include <string>
 
 #include "platform/camera/camera.h"
@@ -304,6 +306,75 @@ TEST_F(RendererTest, ThreeHundredBatchesCostOneCallEach) {
     EXPECT_LE(stats.drawCalls, 4 + 300);
 }
 
+// The software renderer pre-draws a still batch and copies the picture; it must look like the
+// triangles it replaces, half-transparent entries included, and never show a stale pose.
+TEST_F(RendererTest, StillBatchesLookTheSameAndMovedOnesShowTheirNewPose) {
+    ASSERT_TRUE(start(scene({camera("Camera", 0, 0, 0, true),
+                             R"({"name": "Batch", "rotation": 20,
+                                 "components": [{"type": "StaticSpriteBatcher"}]})"})));
+    auto* batcher = game->component<engine::StaticSpriteBatcher>("Batch");
+    engine::BatchedSprite quad;
+    quad.type = engine::BatchedSprite::Type::Sprite;
+    quad.spriteId = "quad";
+    quad.baseScale = {2, 2, 1};
+    engine::BatchedSprite ghost = quad;
+    ghost.spriteId = "white";
+    ghost.color = {1, 1, 1, 0.5f};
+    ghost.renderLayer = 1;
+    ghost.baseScale = {1, 1, 1};
+    // Half over the red quarter, half over the sky beside it.
+    ghost.relativeMatrix = engine::Mat4::trs({-0.32f, 0.16f, 0}, {}, {1, 1, 1});
+    batcher->batchedSprites = {quad, ghost};
+    batcher->build();
+    engine::GameObject* batch = game->find("Batch");
+    auto pixels = [&] {
+        std::vector<Rgb> out;
+        for (int y = 0; y < kScreen; ++y) {
+            for (int x = 0; x < kScreen; ++x) {
+                out.push_back(pixel(x, y));
+            }
+        }
+        return out;
+    };
+    auto differing = [](const std::vector<Rgb>& a, const std::vector<Rgb>& b) {
+        int n = 0;
+        for (size_t i = 0; i < a.size(); ++i) {
+            n += std::abs(a[i].r - b[i].r) + std::abs(a[i].g - b[i].g) + std::abs(a[i].b - b[i].b) >
+                 6;
+        }
+        return n;
+    };
+    for (float degrees : {20.0f, -35.0f, 0.0f}) {
+        SCOPED_TRACE(degrees);
+        // The first frame after a turn draws triangles; the next ones copy the picture.
+        batch->setLocalEulerAngles({0, 0, degrees});
+        capture();
+        const std::vector<Rgb> triangles = pixels();
+        capture();
+        EXPECT_EQ(renderer->lastFrameStats().batches, 1);
+        EXPECT_EQ(renderer->lastFrameStats().drawCalls, 2);
+        // Corners may land a pixel apart along the edges, no more.
+        EXPECT_LT(differing(pixels(), triangles), 2 * 4 * 64);
+        // Half white over red is pink, and over the sky pale blue, neither darker.
+        const float c = std::cos(degrees * 3.14159f / 180), s = std::sin(degrees * 3.14159f / 180);
+        auto turned = [&](float x, float y) { return at(x * c - y * s, x * s + y * c); };
+        const Rgb pink = turned(-0.28f, 0.16f), pale = turned(-0.36f, 0.16f);
+        EXPECT_NEAR(pink.r, 255, 2);
+        EXPECT_NEAR(pink.g, 128, 3);
+        EXPECT_NEAR(pink.b, 128, 3);
+        EXPECT_NEAR(pale.r, 128, 3);
+        EXPECT_NEAR(pale.g, 128, 3);
+        EXPECT_NEAR(pale.b, 153, 3);
+    }
+    // A pan moves the copy with the world.
+    game->find("Camera")->setLocalPosition({0.25f, 0.1f, -10});
+    capture();
+    const engine::RenderStats panned = renderer->lastFrameStats();
+    EXPECT_EQ(panned.drawCalls, 2);
+    EXPECT_EQ(at(-0.2f, 0.28f, 0.25f, 0.1f), kRed);
+    EXPECT_EQ(at(0.16f, -0.16f, 0.25f, 0.1f), kWhite);
+}
+
 TEST_F(RendererTest, TextMeshesAndCanvasLabelsDraw) {
     ASSERT_TRUE(start(scene({camera("Camera", 0, 0, 0, true),
                              R"({"name": "Title", "position": [0, 0.5, 0], "components": [
@@ -372,6 +443,107 @@ TEST_F(RendererTest, BrokenArtIsLoggedOnceWithFileAndPlaceAndTheRestDraws) {
             times += line.find(e) != std::string::npos;
         }
         EXPECT_EQ(times, 1) << e;
+    }
+}
+
+// A small region stretched far past the screen (the white region sits at the atlas corner, where
+// sampling has no slack) must draw what is in view and never take SDL out of bounds.
+TEST_F(RendererTest, HugeAndBrokenSpritesDrawWhatIsInViewAndNothingElse) {
+    struct Case {
+        const char* what;
+        std::string object;
+        Rgb centre;  // what the middle of the view shows
+    };
+    const std::string sliced = R"(, "dimensions": [1000000, 1000000], "borderLeft": 4,
+                                  "borderRight": 4, "borderTop": 4, "borderBottom": 4)";
+    const Case cases[] = {
+        {"18 x 10 units", R"({"name": "Big", "scale": [112, 62], "components": [
+             {"type": "Sprite", "sprite": "white"}]})",
+         kWhite},
+        {"18 x 10 units, turned", R"({"name": "Big", "scale": [112, 62], "rotation": 30,
+             "components": [{"type": "Sprite", "sprite": "white"}]})",
+         kWhite},
+        {"scale 1000", R"({"name": "Big", "scale": 1000, "components": [
+             {"type": "Sprite", "sprite": "blue"}]})",
+         kBlue},
+        {"scale 1000, turned", R"({"name": "Big", "scale": 1000, "rotation": 10, "components": [
+             {"type": "Sprite", "sprite": "white"}]})",
+         kWhite},
+        {"scale 1e30", R"({"name": "Big", "scale": 1e30, "rotation": 10, "components": [
+             {"type": "Sprite", "sprite": "white"}]})",
+         kWhite},
+        {"four quarters, off centre", R"({"name": "Big", "scale": 400, "position": [30, -30],
+             "components": [{"type": "Sprite", "sprite": "quad"}]})",
+         kRed},
+        {"sliced, a million pixels", sprite("Big", "white", 0, 0, 0, 0, "SlicedSprite", sliced),
+         kWhite},
+        {"sliced, turned", R"({"name": "Big", "rotation": 45, "components": [
+             {"type": "SlicedSprite", "sprite": "white", "dimensions": [1000000, 1000000],
+              "borderLeft": 4, "borderRight": 4, "borderTop": 4, "borderBottom": 4}]})",
+         kWhite},
+        {"scale 1e30, upright", R"({"name": "Big", "scale": 1e30, "components": [
+             {"type": "Sprite", "sprite": "white"}]})",
+         kWhite},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        // A small sprite in front shows the rest of the frame still draws.
+        ASSERT_TRUE(start(scene({camera("Camera", 0, 0, 0, true), c.object,
+                                 sprite("Front", "green", 0.7f, 0.7f, -1)})));
+        capture();
+        EXPECT_EQ(at(0, 0), c.centre);
+        EXPECT_EQ(at(-0.9f, -0.9f), c.centre);
+        EXPECT_EQ(at(0.7f, 0.7f), kGreen);
+        EXPECT_TRUE(game->log.texts(engine::LogLevel::Error).empty());
+    }
+
+    // Scene files refuse non-finite numbers, but code can still produce them.
+    constexpr float inf = std::numeric_limits<float>::infinity();
+    for (engine::Vec3 scale : {engine::Vec3{inf, 1, 1}, engine::Vec3{NAN, NAN, 1}}) {
+        SCOPED_TRACE(scale.x);
+        game->find("Big")->setLocalScale(scale);
+        capture();
+        EXPECT_EQ(at(0, 0), kSky);
+        EXPECT_EQ(at(0.7f, 0.7f), kGreen);
+    }
+}
+
+// Cutting a stretched sprite at the screen must not move its picture. Each atlas texel here is
+// 50 pixels and the quarters meet at (0.3, -0.2). SDL copies an upright quad from whole texels,
+// so its cut has to fall on texel edges: the samples sit at the texel centres next to the meeting
+// point, where filtering leaves the texel's own colour. SDL's turned triangles place texels to
+// within about one, so those samples keep a texel away.
+TEST_F(RendererTest, SpritesCutAtTheScreenKeepTheirPicture) {
+    struct Case {
+        const char* what;
+        int rotation;
+        float left, right, bottom, top;  // where to sample
+        Rgb upperLeft, upperRight, lowerLeft, lowerRight;
+    };
+    const Case cases[] = {
+        {"upright", 0, 0.05f, 0.55f, -0.45f, 0.05f, kRed, kGreen, kBlue, kWhite},
+        {"a quarter turn", 90, -0.5f, 0.85f, -0.85f, 0.4f, kGreen, kWhite, kRed, kBlue},
+    };
+    auto near = [](Rgb a, Rgb b) {
+        return std::abs(a.r - b.r) <= 8 && std::abs(a.g - b.g) <= 8 && std::abs(a.b - b.b) <= 8;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        ASSERT_TRUE(
+            start(scene({camera("Camera", 0, 0, 0, true),
+                         R"({"name": "Big", "scale": 50, "position": [0.3, -0.2],
+                                     "rotation": )" +
+                             std::to_string(c.rotation) +
+                             R"(, "components": [{"type": "Sprite", "sprite": "quad"}]})"})));
+        capture();
+        EXPECT_PRED2(near, at(c.left, c.top), c.upperLeft);
+        EXPECT_PRED2(near, at(c.right, c.top), c.upperRight);
+        EXPECT_PRED2(near, at(c.left, c.bottom), c.lowerLeft);
+        EXPECT_PRED2(near, at(c.right, c.bottom), c.lowerRight);
     }
 }
 
