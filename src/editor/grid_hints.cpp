@@ -67,7 +67,10 @@ void GridHints::hideAll() {
 void GridHints::onLateUpdate() {
     const GlobalVars* vars = globalVars_.get();
     const auto* input = engine().system<engine::InputSystem>();
-    const engine::Camera* camera = engine::mainCamera(world());
+    if (!camera_ || !camera_->live()) {
+        camera_ = engine::Ref<engine::Camera>(engine::mainCamera(world()));
+    }
+    const engine::Camera* camera = camera_.get();
     if (!vars || vars->levelStart || !input || !camera || dots_.empty()) {
         hideAll();
         return;

@@ -13,8 +13,9 @@
 
 class GlobalVars;
 namespace engine {
+class Camera;
 class Sprite;
-}
+}  // namespace engine
 
 class GridHints : public engine::Component {
   public:
@@ -42,5 +43,6 @@ class GridHints : public engine::Component {
     int span() const;
 
     engine::Ref<GlobalVars> globalVars_;
+    engine::Ref<engine::Camera> camera_;  // the main camera, looked up again while not live
     std::vector<Dot> dots_;
 };

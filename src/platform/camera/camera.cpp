@@ -41,8 +41,7 @@ Vec2 Camera::screenSize() const {
     return kDefaultScreen;
 }
 
-CameraExtents Camera::visibleExtents() const {
-    const Vec2 screen = screenSize();
+CameraExtents Camera::visibleExtents(Vec2 screen) const {
     if (const auto* tk = gameObject().getComponent<ToolkitCamera>()) {
         const Vec2 half = tk->viewHalfExtents(screen);
         return {-half.x, half.x, -half.y, half.y};

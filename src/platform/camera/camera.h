@@ -47,7 +47,9 @@ class Camera : public Component {
     // renderer's, else 1280×720.
     Vec2 screenSize() const;
     // The visible area relative to the camera position (world units), centred on it.
-    CameraExtents visibleExtents() const;
+    CameraExtents visibleExtents() const { return visibleExtents(screenSize()); }
+    // The same on a screen of the given size in pixels (the renderer's drawable).
+    CameraExtents visibleExtents(Vec2 screen) const;
     // The world point under a screen point (pixels); its z is the camera's own z.
     Vec3 screenToWorldPoint(Vec2 pixels) const;
     // The screen point (pixels) at which the world point shows; the inverse of

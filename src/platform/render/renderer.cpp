@@ -49,20 +49,6 @@ constexpr uint64_t kKeepFrames = 30;
 constexpr int kMaxCachedSide = 2048;
 constexpr int64_t kCacheBudgetPixels = 8 << 20;
 
-// The view of a camera on a screen of this size, relative to the camera position. The same
-// rule as Camera::visibleExtents, but on the size this renderer draws at.
-bool viewExtents(const Camera& camera, Vec2 screen, CameraExtents& out) {
-    if (const auto* tk = camera.gameObject().getComponent<ToolkitCamera>()) {
-        const Vec2 half = tk->viewHalfExtents(screen);
-        out = {-half.x, half.x, -half.y, half.y};
-    } else {
-        const float yMax = camera.orthographicSize;
-        const float xMax = yMax * screen.x / screen.y;
-        out = {-xMax, xMax, -yMax, yMax};
-    }
-    return usable(out.xMax - out.xMin) && usable(out.yMax - out.yMin);
-}
-
 struct Bounds {
     float x0 = std::numeric_limits<float>::max(), y0 = std::numeric_limits<float>::max();
     float x1 = std::numeric_limits<float>::lowest(), y1 = std::numeric_limits<float>::lowest();
@@ -556,8 +542,9 @@ class SdlRenderer final : public Renderer {
     }
 
     void drawCamera(const Camera& cam, Vec2 screen) {
-        CameraExtents e;
-        if (!viewExtents(cam, screen, e)) {
+        // On the size this renderer draws at, which a window reports in its own units.
+        const CameraExtents e = cam.visibleExtents(screen);
+        if (!usable(e.xMax - e.xMin) || !usable(e.yMax - e.yMin)) {
             return;
         }
         if (cam.clearBackground) {

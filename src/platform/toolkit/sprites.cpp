@@ -76,15 +76,23 @@ Vec2 centreFromAnchor(Anchor anchor, Vec2 size) {
     return {(1 - col) * size.x * 0.5f, (1 - row) * size.y * 0.5f};
 }
 
-namespace {
+void RectSprite::setDimensions(Vec2 d) {
+    dimensions = d;
+    followCollider();
+}
+
+void RectSprite::onStart() {
+    followCollider();
+}
+
 // Keeps the object's GUI collider on the sprite's rectangle, so what is drawn is what is
 // clicked. Only touches the collider when the rectangle changed: a resize rebuilds its shape.
-void followCollider(const Component& sprite, Vec2 dimensions, const std::string& anchor) {
-    auto* box = sprite.gameObject().getComponent<BoxCollider3D>();
+void RectSprite::followCollider() const {
+    auto* box = createBoxCollider ? gameObject().getComponent<BoxCollider3D>() : nullptr;
     if (!box || !(dimensions.x > 0) || !(dimensions.y > 0)) {
         return;
     }
-    const float p = pixelScale(sprite.world());
+    const float p = pixelScale(world());
     const Vec2 size = dimensions * (1 / p);
     const Vec2 centre = centreFromAnchor(anchorFromName(anchor), size);
     if (box->size.x != size.x || box->size.y != size.y) {
@@ -94,50 +102,32 @@ void followCollider(const Component& sprite, Vec2 dimensions, const std::string&
         box->setCenter({centre.x, centre.y, box->center.z});
     }
 }
-}  // namespace
-
-void TiledSprite::onStart() {
-    if (createBoxCollider) {
-        followCollider(*this, dimensions, anchor);
-    }
-}
-void TiledSprite::onLateUpdate() {
-    if (createBoxCollider) {
-        followCollider(*this, dimensions, anchor);
-    }
-}
-void SlicedSprite::onStart() {
-    if (createBoxCollider) {
-        followCollider(*this, dimensions, anchor);
-    }
-}
-void SlicedSprite::onLateUpdate() {
-    if (createBoxCollider) {
-        followCollider(*this, dimensions, anchor);
-    }
-}
 
 void Sprite::describe(TypeBuilder<Sprite>& t) {
     describeBase(t);
 }
 
-void TiledSprite::describe(TypeBuilder<TiledSprite>& t) {
+namespace {
+template <class T>
+void describeRect(TypeBuilder<T>& t) {
     describeBase(t);
-    t.field("dimensions", &TiledSprite::dimensions);
-    t.field("anchor", &TiledSprite::anchor);
-    t.field("createBoxCollider", &TiledSprite::createBoxCollider);
+    t.field("dimensions", &T::dimensions);
+    t.field("anchor", &T::anchor);
+    t.field("createBoxCollider", &T::createBoxCollider);
+}
+}  // namespace
+
+void TiledSprite::describe(TypeBuilder<TiledSprite>& t) {
+    describeRect(t);
 }
 
 void SlicedSprite::describe(TypeBuilder<SlicedSprite>& t) {
-    describeBase(t);
-    t.field("dimensions", &SlicedSprite::dimensions);
-    t.field("anchor", &SlicedSprite::anchor);
+    describeRect(t);
     t.field("borderLeft", &SlicedSprite::borderLeft);
     t.field("borderBottom", &SlicedSprite::borderBottom);
     t.field("borderRight", &SlicedSprite::borderRight);
     t.field("borderTop", &SlicedSprite::borderTop);
     t.field("borderOnly", &SlicedSprite::borderOnly);
-    t.field("createBoxCollider", &SlicedSprite::createBoxCollider);
 }
 
 void ClippedSprite::describe(TypeBuilder<ClippedSprite>& t) {

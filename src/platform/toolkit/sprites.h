@@ -80,35 +80,40 @@ class Sprite : public BaseSprite {
     static void describe(TypeBuilder<Sprite>& t);
 };
 
-// A sprite repeated over a rectangle of dimensions (sprite pixels), placed by its anchor.
-class TiledSprite : public BaseSprite {
+// What tiled and sliced sprites share: a rectangle of dimensions (sprite pixels) placed by its
+// anchor, which a GUI collider can follow.
+class RectSprite : public BaseSprite {
   public:
-    Vec2 dimensions{100, 32};  // width and height in sprite pixels
-    std::string anchor = "MiddleLeft";
-    bool createBoxCollider = false;  // a BoxCollider3D on the object follows the rectangle
-    void setDimensions(Vec2 d) { dimensions = d; }
-    static void describe(TypeBuilder<TiledSprite>& t);
+    Vec2 dimensions;  // width and height in sprite pixels
+    std::string anchor;
+    // A BoxCollider3D on the object follows the rectangle: when the sprite starts and on every
+    // setDimensions.
+    bool createBoxCollider = false;
+    void setDimensions(Vec2 d);
 
   protected:
+    RectSprite(Vec2 d, std::string a) : dimensions(d), anchor(std::move(a)) {}
     void onStart() override;
-    void onLateUpdate() override;
+
+  private:
+    void followCollider() const;
 };
 
-// A sprite stretched over a rectangle with its borders (sprite pixels of the region) kept
-// unstretched: panels and buttons.
-class SlicedSprite : public BaseSprite {
+// A sprite repeated over its rectangle.
+class TiledSprite : public RectSprite {
   public:
-    Vec2 dimensions{100, 100};
-    std::string anchor = "MiddleCenter";
-    float borderLeft = 0, borderBottom = 0, borderRight = 0, borderTop = 0;
-    bool borderOnly = false;         // draws the frame without the centre
-    bool createBoxCollider = false;  // a BoxCollider3D on the object follows the rectangle
-    void setDimensions(Vec2 d) { dimensions = d; }
-    static void describe(TypeBuilder<SlicedSprite>& t);
+    TiledSprite() : RectSprite({100, 32}, "MiddleLeft") {}
+    static void describe(TypeBuilder<TiledSprite>& t);
+};
 
-  protected:
-    void onStart() override;
-    void onLateUpdate() override;
+// A sprite stretched over its rectangle with its borders (sprite pixels of the region) kept
+// unstretched: panels and buttons.
+class SlicedSprite : public RectSprite {
+  public:
+    SlicedSprite() : RectSprite({100, 100}, "MiddleCenter") {}
+    float borderLeft = 0, borderBottom = 0, borderRight = 0, borderTop = 0;
+    bool borderOnly = false;  // draws the frame without the centre
+    static void describe(TypeBuilder<SlicedSprite>& t);
 };
 
 // A sprite showing only part of its region: the clip rectangle, as fractions 0..1 of the region

@@ -73,7 +73,10 @@ void CameraAnchor::describe(TypeBuilder<CameraAnchor>& t) {
 }
 
 void CameraAnchor::place() {
-    const Camera* camera = anchorCamera ? anchorCamera.get() : mainCamera(world());
+    if (!anchorCamera && (!mainCamera_ || !mainCamera_->live())) {
+        mainCamera_ = Ref<Camera>(mainCamera(world()));
+    }
+    const Camera* camera = anchorCamera ? anchorCamera.get() : mainCamera_.get();
     if (!camera) {
         return;
     }

@@ -69,6 +69,9 @@ class CameraAnchor : public Component {
   protected:
     void onStart() override { place(); }
     void onLateUpdate() override { place(); }
+
+  private:
+    Ref<Camera> mainCamera_;  // without anchorCamera: looked up again while not live
 };
 
 // A text label of the canvas UI (localised labels): drawn like a TextMesh, centred on its object
