@@ -17,7 +17,7 @@ void ToggleButton::describe(TypeBuilder<ToggleButton>& t) {
     t.field("uiItem", static_cast<Ref<UIItem> ToggleButton::*>(&ToggleButton::uiItem));
     t.field("onState", &ToggleButton::onState);
     t.field("offState", &ToggleButton::offState);
-    t.field("isOn", &ToggleButton::initialOn_);
+    t.field("isOn", &ToggleButton::isOn_);
     t.field("OnToggle", &ToggleButton::OnToggle);
     t.op("toggle", &ToggleButton::toggle);
     t.op("setOn", &ToggleButton::setOn);
@@ -25,7 +25,6 @@ void ToggleButton::describe(TypeBuilder<ToggleButton>& t) {
 
 void ToggleButton::onCreated() {
     UIItemControl::onCreated();
-    isOn_ = initialOn_;
     showState();
 }
 

@@ -47,8 +47,7 @@ class ToggleButton : public UIItemControl {
 
   private:
     void showState();
-    bool isOn_ = true;
-    bool initialOn_ = true;  // the scene's "isOn"
+    bool isOn_ = true;  // the scene's "isOn" to begin with
     int clickHandler_ = 0;
 };
 
