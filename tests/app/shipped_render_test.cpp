@@ -26,69 +26,24 @@
 #include "platform/input/scripted_input.h"
 #include "platform/physics2d/physics2d.h"
 #include "platform/render/renderer.h"
+#include "support/png_image.h"
 #include "support/temp_dir.h"
 #include "support/test_game.h"
 
 namespace {
 
+using testing_support::Rgb;
 using testing_support::TempDir;
+using Image = testing_support::PngImage;
 using testing_support::TestGame;
 
 constexpr int kWidth = 1280, kHeight = 720;
 // Linear filtering and tinting blur a texel by a few steps at most.
 constexpr int kTolerance = 12;
 
-struct Rgb {
-    int r = 0, g = 0, b = 0;
-    friend bool operator==(Rgb, Rgb) = default;
-    friend auto operator<=>(Rgb, Rgb) = default;
-};
-std::ostream& operator<<(std::ostream& os, Rgb c) {
-    return os << "(" << c.r << ", " << c.g << ", " << c.b << ")";
-}
 int distance(Rgb a, Rgb b) {
     return std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)});
 }
-
-// A PNG read back as RGBA bytes.
-class Image {
-  public:
-    explicit Image(const std::filesystem::path& file) {
-        SDL_Surface* loaded = IMG_Load(file.string().c_str());
-        if (loaded) {
-            surface_ = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
-            SDL_FreeSurface(loaded);
-        }
-    }
-    ~Image() { SDL_FreeSurface(surface_); }
-    Image(const Image&) = delete;
-    Image& operator=(const Image&) = delete;
-
-    bool ok() const { return surface_ != nullptr; }
-    int width() const { return surface_->w; }
-    int height() const { return surface_->h; }
-    Rgb pixel(int x, int y) const {
-        const auto* p = static_cast<const Uint8*>(surface_->pixels) + y * surface_->pitch + x * 4;
-        return {p[0], p[1], p[2]};
-    }
-    // The opaque colours of a rectangle.
-    std::set<Rgb> colours(int x, int y, int w, int h) const {
-        std::set<Rgb> out;
-        for (int j = y; j < y + h; ++j) {
-            for (int i = x; i < x + w; ++i) {
-                const auto* p =
-                    static_cast<const Uint8*>(surface_->pixels) + j * surface_->pitch + i * 4;
-                if (p[3] == 255) {
-                    out.insert({p[0], p[1], p[2]});
-                }
-            }
-        }
-        return out;
-    }
-
-  private:
-    SDL_Surface* surface_ = nullptr;
-};
 
 // The colours the atlas gives the regions the checks look for, read from the shipped art so a
 // repainted region does not break the test.

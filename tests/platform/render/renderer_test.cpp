@@ -12,22 +12,16 @@
 #include "platform/camera/camera.h"
 #include "platform/toolkit/lines.h"
 #include "platform/toolkit/sprites.h"
+#include "support/png_image.h"
 #include "support/temp_dir.h"
 #include "support/test_game.h"
 
 namespace {
 
 using engine::Renderer;
+using testing_support::Rgb;
 using testing_support::TempDir;
 using testing_support::TestGame;
-
-struct Rgb {
-    int r = 0, g = 0, b = 0;
-    friend bool operator==(Rgb, Rgb) = default;
-};
-std::ostream& operator<<(std::ostream& os, Rgb c) {
-    return os << "(" << c.r << ", " << c.g << ", " << c.b << ")";
-}
 
 constexpr Rgb kRed{255, 0, 0}, kGreen{0, 255, 0}, kBlue{0, 0, 255}, kWhite{255, 255, 255};
 constexpr Rgb kSky{0, 0, 51};  // the test cameras' background [0, 0, 0.2]
@@ -105,10 +99,7 @@ class RendererTest : public ::testing::Test {
         }
         renderer.reset();
         game.reset();
-        if (shot) {
-            SDL_FreeSurface(shot);
-            shot = nullptr;
-        }
+        shot.reset();
     }
 
     // Loads the scene and runs one frame with a headless renderer in the engine.
@@ -133,22 +124,13 @@ class RendererTest : public ::testing::Test {
         const auto file = dir.path() / "shot.png";
         engine::Status s = renderer->saveScreenshot(file);
         ASSERT_TRUE(s.ok()) << s.error().message;
-        if (shot) {
-            SDL_FreeSurface(shot);
-        }
-        SDL_Surface* loaded = IMG_Load(file.string().c_str());
-        ASSERT_NE(loaded, nullptr) << IMG_GetError();
-        shot = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
-        SDL_FreeSurface(loaded);
-        ASSERT_NE(shot, nullptr);
-        ASSERT_EQ(shot->w, kScreen);
-        ASSERT_EQ(shot->h, kScreen);
+        shot = std::make_unique<testing_support::PngImage>(file);
+        ASSERT_TRUE(shot->ok()) << IMG_GetError();
+        ASSERT_EQ(shot->width(), kScreen);
+        ASSERT_EQ(shot->height(), kScreen);
     }
 
-    Rgb pixel(int x, int y) const {
-        const auto* p = static_cast<const Uint8*>(shot->pixels) + y * shot->pitch + x * 4;
-        return {p[0], p[1], p[2]};
-    }
+    Rgb pixel(int x, int y) const { return shot->pixel(x, y); }
     // The pixel showing a world point through a camera at (cx, cy).
     Rgb at(float x, float y, float cx = 0, float cy = 0) const {
         return pixel(int((x - cx + 1) * 100), int((cy + 1 - y) * 100));
@@ -157,7 +139,7 @@ class RendererTest : public ::testing::Test {
     TempDir dir;
     std::unique_ptr<TestGame> game;
     std::unique_ptr<Renderer> renderer;
-    SDL_Surface* shot = nullptr;
+    std::unique_ptr<testing_support::PngImage> shot;
 };
 
 TEST_F(RendererTest, SpritesTilesAndLinesLandOnTheirWorldPlaces) {
