@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "support/png_image.h"
 #include "support/temp_dir.h"
 #include "support/test_game.h"
 
@@ -54,21 +55,12 @@ Png readPng(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
     Png png;
     png.bytes.assign(std::istreambuf_iterator<char>(in), {});
-    const std::string& b = png.bytes;
-    // The signature, then the IHDR chunk with the big-endian width and height.
-    if (b.size() < 24 || b.compare(0, 8, "\x89PNG\r\n\x1a\n") != 0 || b.compare(12, 4, "IHDR")) {
-        return png;
+    const testing_support::PngImage image(file);
+    png.valid = image.ok();
+    if (png.valid) {
+        png.width = uint32_t(image.width());
+        png.height = uint32_t(image.height());
     }
-    auto be32 = [&](size_t at) {
-        uint32_t v = 0;
-        for (size_t i = 0; i < 4; ++i) {
-            v = v << 8 | static_cast<unsigned char>(b[at + i]);
-        }
-        return v;
-    };
-    png.valid = true;
-    png.width = be32(16);
-    png.height = be32(20);
     return png;
 }
 

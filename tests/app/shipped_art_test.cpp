@@ -15,6 +15,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "support/png_image.h"
 #include "support/test_game.h"
 
 namespace {
@@ -28,23 +29,6 @@ struct Rect {
 nlohmann::json readJson(const std::filesystem::path& path) {
     std::ifstream in(path);
     return nlohmann::json::parse(in, nullptr, false);
-}
-
-// Width and height from the PNG's IHDR chunk, or {0, 0} when the file is not a PNG.
-std::array<uint32_t, 2> pngSize(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::array<unsigned char, 24> head{};
-    in.read(reinterpret_cast<char*>(head.data()), head.size());
-    static constexpr unsigned char kMagic[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-    if (!in || !std::equal(std::begin(kMagic), std::end(kMagic), head.begin()) ||
-        std::string(head.begin() + 12, head.begin() + 16) != "IHDR") {
-        return {0, 0};
-    }
-    auto be32 = [&](int at) {
-        return uint32_t(head[at]) << 24 | uint32_t(head[at + 1]) << 16 |
-               uint32_t(head[at + 2]) << 8 | uint32_t(head[at + 3]);
-    };
-    return {be32(16), be32(20)};
 }
 
 std::map<std::string, Rect> regions(const nlohmann::json& atlas) {
@@ -117,7 +101,9 @@ TEST(ShippedArt, RegionsAndTheirPaddingLieInsideTheImageApart) {
     const nlohmann::json atlas = readJson(root / "Sprites/Game.json");
     ASSERT_FALSE(atlas.is_discarded());
     ASSERT_EQ(atlas.value("image", ""), "Sprites/Game.png");
-    const auto [width, height] = pngSize(root / "Sprites/Game.png");
+    const testing_support::PngImage image(root / "Sprites/Game.png");
+    const uint32_t width = image.ok() ? uint32_t(image.width()) : 0;
+    const uint32_t height = image.ok() ? uint32_t(image.height()) : 0;
     ASSERT_GT(width, 0u) << "Sprites/Game.png is not a PNG";
     EXPECT_LE(width, 2048u);
     EXPECT_LE(height, 2048u);
