@@ -2,7 +2,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "platform/core/engine.h"
+#include "platform/engine/engine.h"
 #include "platform/store/memory_store.h"
 #include "register_game.h"
 

@@ -4,7 +4,8 @@
 
 #include <chrono>
 
-#include "platform/core/engine.h"
+#include "platform/camera/toolkit_camera.h"
+#include "platform/engine/engine.h"
 #include "platform/register_platform.h"
 #include "platform/render/renderer.h"
 #include "platform/store/memory_store.h"

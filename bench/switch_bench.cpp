@@ -14,7 +14,7 @@
 #include "constructions/construction.h"
 #include "constructions/pool.h"
 #include "level/global_vars.h"
-#include "platform/core/engine.h"
+#include "platform/engine/engine.h"
 #include "platform/physics2d/physics2d.h"
 #include "platform/physics3d/physics3d.h"
 #include "platform/register_platform.h"

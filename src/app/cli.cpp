@@ -13,7 +13,6 @@
 #include "app/game_app.h"
 #include "app/play.h"
 #include "app/screenshot.h"
-#include "app/window.h"
 
 namespace {
 
@@ -202,7 +201,7 @@ int runHeadless(const std::string& scene, double seconds, const GameOptions& opt
 int runInWindow(const std::string& scene, GameOptions options) {
     options.display = GameOptions::Display::Window;
     options.sound = true;
-    requireWindowSystem();
+    engine::requireWindowSystem();
     auto app = GameApp::create(options);
     if (!app) {
         report("cannot open a window: " + app.error().message);
@@ -214,7 +213,8 @@ int runInWindow(const std::string& scene, GameOptions options) {
         report(s.error().message);
         return 2;
     }
-    runWindowLoop(**app);
+    GameApp& game = **app;
+    game.window()->run([&game] { return game.quitRequested(); });
     return 0;
 }
 

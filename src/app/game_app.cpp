@@ -2,7 +2,6 @@
 
 #include "platform/app/paths.h"
 #include "platform/audio/mixer_audio.h"
-#include "platform/input/sdl_input.h"
 #include "platform/register_platform.h"
 #include "platform/store/memory_store.h"
 #include "platform/store/sqlite_store.h"
@@ -31,12 +30,8 @@ GameApp::GameApp(const GameOptions& options) {
     app_ = std::make_unique<engine::DesktopAppServices>(kApplicationId, log_);
     registerPlatformComponents(registry_);
     registerGameComponents(registry_);
-    engine_ = std::make_unique<engine::Engine>(
+    host_ = std::make_unique<engine::EngineHost>(
         registry_, options.assetDir, engine::EngineServices{log_, *store_, *app_, *audio_});
-    physics2d_ = std::make_unique<engine::Physics2D>(*engine_);
-    physics3d_ = std::make_unique<engine::Physics3D>(*engine_);
-    engine_->addSystem(physics2d_.get());
-    engine_->addSystem(physics3d_.get());
 }
 
 engine::Result<std::unique_ptr<GameApp>> GameApp::create(const GameOptions& options) {
@@ -54,37 +49,19 @@ engine::Result<std::unique_ptr<GameApp>> GameApp::create(const GameOptions& opti
     }
     app->renderer_ = std::move(*renderer);
     if (options.display == GameOptions::Display::Window) {
-        // The drawable size stands in for the window's until its first window event.
-        const engine::Vec2 size = app->renderer_->screenSize();
-        app->input_ =
-            std::make_unique<engine::SdlInput>(static_cast<int>(size.x), static_cast<int>(size.y));
-        app->engine_->addSystem(app->input_.get());
+        app->window_ =
+            std::make_unique<engine::WindowSystem>(app->engine(), *app->renderer_, *app->audio_);
+        app->host_->addSystem(&app->window_->input());
     }
     // Last, so the frame draws what physics and input made of it.
-    app->engine_->addSystem(app->renderer_.get());
+    app->host_->addSystem(app->renderer_.get());
     return app;
 }
 
-GameApp::~GameApp() {
-    // Objects go first, while the physics worlds, the renderer and the sound their components
-    // use still exist; the systems leave the engine before they go.
-    engine_->destroyAllObjects();
-    if (renderer_) {
-        engine_->removeSystem(renderer_.get());
-    }
-    if (input_) {
-        engine_->removeSystem(input_.get());
-    }
-    renderer_.reset();
-    input_.reset();
-    engine_->removeSystem(physics3d_.get());
-    engine_->removeSystem(physics2d_.get());
-    physics3d_.reset();
-    physics2d_.reset();
-    engine_.reset();
-    audio_.reset();
-}
+// The host goes first (its members are declared last): objects, then the systems leave the
+// engine, then the engine; the renderer, the window and the sound after it.
+GameApp::~GameApp() = default;
 
 bool GameApp::quitRequested() const {
-    return engine_->quitRequested() || app_->quitRequested();
+    return host_->engine().quitRequested() || app_->quitRequested();
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The game's process-level set-up, shared by the window, `play` and `screenshot`: the log, the
 // settings store in the user's data folder, the application services, the registry, the
-// engine with its physics worlds, and as asked for a renderer, SDL input and the sound device.
+// engine with its physics worlds, and as asked for a renderer, the window system and the
+// sound device.
 
 #include <filesystem>
 #include <memory>
@@ -10,17 +11,13 @@
 
 #include "platform/app/services.h"
 #include "platform/audio/audio.h"
-#include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/core/result.h"
-#include "platform/physics2d/physics2d.h"
-#include "platform/physics3d/physics3d.h"
+#include "platform/engine/engine.h"
+#include "platform/host/engine_host.h"
 #include "platform/render/renderer.h"
 #include "platform/store/settings_store.h"
-
-namespace engine {
-class SdlInput;
-}
+#include "platform/window/window.h"
 
 struct GameOptions {
     std::optional<std::string> dataDir;  // --data-dir; otherwise the environment or SDL's folder
@@ -47,11 +44,11 @@ class GameApp {
     GameApp(const GameApp&) = delete;
     GameApp& operator=(const GameApp&) = delete;
 
-    engine::Engine& engine() { return *engine_; }
+    engine::Engine& engine() { return host_->engine(); }
     // The renderer, or nullptr without a display.
     engine::Renderer* renderer() { return renderer_.get(); }
-    // The window's input, or nullptr unless the display is a window.
-    engine::SdlInput* input() { return input_.get(); }
+    // The window system, or nullptr unless the display is a window.
+    engine::WindowSystem* window() { return window_.get(); }
     engine::Audio& audio() { return *audio_; }
     // True once the game asked the application to end (through the engine or the services).
     bool quitRequested() const;
@@ -67,9 +64,8 @@ class GameApp {
     std::filesystem::path storePath_;
     std::unique_ptr<engine::DesktopAppServices> app_;
     engine::Registry registry_;
-    std::unique_ptr<engine::Engine> engine_;
-    std::unique_ptr<engine::Physics2D> physics2d_;
-    std::unique_ptr<engine::Physics3D> physics3d_;
     std::unique_ptr<engine::Renderer> renderer_;
-    std::unique_ptr<engine::SdlInput> input_;
+    std::unique_ptr<engine::WindowSystem> window_;
+    // Last, so it goes first: the objects and the engine before the systems they use.
+    std::unique_ptr<engine::EngineHost> host_;
 };

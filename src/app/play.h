@@ -16,9 +16,9 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/core/engine.h"
 #include "platform/core/math.h"
 #include "platform/core/result.h"
+#include "platform/engine/engine.h"
 
 namespace engine {
 class ScriptedInput;

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "app/play.h"
-#include "platform/core/engine.h"
 #include "platform/core/result.h"
+#include "platform/engine/engine.h"
 #include "platform/render/renderer.h"
 
 namespace play {

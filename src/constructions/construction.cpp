@@ -5,9 +5,10 @@
 
 #include "constructions/dynamic_batcher.h"
 #include "constructions/pool.h"
+#include "constructions/sound_switch.h"
 #include "constructions/utils.h"
-#include "level/global_vars.h"
-#include "platform/core/engine.h"
+#include "platform/camera/toolkit_camera.h"
+#include "platform/engine/engine.h"
 #include "platform/physics2d/physics2d.h"
 #include "platform/toolkit/sprites.h"
 
@@ -82,7 +83,7 @@ float Construction::pixelScale() const {
 void Construction::onCreated() {
     camera_ = engine::Ref<engine::ToolkitCamera>(engine::findToolkitCamera(world()));
     if (GameObject* scripts = world().find("Scripts")) {
-        globalVars = engine::Ref<GlobalVars>(scripts->getComponent<GlobalVars>());
+        globalVars = engine::Ref<SoundSwitch>(scripts->getComponent<SoundSwitch>());
         pool = engine::Ref<Pool>(scripts->getComponent<Pool>());
     }
     GameObject& self = gameObject();
@@ -155,7 +156,7 @@ void Construction::build() {
     if (DynamicBatcher* b = spriteBatcher.get()) {
         b->build();
     }
-    if (globalVars && globalVars->sounds) {
+    if (globalVars && globalVars->soundsOn()) {
         playOne(createSound);
     }
     const GameObject& self = gameObject();
@@ -406,7 +407,7 @@ void Construction::restore() {
 }
 
 void Construction::onJointBroken(engine::ComponentId /*joint*/) {
-    if (globalVars && globalVars->sounds) {
+    if (globalVars && globalVars->soundsOn()) {
         playOne(breakPivotSound);
     }
 }

@@ -14,7 +14,7 @@
 #include "platform/data/registry.h"
 
 class DynamicBatcher;
-class GlobalVars;
+class SoundSwitch;
 class Pool;
 namespace engine {
 class RigidBody2D;
@@ -46,7 +46,7 @@ class Construction : public engine::Component {
     engine::ObjectRef endPivot;
     engine::ObjectRef beginPivot2;
     engine::ObjectRef endPivot2;
-    engine::Ref<GlobalVars> globalVars;
+    engine::Ref<SoundSwitch> globalVars;
     engine::Ref<Pool> pool;
     bool isBeginPivot = false;
     bool isEndPivot = false;

@@ -6,7 +6,7 @@
 #include "constructions/utils.h"
 #include "level/global_vars.h"
 #include "platform/camera/camera.h"
-#include "platform/core/engine.h"
+#include "platform/engine/engine.h"
 #include "platform/input/input.h"
 #include "platform/toolkit/sprites.h"
 

@@ -4,7 +4,7 @@
 
 #include "level/gui_events.h"
 #include "level/in_game_menu.h"
-#include "platform/core/engine.h"
+#include "platform/engine/engine.h"
 #include "platform/input/input.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "level/button_events.h"
 
-#include "platform/core/engine.h"
+#include "platform/engine/engine.h"
 
 void ButtonEvents::describe(engine::TypeBuilder<ButtonEvents>& t) {
     t.enumField("broadcastEvent", &ButtonEvents::broadcastEvent, GameEvents::eventNames());

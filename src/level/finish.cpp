@@ -5,7 +5,7 @@
 #include "level/global_vars.h"
 #include "level/gui_events.h"
 #include "level/vehicle.h"
-#include "platform/core/engine.h"
+#include "platform/engine/engine.h"
 
 void Finish::describe(engine::TypeBuilder<Finish>& t) {
     t.field("triggered", &Finish::triggered);

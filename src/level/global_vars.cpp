@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
-#include "platform/core/engine.h"
+#include "platform/engine/engine.h"
 
 std::optional<bool> readSwitchWord(std::string_view stored) {
     const auto blank = [](unsigned char c) { return std::isspace(c) != 0; };

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "constructions/sound_switch.h"
 #include "platform/core/component.h"
 #include "platform/core/handles.h"
 #include "platform/data/registry.h"
@@ -16,7 +17,7 @@
 // nothing for any other text.
 std::optional<bool> readSwitchWord(std::string_view stored);
 
-class GlobalVars : public engine::Component {
+class GlobalVars : public SoundSwitch {
   public:
     int level = 1;
     int vehicle = 1;  // kept for scene data; the chosen vehicle lives in the store
@@ -37,6 +38,8 @@ class GlobalVars : public engine::Component {
     // Writes progress (only when level ≥ levelsPass), both switches and the skip allowance,
     // in one transaction.
     void save();
+
+    bool soundsOn() const override { return sounds; }
 
     static void describe(engine::TypeBuilder<GlobalVars>& t);
 

@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "level/gui_events.h"
-#include "platform/core/engine.h"
+#include "platform/engine/engine.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "level/plane_construction.h"
 #include "level/smooth_follow.h"
 #include "level/vehicle.h"
-#include "platform/core/engine.h"
+#include "platform/engine/engine.h"
 #include "platform/physics2d/physics2d.h"
 #include "platform/toolkit/sprites.h"
 

@@ -1,6 +1,6 @@
 #include "level/report_once.h"
 
-#include "platform/core/engine.h"
+#include "platform/engine/engine.h"
 
 void ReportOnce::error(const engine::Component& owner, std::string_view type,
                        std::string_view problem) {

@@ -2,7 +2,8 @@
 
 #include <algorithm>
 
-#include "platform/core/engine.h"
+#include "platform/camera/toolkit_camera.h"
+#include "platform/engine/engine.h"
 #include "platform/input/input.h"
 #include "platform/toolkit/sprites.h"
 

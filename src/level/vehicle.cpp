@@ -1,10 +1,10 @@
 #include "level/vehicle.h"
 
 #include "level/global_vars.h"
-#include "platform/audio/audio_source.h"
-#include "platform/core/engine.h"
+#include "platform/engine/engine.h"
 #include "platform/physics2d/physics2d.h"
 #include "platform/physics3d/physics3d.h"
+#include "platform/sound/audio_source.h"
 
 bool soundEffectsOn(const engine::SettingsStore& store) {
     if (!store.hasKey("sounds")) {

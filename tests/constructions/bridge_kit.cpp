@@ -4,6 +4,7 @@
 
 #include <numbers>
 
+#include "platform/camera/toolkit_camera.h"
 #include "platform/toolkit/sprites.h"
 
 namespace testing_support {

@@ -10,7 +10,7 @@
 #include "constructions/construction.h"
 #include "constructions/pool.h"
 #include "level/global_vars.h"
-#include "platform/core/engine.h"
+#include "platform/engine/engine.h"
 #include "platform/physics2d/physics2d.h"
 #include "support/test_game.h"
 

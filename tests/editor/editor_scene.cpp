@@ -4,7 +4,8 @@
 
 #include <algorithm>
 
-#include "platform/core/engine.h"
+#include "platform/camera/toolkit_camera.h"
+#include "platform/engine/engine.h"
 #include "platform/toolkit/sprites.h"
 
 using engine::Vec2;

@@ -9,6 +9,7 @@
 #include "editor/drag_tint.h"
 #include "editor/editor_scene.h"
 #include "editor/grid_hints.h"
+#include "platform/camera/toolkit_camera.h"
 #include "platform/input/scripted_input.h"
 #include "platform/toolkit/lines.h"
 #include "platform/toolkit/sprites.h"

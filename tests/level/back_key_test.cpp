@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "level/button_events.h"
-#include "platform/core/engine.h"
+#include "platform/engine/engine.h"
 #include "platform/input/scripted_input.h"
 #include "support/test_game.h"
 

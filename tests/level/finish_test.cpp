@@ -11,7 +11,7 @@
 #include "level/global_vars.h"
 #include "level/level.h"
 #include "level/vehicle.h"
-#include "platform/core/engine.h"
+#include "platform/engine/engine.h"
 #include "platform/physics2d/physics2d.h"
 #include "support/test_game.h"
 

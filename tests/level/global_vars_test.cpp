@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "platform/core/engine.h"
+#include "platform/engine/engine.h"
 #include "platform/store/sqlite_store.h"
 #include "support/temp_dir.h"
 #include "support/test_game.h"

@@ -7,7 +7,7 @@
 #include "level/button_events.h"
 #include "level/global_vars.h"
 #include "level/gui_events.h"
-#include "platform/core/engine.h"
+#include "platform/engine/engine.h"
 #include "support/temp_dir.h"
 #include "support/test_game.h"
 

@@ -6,7 +6,8 @@
 
 #include <string>
 
-#include "platform/core/engine.h"
+#include "platform/camera/toolkit_camera.h"
+#include "platform/engine/engine.h"
 #include "platform/toolkit/sprites.h"
 #include "support/test_game.h"
 

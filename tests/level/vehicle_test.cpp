@@ -7,10 +7,10 @@
 #include <cmath>
 #include <string>
 
-#include "platform/audio/audio_source.h"
-#include "platform/core/engine.h"
+#include "platform/engine/engine.h"
 #include "platform/physics2d/physics2d.h"
 #include "platform/physics3d/physics3d.h"
+#include "platform/sound/audio_source.h"
 #include "support/test_game.h"
 
 using engine::AudioSource;

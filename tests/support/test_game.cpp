@@ -14,26 +14,15 @@ std::filesystem::path shippedAssets() {
 TestGame::TestGame(std::filesystem::path assetRoot, bool withPhysics) {
     registerPlatformComponents(registry);
     registerGameComponents(registry);
-    engine_ = std::make_unique<engine::Engine>(registry, std::move(assetRoot),
-                                               engine::EngineServices{log, store, app, audio});
-    if (withPhysics) {
-        physics2d_ = std::make_unique<engine::Physics2D>(*engine_);
-        physics3d_ = std::make_unique<engine::Physics3D>(*engine_);
-        engine_->addSystem(physics2d_.get());
-        engine_->addSystem(physics3d_.get());
-    }
+    host_ = std::make_unique<engine::EngineHost>(registry, std::move(assetRoot),
+                                                 engine::EngineServices{log, store, app, audio},
+                                                 withPhysics);
 }
 
-TestGame::~TestGame() {
-    // Objects go first, while the physics worlds their components use still exist.
-    engine_->destroyAllObjects();
-    physics3d_.reset();
-    physics2d_.reset();
-    engine_.reset();
-}
+TestGame::~TestGame() = default;
 
 std::string TestGame::tryLoad(std::string_view json, std::string sceneName) {
-    engine::Status s = engine_->loadSceneFromText(json, "inline scene", std::move(sceneName));
+    engine::Status s = engine().loadSceneFromText(json, "inline scene", std::move(sceneName));
     return s ? std::string() : s.error().message;
 }
 
@@ -44,21 +33,21 @@ bool TestGame::load(std::string_view json, std::string sceneName) {
 }
 
 bool TestGame::loadScene(std::string_view name) {
-    engine::Status s = engine_->loadSceneNow(name);
+    engine::Status s = engine().loadSceneNow(name);
     EXPECT_TRUE(s.ok()) << (s ? "" : s.error().message);
     return s.ok();
 }
 
 void TestGame::frames(int n) {
     for (int i = 0; i < n; ++i) {
-        engine_->frame(engine::Engine::kFixedStep);
+        engine().frame(engine::Engine::kFixedStep);
     }
 }
 
 void TestGame::seconds(double s) {
-    const double until = engine_->time() + s - 1e-9;
-    while (engine_->time() < until) {
-        engine_->frame(engine::Engine::kFixedStep);
+    const double until = engine().time() + s - 1e-9;
+    while (engine().time() < until) {
+        engine().frame(engine::Engine::kFixedStep);
     }
 }
 

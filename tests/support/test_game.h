@@ -15,8 +15,9 @@
 #include <string_view>
 
 #include "platform/app/services.h"
-#include "platform/core/engine.h"
 #include "platform/core/log.h"
+#include "platform/engine/engine.h"
+#include "platform/host/engine_host.h"
 #include "platform/physics2d/physics2d.h"
 #include "platform/physics3d/physics3d.h"
 #include "platform/store/memory_store.h"
@@ -34,8 +35,8 @@ class TestGame {
     explicit TestGame(std::filesystem::path assetRoot = shippedAssets(), bool withPhysics = true);
     ~TestGame();
 
-    engine::Engine& engine() { return *engine_; }
-    engine::World& world() { return engine_->world(); }
+    engine::Engine& engine() { return host_->engine(); }
+    engine::World& world() { return engine().world(); }
 
     // Loads a scene from inline JSON now and fails the test (returning false) when it is refused.
     bool load(std::string_view json, std::string sceneName = "Test");
@@ -65,13 +66,11 @@ class TestGame {
     engine::Registry registry;
 
     // The physics worlds every level uses, added to the engine as systems.
-    engine::Physics2D& physics2d() { return *physics2d_; }
-    engine::Physics3D& physics3d() { return *physics3d_; }
+    engine::Physics2D& physics2d() { return *host_->physics2d(); }
+    engine::Physics3D& physics3d() { return *host_->physics3d(); }
 
   private:
-    std::unique_ptr<engine::Engine> engine_;
-    std::unique_ptr<engine::Physics2D> physics2d_;
-    std::unique_ptr<engine::Physics3D> physics3d_;
+    std::unique_ptr<engine::EngineHost> host_;
 };
 
 }  // namespace testing_support

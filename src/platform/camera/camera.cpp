@@ -2,11 +2,9 @@
 
 #include <cmath>
 
-#include "platform/core/engine.h"
 #include "platform/core/world.h"
+#include "platform/engine/engine.h"
 #include "platform/input/input.h"
-#include "platform/render/renderer.h"
-#include "platform/toolkit/sprites.h"
 
 namespace engine {
 
@@ -32,7 +30,7 @@ Vec2 Camera::screenSize() const {
         }
     }
     // Without input (headless runs), the size the frame is drawn at.
-    if (const auto* renderer = engine().system<Renderer>()) {
+    if (const auto* renderer = engine().system<ScreenSystem>()) {
         const Vec2 s = renderer->screenSize();
         if (usable(s.x) && usable(s.y)) {
             return s;
@@ -81,6 +79,7 @@ Camera* mainCamera(const World& world) {
 }
 
 void registerCamera(Registry& registry) {
+    registry.add<ToolkitCamera>("ToolkitCamera");
     registry.add<Camera>("Camera");
 }
 

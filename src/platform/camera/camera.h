@@ -6,10 +6,10 @@
 // much is visible (a larger zoom factor shows less); without one,
 // orthographicSize is the half height in world units.
 
+#include "platform/camera/toolkit_camera.h"
 #include "platform/core/component.h"
 #include "platform/core/math.h"
 #include "platform/data/registry.h"
-#include "platform/toolkit/sprites.h"
 
 namespace engine {
 

@@ -4,8 +4,6 @@
 #include <cassert>
 #include <typeinfo>
 
-#include "platform/core/engine.h"
-
 namespace engine {
 
 GameObject* ObjectRef::get() const {
@@ -286,7 +284,7 @@ void Component::sweepRoutines() {
 
 // ---- World ----
 
-World::World(Engine* engine) : engine_(engine) {}
+World::World(Engine* engine, const ComponentTypes* types) : engine_(engine), types_(types) {}
 
 World::~World() {
     destroyAll();
@@ -352,9 +350,9 @@ Component& World::attach(GameObject& obj, std::unique_ptr<Component> c, const Ty
     c->world_ = this;
     c->owner_ = obj.id_;
     c->id_ = id;
-    if (!type && engine_) {
+    if (!type && types_) {
         const Component& probe = *c;
-        type = engine_->registry().find(std::type_index(typeid(probe)));
+        type = types_->describe(std::type_index(typeid(probe)));
     }
     c->type_ = type;
     c->enabled_ = enabled;

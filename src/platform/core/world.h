@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/core/component.h"
+#include "platform/core/component_types.h"
 #include "platform/core/handles.h"
 #include "platform/core/math.h"
 
@@ -152,7 +153,8 @@ class GameObject {
 
 class World {
   public:
-    explicit World(Engine* engine = nullptr);
+    // Neither is owned; types describes components attached from code (may be null).
+    explicit World(Engine* engine = nullptr, const ComponentTypes* types = nullptr);
     World(const World&) = delete;
     World& operator=(const World&) = delete;
     // Destroys every object, calling onDestroyed on created components.
@@ -236,6 +238,7 @@ class World {
     void removeNow(std::vector<ObjectId> objects, std::vector<ComponentId> comps);
 
     Engine* engine_;
+    const ComponentTypes* types_;
     std::vector<ObjectSlot> objects_;
     std::vector<uint32_t> freeObjects_;
     std::vector<ComponentSlot> components_;

@@ -20,6 +20,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "platform/core/component_types.h"
 #include "platform/core/handles.h"
 #include "platform/core/math.h"
 #include "platform/core/world.h"
@@ -109,7 +110,7 @@ class TypeBuilder {
     TypeInfo& info_;
 };
 
-class Registry {
+class Registry : public ComponentTypes {
   public:
     // Registers T under name; T must have `static void describe(TypeBuilder<T>&)`.
     template <class T>
@@ -120,6 +121,7 @@ class Registry {
 
     const TypeInfo* find(std::string_view name) const;
     const TypeInfo* find(std::type_index type) const;
+    const TypeInfo* describe(std::type_index type) const override { return find(type); }
     std::vector<std::string> names() const;
 
   private:

@@ -17,8 +17,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/core/engine.h"
 #include "platform/core/math.h"
+#include "platform/engine/engine.h"
 
 namespace engine {
 

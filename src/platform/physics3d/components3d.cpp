@@ -4,7 +4,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "platform/core/engine.h"
+#include "platform/engine/engine.h"
 #include "platform/physics3d/physics3d.h"
 #include "platform/physics3d/physics3d_backend.h"
 #include "platform/physics3d/physics3d_util.h"

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <functional>
 
-#include "platform/core/engine.h"
+#include "platform/engine/engine.h"
 #include "platform/physics3d/physics3d_backend.h"
 #include "platform/physics3d/physics3d_util.h"
 

@@ -33,10 +33,10 @@
 #include <vector>
 
 #include "platform/core/component.h"
-#include "platform/core/engine.h"
 #include "platform/core/handles.h"
 #include "platform/core/math.h"
 #include "platform/data/registry.h"
+#include "platform/engine/engine.h"
 
 namespace engine {
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/camera/camera.h"
+#include "platform/camera/toolkit_camera.h"
 #include "platform/core/world.h"
 #include "platform/data/json_util.h"
 #include "platform/render/screen_clip.h"
@@ -157,12 +158,7 @@ class SdlRenderer final : public Renderer {
         SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
     }
 
-    void feed(const SDL_Event& event) override {
-        // Some drivers lose every texture with the device; they are made again on demand.
-        if (event.type == SDL_RENDER_DEVICE_RESET || event.type == SDL_RENDER_TARGETS_RESET) {
-            dropTextures();
-        }
-    }
+    void devicesReset() override { dropTextures(); }
 
     void render(Engine&) override {
         drawWorld();

@@ -1,7 +1,8 @@
 #pragma once
 // The renderer (step 6 of the frame): draws every camera's view of the world into the window,
 // the level camera first and the UI camera over it, then presents. Game code never sees it;
-// the app layer creates it, adds it to the engine and hands it window events.
+// the app layer creates it and adds it to the engine; the window system tells it of device
+// resets.
 //
 // Headless runs (tests, the command line) use SDL's dummy video driver and the software
 // renderer: nothing is shown, but frames are drawn all the same and can be written to PNG.
@@ -10,12 +11,9 @@
 #include <memory>
 #include <string>
 
-#include "platform/core/engine.h"
 #include "platform/core/math.h"
 #include "platform/core/result.h"
-
-// SDL's own declaration, so this header does not pull in SDL's.
-union SDL_Event;
+#include "platform/engine/engine.h"
 
 namespace engine {
 
@@ -36,19 +34,18 @@ struct RenderStats {
     int lines = 0;      // line renderers drawn
 };
 
-class Renderer : public EngineSystem {
+class Renderer : public ScreenSystem {
   public:
     // Opens the window (or the headless surface) and the SDL renderer; an error names what SDL
     // refused. The engine is only referenced; the renderer must be removed from it (or the
     // engine destroyed) before the renderer goes.
     static Result<std::unique_ptr<Renderer>> create(Engine& engine, const RenderOptions& options);
 
-    // The drawable size in pixels now.
-    virtual Vec2 screenSize() const = 0;
     // Switches between a window and desktop fullscreen (F11).
     virtual void toggleFullscreen() = 0;
-    // Takes one polled SDL event (window resize and exposure); others are ignored.
-    virtual void feed(const SDL_Event& event) = 0;
+    // The graphics device lost its textures (some drivers do on a reset); they are made again
+    // when next drawn.
+    virtual void devicesReset() = 0;
     // Draws the world as it stands now, without presenting, and writes it as a PNG file.
     virtual Status saveScreenshot(const std::filesystem::path& file) = 0;
     // What the last frame (render or screenshot) drew.

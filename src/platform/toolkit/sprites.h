@@ -14,30 +14,6 @@ namespace engine {
 
 class World;
 
-// The toolkit camera: how many sprite pixels make one world unit (the pixel scale P).
-// The view fits the 1280×720 design height, so a wider screen shows more of the level.
-class ToolkitCamera : public Component {
-  public:
-    static constexpr float kDesignHeight = 720;  // pixels the visible height always maps onto
-    static constexpr Vec2 kDefaultScreen{1280, 720};
-
-    float pixelsPerMeter = 100.0f;
-    float zoomFactor = 1.0f;  // above 1 shows less of the level
-
-    // Half the visible width and height (xMax, yMax) in world units, around the camera's
-    // position, on a screen of the given size in pixels; an unusable size counts as 1280×720,
-    // an unusable pixel scale as 100 and an unusable zoom factor as 1.
-    Vec2 viewHalfExtents(Vec2 screenPixels = kDefaultScreen) const;
-    static void describe(TypeBuilder<ToolkitCamera>& t);
-};
-
-// The scene's first active toolkit camera, or nullptr.
-ToolkitCamera* findToolkitCamera(const World& world);
-// The pixel scale of camera when it has a usable one, else 100.
-float pixelScale(const ToolkitCamera* camera);
-// The pixel scale of the scene's first active toolkit camera, or 100 when it has none.
-float pixelScale(const World& world);
-
 // Where a sprite's rectangle sits relative to its object's position.
 enum class Anchor {
     LowerLeft,

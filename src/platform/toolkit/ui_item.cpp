@@ -1,8 +1,8 @@
 #include "platform/toolkit/ui_item.h"
 
 #include "platform/camera/camera.h"
-#include "platform/core/engine.h"
 #include "platform/core/world.h"
+#include "platform/engine/engine.h"
 #include "platform/input/input.h"
 #include "platform/physics3d/physics3d.h"
 

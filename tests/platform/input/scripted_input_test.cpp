@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/core/engine.h"
+#include "platform/engine/engine.h"
 #include "platform/input/frame_state.h"
 #include "platform/input/scripted_input.h"
 #include "support/temp_dir.h"

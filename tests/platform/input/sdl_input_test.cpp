@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/input/frame_state.h"
-#include "platform/input/sdl_input.h"
+#include "platform/input/sdl_input_backend.h"
 
 using engine::SdlInput;
 using engine::Vec2;

@@ -1,6 +1,6 @@
 // Audio sources through the engine's Audio: what they start, change and stop.
 
-#include "platform/audio/audio_source.h"
+#include "platform/sound/audio_source.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "platform/audio/audio_source.h"
+#include "platform/sound/audio_source.h"
 
 #include <algorithm>
 
-#include "platform/core/engine.h"
+#include "platform/engine/engine.h"
 
 namespace engine {
 

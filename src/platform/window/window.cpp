@@ -1,4 +1,4 @@
-#include "app/window.h"
+#include "platform/window/window.h"
 
 #include <SDL.h>
 
@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/input/sdl_input.h"
+#include "platform/input/sdl_input_backend.h"
 
 namespace {
 
@@ -47,6 +47,8 @@ Lifecycle lifecycleOf(const SDL_Event& e) {
 
 }  // namespace
 
+namespace engine {
+
 void requireWindowSystem() {
     if (std::getenv("SDL_VIDEODRIVER")) {
         return;
@@ -65,14 +67,27 @@ void requireWindowSystem() {
     }
 }
 
-void runWindowLoop(GameApp& app) {
-    engine::Engine& eng = app.engine();
-    engine::Renderer& renderer = *app.renderer();
-    engine::SdlInput& input = *app.input();
+WindowSystem::WindowSystem(Engine& engine, Renderer& renderer, Audio& audio)
+    : engine_(engine), renderer_(renderer), audio_(audio) {
+    // The drawable size stands in for the window's until its first window event.
+    const Vec2 size = renderer.screenSize();
+    input_ = std::make_unique<SdlInput>(static_cast<int>(size.x), static_cast<int>(size.y));
+}
+
+WindowSystem::~WindowSystem() = default;
+
+InputSystem& WindowSystem::input() {
+    return *input_;
+}
+
+void WindowSystem::run(const std::function<bool()>& quitRequested) {
+    Engine& eng = engine_;
+    Renderer& renderer = renderer_;
+    SdlInput& input = *input_;
     const double ticksPerSecond = static_cast<double>(SDL_GetPerformanceFrequency());
     Uint64 last = SDL_GetPerformanceCounter();
     bool quit = false;
-    while (!quit && !app.quitRequested()) {
+    while (!quit && !quitRequested()) {
         SDL_Event e;
         while (SDL_PollEvent(&e)) {
             // SDL turns SIGINT and SIGTERM into SDL_QUIT too, so those end cleanly as well.
@@ -84,7 +99,10 @@ void runWindowLoop(GameApp& app) {
                 renderer.toggleFullscreen();
             }
             input.feed(e);
-            renderer.feed(e);
+            // Some drivers lose every texture with the device.
+            if (e.type == SDL_RENDER_DEVICE_RESET || e.type == SDL_RENDER_TARGETS_RESET) {
+                renderer.devicesReset();
+            }
             // The input works in window coordinates, which on a high-density screen are not
             // the renderer's pixels; any window event is a moment to catch up with a resize.
             if (e.type == SDL_WINDOWEVENT) {
@@ -102,7 +120,7 @@ void runWindowLoop(GameApp& app) {
                     last = SDL_GetPerformanceCounter();
                 }
                 eng.setPaused(pause);
-                app.audio().setPaused(pause);
+                audio_.setPaused(pause);
             }
         }
         if (quit) {
@@ -124,3 +142,5 @@ void runWindowLoop(GameApp& app) {
         }
     }
 }
+
+}  // namespace engine

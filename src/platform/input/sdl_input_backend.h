@@ -1,15 +1,15 @@
 #pragma once
-// The SDL input backend, for the window/app layer only: game code reads InputSystem.
+// The SDL input backend, for the window system only (platform/window): game code reads
+// InputSystem. This header carries SDL's types, so only targets that link SDL can include it.
 //
-// It does not poll SDL. The app layer owns the event loop (it also needs window and quit
+// It does not poll SDL. The window system owns the event loop (it also needs window and quit
 // events) and hands every event it polled to feed(); the next beginFrame turns them into the
 // frame's state. Mouse coordinates and the window size are in SDL's window coordinates
 // (SDL_GetWindowSize), which are taken as the screen's pixels.
 
-#include "platform/input/input.h"
+#include <SDL_events.h>
 
-// SDL's own declaration, so this header does not pull in SDL's.
-union SDL_Event;
+#include "platform/input/input.h"
 
 namespace engine {
 
@@ -21,8 +21,8 @@ class SdlInput : public InputSystem {
     // Sets the window's size in pixels (needed for the y flip and for finger positions).
     void setWindowSize(int width, int height);
     // Takes one polled event; events that are not pointer, finger, back key (Escape, the
-    // phone's back button) or window size and focus events are ignored, so the app layer can pass
-    // everything. The event is only read.
+    // phone's back button) or window size and focus events are ignored, so the window system can
+    // pass everything. The event is only read.
     void feed(const SDL_Event& event);
 };
 

@@ -1,4 +1,4 @@
-#include "platform/core/engine.h"
+#include "platform/engine/engine.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,7 +13,7 @@ Engine::Engine(const Registry& registry, std::filesystem::path resourceRoot,
       loader_(registry_, resources_),
       uiAudio_(services.audio),
       random_(seed),
-      world_(this) {}
+      world_(this, &registry_) {}
 
 Engine::~Engine() {
     destroyAllObjects();

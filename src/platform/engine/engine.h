@@ -20,7 +20,9 @@
 
 #include "platform/app/services.h"
 #include "platform/audio/audio.h"
+#include "platform/audio/ui_audio.h"
 #include "platform/core/log.h"
+#include "platform/core/math.h"
 #include "platform/core/random.h"
 #include "platform/core/result.h"
 #include "platform/core/world.h"
@@ -30,7 +32,6 @@
 #include "platform/dispatch/main_thread_queue.h"
 #include "platform/events/broadcaster.h"
 #include "platform/store/settings_store.h"
-#include "platform/toolkit/ui_audio.h"
 #include "platform/tween/tween.h"
 
 namespace engine {
@@ -45,6 +46,13 @@ class EngineSystem {
     // One fixed step of dt seconds.
     virtual void fixedStep(Engine&, double /*dt*/) {}
     virtual void render(Engine&) {}
+};
+
+// A system that draws to a screen (the renderer): cameras ask it for the size they fill.
+class ScreenSystem : public EngineSystem {
+  public:
+    // The drawable size in pixels now.
+    virtual Vec2 screenSize() const = 0;
 };
 
 // What the engine is given rather than owns: they outlive it.

@@ -1,0 +1,42 @@
+#include "platform/camera/toolkit_camera.h"
+
+#include <cmath>
+
+#include "platform/core/world.h"
+
+namespace engine {
+
+void ToolkitCamera::describe(TypeBuilder<ToolkitCamera>& t) {
+    t.field("pixelsPerMeter", &ToolkitCamera::pixelsPerMeter);
+    t.field("zoomFactor", &ToolkitCamera::zoomFactor);
+}
+
+Vec2 ToolkitCamera::viewHalfExtents(Vec2 screenPixels) const {
+    const bool usable = screenPixels.x > 0 && screenPixels.y > 0 && std::isfinite(screenPixels.x) &&
+                        std::isfinite(screenPixels.y);
+    const Vec2 screen = usable ? screenPixels : kDefaultScreen;
+    const float zoom = zoomFactor > 0 && std::isfinite(zoomFactor) ? zoomFactor : 1.0f;
+    const float yMax = kDesignHeight / 2 / pixelScale(this) / zoom;
+    return {yMax * screen.x / screen.y, yMax};
+}
+
+ToolkitCamera* findToolkitCamera(const World& world) {
+    for (GameObject* root : world.roots()) {
+        if (auto* cam = root->getComponentInChildren<ToolkitCamera>()) {
+            return cam;
+        }
+    }
+    return nullptr;
+}
+
+float pixelScale(const ToolkitCamera* cam) {
+    return cam && cam->pixelsPerMeter > 0 && std::isfinite(cam->pixelsPerMeter)
+               ? cam->pixelsPerMeter
+               : 100.0f;
+}
+
+float pixelScale(const World& world) {
+    return pixelScale(findToolkitCamera(world));
+}
+
+}  // namespace engine

@@ -1,0 +1,48 @@
+#pragma once
+// The window system: SDL's event loop for a game in a window. It owns the window's input
+// (mouse, touch and keys from SDL's events), hands window and device events to the renderer,
+// pauses the game and its sound in the background, toggles fullscreen on F11, and runs frames
+// of real time until the window closes. Headless runs have no window system.
+
+#include <functional>
+#include <memory>
+
+#include "platform/audio/audio.h"
+#include "platform/engine/engine.h"
+#include "platform/input/input.h"
+#include "platform/render/renderer.h"
+
+namespace engine {
+
+class SdlInput;
+
+// Before the window opens: keeps SDL from settling for a driver that shows nothing (offscreen,
+// dummy) when no window system is reachable, so a missing display is an error the user sees.
+// A driver chosen by the user through SDL_VIDEODRIVER is left alone.
+void requireWindowSystem();
+
+class WindowSystem {
+  public:
+    // Makes the window's input; the caller adds input() to the engine before the renderer, so
+    // the frame draws what input made of it, and removes it before this goes. Nothing is owned
+    // but the input; engine, renderer and audio must outlive this.
+    WindowSystem(Engine& engine, Renderer& renderer, Audio& audio);
+    ~WindowSystem();
+    WindowSystem(const WindowSystem&) = delete;
+    WindowSystem& operator=(const WindowSystem&) = delete;
+
+    // The window's input, as game code sees it.
+    InputSystem& input();
+
+    // Runs frames until the window is closed (or SIGINT/SIGTERM) or quit() says so after a
+    // frame. A scene must have been loaded.
+    void run(const std::function<bool()>& quit);
+
+  private:
+    Engine& engine_;
+    Renderer& renderer_;
+    Audio& audio_;
+    std::unique_ptr<SdlInput> input_;
+};
+
+}  // namespace engine
