@@ -1,23 +1,28 @@
 # The two commands of the README: `make run` and `make test`.
 JOBS ?= $(shell nproc)
+# Warnings are errors in CI (which sets CI=true); pass WERROR=ON to get the same locally.
+WERROR ?= $(if $(CI),ON,OFF)
+SOURCES = find src tests bench fuzz -name '*.h' -o -name '*.cpp' 2>/dev/null
 
-.PHONY: run test deps release asan bench format clean
+.PHONY: run test deps release asan bench format format-check clean
 
 deps:
 	@scripts/install-deps
 
 release: deps
-	cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DQM_TESTS=OFF
+	cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DQM_TESTS=OFF -DQM_WERROR=$(WERROR)
 	cmake --build build/release -j $(JOBS)
 
 run: release
 	./build/release/quillmarsh $(ARGS)
 
 asan: deps
-	cmake -S . -B build/asan -DCMAKE_BUILD_TYPE=Debug -DQM_SANITIZE=ON
+	cmake -S . -B build/asan -DCMAKE_BUILD_TYPE=Debug -DQM_SANITIZE=ON -DQM_WERROR=$(WERROR)
 	cmake --build build/asan -j $(JOBS)
 
-test: asan
+# Every test: the sources are formatted, the Release build (the one players get) builds, and
+# the test suite passes under AddressSanitizer and UndefinedBehaviorSanitizer.
+test: format-check release asan
 	ctest --test-dir build/asan --output-on-failure -j $(JOBS)
 
 bench: deps
@@ -26,7 +31,10 @@ bench: deps
 	./build/bench/bench/quillmarsh_bench
 
 format:
-	find src tests bench tools -name '*.h' -o -name '*.cpp' | xargs clang-format -i
+	$(SOURCES) | xargs clang-format -i
+
+format-check: deps
+	$(SOURCES) | xargs clang-format --dry-run --Werror
 
 clean:
 	rm -rf build

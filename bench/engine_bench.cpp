@@ -2,8 +2,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench_rig.h"
 #include "platform/engine/engine.h"
-#include "platform/store/memory_store.h"
 #include "register_game.h"
 
 namespace {
@@ -18,19 +18,14 @@ class Spinner : public engine::Component {
     }
 };
 
-struct Rig {
-    engine::RecordingLog log;
-    engine::MemorySettingsStore store;
-    engine::RecordingAppServices app;
-    engine::RecordingAudio audio;
-    engine::Registry registry;
-    std::unique_ptr<engine::Engine> eng;
-    Rig() {
-        registerGameComponents(registry);
-        registry.add<Spinner>("Spinner");
-        eng = std::make_unique<engine::Engine>(registry, QM_BENCH_ASSET_DIR,
-                                               engine::EngineServices{log, store, app, audio});
-    }
+struct Rig : BenchRig {
+    Rig()
+        : BenchRig(
+              [](engine::Registry& r) {
+                  registerGameComponents(r);
+                  r.add<Spinner>("Spinner");
+              },
+              false) {}
 };
 
 // A frame with N objects that each update; the per-object cost is the figure to watch.
@@ -42,12 +37,12 @@ void BM_FrameWithUpdatingObjects(benchmark::State& state) {
             (i ? "," : "") + std::string(R"({"name": "S", "components": [{"type": "Spinner"}]})");
     }
     scene += "]}";
-    if (!rig.eng->loadSceneFromText(scene, "bench", "Bench")) {
+    if (!rig.engine().loadSceneFromText(scene, "bench", "Bench")) {
         state.SkipWithError("scene refused");
         return;
     }
     for (auto _ : state) {
-        rig.eng->frame(engine::Engine::kFixedStep);
+        rig.engine().frame(engine::Engine::kFixedStep);
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
@@ -57,7 +52,7 @@ BENCHMARK(BM_FrameWithUpdatingObjects)->Arg(300)->Arg(3000);
 void BM_LoadSmallScene(benchmark::State& state) {
     Rig rig;
     for (auto _ : state) {
-        engine::Status s = rig.eng->loadSceneNow("Main menu");
+        engine::Status s = rig.engine().loadSceneNow("Main menu");
         benchmark::DoNotOptimize(s);
     }
 }

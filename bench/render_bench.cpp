@@ -4,35 +4,19 @@
 
 #include <chrono>
 
+#include "bench_rig.h"
 #include "platform/camera/toolkit_camera.h"
 #include "platform/engine/engine.h"
 #include "platform/register_platform.h"
 #include "platform/render/renderer.h"
-#include "platform/store/memory_store.h"
 #include "platform/toolkit/sprites.h"
 
 namespace {
 
-struct RenderRig {
-    engine::RecordingLog log;
-    engine::MemorySettingsStore store;
-    engine::RecordingAppServices app;
-    engine::RecordingAudio audio;
-    engine::Registry registry;
-    std::unique_ptr<engine::Engine> eng;
+// The renderer draws when asked to; it is not one of the engine's systems here.
+struct RenderRig : BenchRig {
+    RenderRig() : BenchRig(registerPlatformComponents, false) {}
     std::unique_ptr<engine::Renderer> renderer;
-
-    RenderRig() {
-        registerPlatformComponents(registry);
-        eng = std::make_unique<engine::Engine>(registry, QM_BENCH_ASSET_DIR,
-                                               engine::EngineServices{log, store, app, audio});
-    }
-    ~RenderRig() {
-        if (renderer) {
-            eng->removeSystem(renderer.get());
-        }
-        eng->destroyAllObjects();
-    }
 };
 
 // The level camera over 300 rails, each a batcher of a tiled rail and its two pivots, plus a
@@ -49,12 +33,12 @@ bool buildScene(RenderRig& rig, float tiltDegrees, std::string& why) {
       {"name": "Label", "position": [0, 3.1, 0],
        "components": [{"type": "TextMesh", "text": "Level: 1", "size": 40}]}
     ]})";
-    if (engine::Status s = rig.eng->loadSceneFromText(scene, "bench", "Bench"); !s) {
+    if (engine::Status s = rig.engine().loadSceneFromText(scene, "bench", "Bench"); !s) {
         why = s.error().message;
         return false;
     }
     for (int i = 0; i < 300; ++i) {
-        auto& rail = rig.eng->world().createObject("Rail");
+        auto& rail = rig.engine().world().createObject("Rail");
         rail.setLocalPosition({float(i % 20) * 0.62f - 6.2f, float(i / 20) * 0.45f - 3.3f, 0});
         rail.setLocalEulerAngles({0, 0, float(i % 7 - 3) / 3 * tiltDegrees});
         auto& batcher = rail.addComponent<engine::StaticSpriteBatcher>();
@@ -85,7 +69,7 @@ void renderFrame(benchmark::State& state, float tiltDegrees) {
         return;
     }
     auto renderer =
-        engine::Renderer::create(*rig.eng, {.headless = true, .width = 1280, .height = 720});
+        engine::Renderer::create(rig.engine(), {.headless = true, .width = 1280, .height = 720});
     if (!renderer) {
         state.SkipWithError(renderer.error().message.c_str());
         return;
@@ -93,7 +77,7 @@ void renderFrame(benchmark::State& state, float tiltDegrees) {
     rig.renderer = std::move(*renderer);
     engine::Renderer& r = *rig.renderer;
     // The first frame loads the atlas, the font and every batch mesh.
-    r.render(*rig.eng);
+    r.render(rig.engine());
     const engine::RenderStats first = r.lastFrameStats();
     if (first.batches != 300 || first.sprites != 3 || first.texts != 1 ||
         !rig.log.texts(engine::LogLevel::Error).empty()) {
@@ -103,7 +87,7 @@ void renderFrame(benchmark::State& state, float tiltDegrees) {
     double seconds = 0;
     for (auto _ : state) {
         const auto t0 = std::chrono::steady_clock::now();
-        r.render(*rig.eng);
+        r.render(rig.engine());
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     }
     const double perFrame = seconds / double(state.iterations());

@@ -11,6 +11,7 @@
 #include <memory>
 #include <numbers>
 
+#include "bench_rig.h"
 #include "constructions/construction.h"
 #include "constructions/pool.h"
 #include "level/global_vars.h"
@@ -18,7 +19,6 @@
 #include "platform/physics2d/physics2d.h"
 #include "platform/physics3d/physics3d.h"
 #include "platform/register_platform.h"
-#include "platform/store/memory_store.h"
 #include "register_game.h"
 
 namespace {
@@ -26,25 +26,15 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 struct Level {
-    engine::RecordingLog log;
-    engine::MemorySettingsStore store;
-    engine::RecordingAppServices app;
-    engine::SilentAudio audio;
-    engine::Registry registry;
-    std::unique_ptr<engine::Engine> eng;
-    std::unique_ptr<engine::Physics2D> physics2d;
-    std::unique_ptr<engine::Physics3D> physics3d;
+    BenchRig rig{[](engine::Registry& r) {
+                     registerPlatformComponents(r);
+                     registerGameComponents(r);
+                 },
+                 true};
+    engine::Engine* eng = &rig.engine();
     Pool* pool = nullptr;
 
     explicit Level(int elements) {
-        registerPlatformComponents(registry);
-        registerGameComponents(registry);
-        eng = std::make_unique<engine::Engine>(registry, QM_BENCH_ASSET_DIR,
-                                               engine::EngineServices{log, store, app, audio});
-        physics2d = std::make_unique<engine::Physics2D>(*eng);
-        physics3d = std::make_unique<engine::Physics3D>(*eng);
-        eng->addSystem(physics2d.get());
-        eng->addSystem(physics3d.get());
         const std::string scene = R"({"objects": [
           {"name": "Scripts", "components": [{"type": "GlobalVars"}, {"type": "Pool"}]},
           {"name": "Camera", "components": [{"type": "ToolkitCamera", "pixelsPerMeter": 100}]},
@@ -69,11 +59,6 @@ struct Level {
             pool->addConstruction(c->gameObject());
         }
         eng->frame(engine::Engine::kFixedStep);
-    }
-    ~Level() {
-        eng->destroyAllObjects();
-        physics2d.reset();
-        physics3d.reset();
     }
 
     void run(bool on) {

@@ -161,11 +161,11 @@ size_t Physics2D::jointCount() const {
 
 // ---- Impl: set-up ----
 
-Physics2D::Impl::Impl(Physics2D& owner, Engine& engine)
-    : owner(owner),
-      engine(engine),
-      scene(engine.world()),
-      world(b2Vec2(owner.gravity.x, owner.gravity.y)) {
+Physics2D::Impl::Impl(Physics2D& system, Engine& host)
+    : owner(system),
+      engine(host),
+      scene(host.world()),
+      world(b2Vec2(system.gravity.x, system.gravity.y)) {
     world.SetContactListener(this);
     // Forces asked for "for the next step" must last the whole fixed step, every sub-step.
     world.SetAutoClearForces(false);

@@ -396,9 +396,9 @@ class SdlRenderer final : public Renderer {
             const auto v = uint32_t(frame_.vertices.size()), i = uint32_t(frame_.indices.size());
             for (const MeshVertex& mv : part.mesh.vertices) {
                 MeshVertex w = mv;
-                const Vec3 p = m.transformPoint({mv.x, mv.y, 0});
-                w.x = p.x;
-                w.y = p.y;
+                const Vec3 at = m.transformPoint({mv.x, mv.y, 0});
+                w.x = at.x;
+                w.y = at.y;
                 frame_.vertices.push_back(w);
             }
             for (int idx : part.mesh.indices) {

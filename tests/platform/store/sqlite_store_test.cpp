@@ -322,8 +322,8 @@ TEST_P(SettingsContract, NestedBatchesJoinAndAThrowingOneUndoesOnlyItsOwnWrites)
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, SettingsContract,
-                         ::testing::Values(Backend::Memory, Backend::Sqlite), [](const auto& info) {
-                             return info.param == Backend::Memory ? "Memory" : "Sqlite";
+                         ::testing::Values(Backend::Memory, Backend::Sqlite), [](const auto& param) {
+                             return param.param == Backend::Memory ? "Memory" : "Sqlite";
                          });
 
 // ---- The SQLite store's own behaviour: the file, damage, failures and crashes.
