@@ -112,7 +112,8 @@ TEST(Layers, CoreIncludesOnlyCore) {
 
 TEST(Layers, GameFoldersIncludeNoBackendHeader) {
     // The build refuses these too (the probes); this names the file that does it.
-    const std::regex backend(R"(^\s*#\s*include\s*[<"](box2d/|SDL|sqlite3|bt[A-Z]|bullet/|Bullet|LinearMath/))");
+    const std::regex backend(
+        R"(^\s*#\s*include\s*[<"](box2d/|SDL|sqlite3|bt[A-Z]|bullet/|Bullet|LinearMath/))");
     for (const char* folder : {"level", "constructions", "editor", "menus", "services", "app"}) {
         const fs::path dir = fs::path(QM_SOURCE_DIR) / "src" / folder;
         if (!fs::exists(dir)) {

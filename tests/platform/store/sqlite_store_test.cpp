@@ -322,7 +322,8 @@ TEST_P(SettingsContract, NestedBatchesJoinAndAThrowingOneUndoesOnlyItsOwnWrites)
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, SettingsContract,
-                         ::testing::Values(Backend::Memory, Backend::Sqlite), [](const auto& param) {
+                         ::testing::Values(Backend::Memory, Backend::Sqlite),
+                         [](const auto& param) {
                              return param.param == Backend::Memory ? "Memory" : "Sqlite";
                          });
 
