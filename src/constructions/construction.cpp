@@ -51,8 +51,11 @@ void Construction::describe(engine::TypeBuilder<Construction>& t) {
     t.op("Rotate", &Construction::Rotate);
 }
 
+std::optional<ElementKind> Construction::kind() const {
+    return parseElementKind(gameObject().tag());
+}
 bool Construction::isRope() const {
-    return gameObject().compareTag("Rope");
+    return kind() == ElementKind::Rope;
 }
 bool Construction::isBigPivot() const {
     return gameObject().compareTag("BigPivot");
@@ -89,13 +92,13 @@ void Construction::onCreated() {
     GameObject& self = gameObject();
     thisRigidBody2D = engine::Ref<RigidBody2D>(self.getComponent<RigidBody2D>());
     if (!isBigPivot()) {
-        if (GameObject* b = child("BeginPivot")) {
+        if (GameObject* b = child(kBeginPivotPart)) {
             beginPivot = b->ref();
         }
-        if (GameObject* e = child("EndPivot")) {
+        if (GameObject* e = child(kEndPivotPart)) {
             endPivot = e->ref();
         }
-        if (GameObject* m = child("Middle")) {
+        if (GameObject* m = child(kMiddlePart)) {
             middle = engine::Ref<engine::TiledSprite>(m->getComponent<engine::TiledSprite>());
             if (middle) {
                 middleDimensions_ = middle->dimensions;
@@ -130,7 +133,7 @@ void Construction::updateConstruction(float distance, float pixelDistance) {
         }
         length = middleDimensions_.x;
     } else {
-        if (GameObject* m = child("Middle")) {
+        if (GameObject* m = child(kMiddlePart)) {
             m->setLocalPosition({distance * 0.5f, 0, 0});
         }
         length = distance;
@@ -201,11 +204,11 @@ void Construction::createCollider() {
 void Construction::removeCollider() {
     GameObject& self = gameObject();
     BoxCollider2D* box = liveBox(self);
-    if (!box || self.compareTag("Rail")) {
+    if (!box || kind() == ElementKind::Rail) {
         return;
     }
     world().destroy(*box);
-    if (self.compareTag("Prop")) {
+    if (kind() == ElementKind::Prop) {
         if (RigidBody2D* body = thisRigidBody2D.get()) {
             const float p = pixelScale();
             body->setCenterOfMass({length / p * 0.5f, thickness() / p * 0.5f});
@@ -221,7 +224,7 @@ void Construction::CreatePivotCollider() {
                     c.radius = kRopePivotRadius;
                     c.offset = {0, 0};
                 });
-                o->setTag("Rope");
+                o->setTag(elementKindName(ElementKind::Rope));
             }
         }
         return;
@@ -269,9 +272,9 @@ void Construction::createPivots(int /*poolCount*/) {
     joinAt(endPivotPos, false, atEnd);
 
     if (isRope()) {
-        GameObject* b = child("BeginPivot");
-        GameObject* m = child("Middle");
-        GameObject* e = child("EndPivot");
+        GameObject* b = child(kBeginPivotPart);
+        GameObject* m = child(kMiddlePart);
+        GameObject* e = child(kEndPivotPart);
         RigidBody2D* bb = b ? b->getComponent<RigidBody2D>() : nullptr;
         RigidBody2D* mb = m ? m->getComponent<RigidBody2D>() : nullptr;
         RigidBody2D* eb = e ? e->getComponent<RigidBody2D>() : nullptr;
@@ -390,9 +393,9 @@ void Construction::restore() {
             world().destroy(*h);
         }
     };
-    putBack("BeginPivot", beginPivotPos);
-    putBack("EndPivot", endPivotPos);
-    if (GameObject* m = child("Middle")) {
+    putBack(kBeginPivotPart, beginPivotPos);
+    putBack(kEndPivotPart, endPivotPos);
+    if (GameObject* m = child(kMiddlePart)) {
         for (DistanceJoint2D* d : m->getComponents<DistanceJoint2D>()) {
             world().destroy(*d);
         }

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "constructions/construction.h"
+#include "constructions/element_kind.h"
 #include "constructions/pool.h"
 #include "constructions/utils.h"
 #include "level/global_vars.h"
@@ -108,13 +109,8 @@ void TouchActions::onUpdate() {
     if (pressed) {
         engine().log().debug("mDown");
         if (const Level* l = level.get(); l && globalVars) {
-            const std::string& kind = globalVars->buildType;
-            if (kind == "Rail") {
-                constrsLimit = l->rails;
-            } else if (kind == "Prop") {
-                constrsLimit = l->props;
-            } else if (kind == "Rope") {
-                constrsLimit = l->ropes;
+            if (const std::optional<ElementKind> kind = buildKind()) {
+                constrsLimit = l->allowance(*kind).value_or(constrsLimit);
             }
         }
         touchDown();
@@ -163,7 +159,7 @@ void TouchActions::touchDown() {
         return;
     }
     beginPos = camera->screenToWorldPoint(in->pointerPosition());
-    if (globalVars && globalVars->buildType != "Remove") {
+    if (globalVars && !removing()) {
         startElement();
     }
 }
@@ -179,7 +175,7 @@ void TouchActions::touchMoved() {
     }
     endPosCam = camera->screenToWorldPoint(input()->pointerPosition());
     endPos = Utils::roundToGrid(endPosCam, gridSize);
-    if (drawing() && globalVars && globalVars->buildType != "Remove") {
+    if (drawing() && globalVars && !removing()) {
         dragElement();
         return;
     }
@@ -255,7 +251,7 @@ void TouchActions::clampToBounds() {
 void TouchActions::touchUp() {
     const bool control = overControl();
     if (!input()->pointerHeld() && globalVars) {
-        if (globalVars->buildType != "Remove") {
+        if (!removing()) {
             releaseElement();
         } else {
             removeTapped(control);
@@ -273,7 +269,11 @@ void TouchActions::startElement() {
     if (samePoint(touchPivotPos, kNoPivot) || constrsLimit < 1 || globalVars->levelStart) {
         return;
     }
-    auto made = engine().instantiate("Prefabs/Constructions/" + globalVars->buildType);
+    const std::optional<ElementKind> kind = buildKind();
+    if (!kind || *kind == ElementKind::Remove) {
+        return;
+    }
+    auto made = engine().instantiate(elementKindInfo(*kind).templatePath);
     if (!made.ok()) {
         return;
     }
@@ -347,6 +347,7 @@ TouchActions::Outcome TouchActions::releaseOutcome() const {
 
 void TouchActions::releaseElement() {
     const Outcome outcome = releaseOutcome();
+    const std::optional<ElementKind> kind = buildKind();
     if (outcome != Outcome::Nothing) {
         Construction& c = *cOptions.get();
         GameObject& o = *construction.get();
@@ -361,7 +362,9 @@ void TouchActions::releaseElement() {
             if (Pool* p = pool.get()) {
                 p->addConstruction(o);
             }
-            changeAllowance(globalVars->buildType, -1);
+            if (Level* l = level.get(); l && kind) {
+                l->spendAllowance(*kind);
+            }
         } else {
             world().destroy(o);
         }
@@ -395,35 +398,22 @@ void TouchActions::removeTapped(bool overControl) {
         if (!entry || entry != tapped) {
             continue;
         }
-        changeAllowance(entry->tag(), +1);
+        if (Level* l = level.get()) {
+            if (const std::optional<ElementKind> kind = parseElementKind(entry->tag())) {
+                l->giveBackAllowance(*kind);
+            }
+        }
         world().destroy(*entry);
         p->constructions[k] = {};
     }
 }
 
-void TouchActions::changeAllowance(const std::string& kind, int delta) {
-    Level* l = level.get();
-    if (!l) {
-        return;
-    }
-    int* allowance = nullptr;
-    engine::TextMesh* text = nullptr;
-    if (kind == "Rail") {
-        allowance = &l->rails;
-        text = l->railText.get();
-    } else if (kind == "Prop") {
-        allowance = &l->props;
-        text = l->propText.get();
-    } else if (kind == "Rope") {
-        allowance = &l->ropes;
-        text = l->ropeText.get();
-    } else {
-        return;
-    }
-    *allowance += delta;
-    if (text) {
-        text->setText(std::to_string(*allowance));
-    }
+std::optional<ElementKind> TouchActions::buildKind() const {
+    return globalVars ? parseElementKind(globalVars->buildType) : std::nullopt;
+}
+
+bool TouchActions::removing() const {
+    return buildKind() == ElementKind::Remove;
 }
 
 Vec3 TouchActions::nearPivot(Vec3 touchPos) const {

@@ -5,9 +5,10 @@
 // placed element, a one-finger pan or a two-finger pinch zoom; the camera
 // never leaves the rectangle of the four bound markers.
 
-#include <string>
+#include <optional>
 #include <vector>
 
+#include "constructions/element_kind.h"
 #include "editor/drag_tint.h"
 #include "platform/core/component.h"
 #include "platform/core/handles.h"
@@ -94,8 +95,9 @@ class TouchActions : public engine::Component {
     const engine::Input* input() const;
     engine::Camera* ownCamera() const;
     engine::ToolkitCamera* ownToolkitCamera() const;
-    // Adds delta to the allowance of kind and shows the new number.
-    void changeAllowance(const std::string& kind, int delta);
+    // The kind the game state names for the next gesture; nothing for an unknown word.
+    std::optional<ElementKind> buildKind() const;
+    bool removing() const;
 
     DragTint tint_;  // the element being drawn shows whether it would be kept
 };

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "constructions/element_kind.h"
 #include "constructions/sound_switch.h"
 #include "platform/core/component.h"
 #include "platform/core/handles.h"
@@ -22,8 +23,9 @@ class GlobalVars : public SoundSwitch {
     int level = 1;
     int vehicle = 1;  // kept for scene data; the chosen vehicle lives in the store
     bool levelStart = false;
-    std::vector<std::string> constructionTypes{"Rail", "Prop"};
-    std::string buildType = "Rail";
+    std::vector<std::string> constructionTypes{elementKindName(ElementKind::Rail),
+                                               elementKindName(ElementKind::Prop)};
+    std::string buildType = elementKindName(ElementKind::Rail);
     std::string currentCar = "Vehicle1";
     std::vector<engine::ObjectRef> bigPivotsList;
     std::vector<engine::ObjectRef> pivotsList;

@@ -27,7 +27,12 @@ std::string levelScene(const std::vector<engine::Vec2>& bigPivots, float bigPivo
 }
 
 Construction* BridgeKit::stretch(const std::string& kind, engine::Vec2 from, engine::Vec2 to) {
-    auto made = game_.engine().instantiate("Prefabs/Constructions/" + kind, {from.x, from.y, 0},
+    const std::optional<ElementKind> k = parseElementKind(kind);
+    EXPECT_TRUE(k && *k != ElementKind::Remove) << kind << " is no element to draw";
+    if (!k || *k == ElementKind::Remove) {
+        return nullptr;
+    }
+    auto made = game_.engine().instantiate(elementKindInfo(*k).templatePath, {from.x, from.y, 0},
                                            engine::Quat{});
     EXPECT_TRUE(made.ok()) << (made.ok() ? "" : made.error().message);
     if (!made.ok()) {
