@@ -353,6 +353,36 @@ void Construction::joinAt(Vec2 point, bool beginSide,
     }
 }
 
+namespace {
+// Build mode's still body: kinematic, and without the velocity a kinematic body would keep from
+// the run. Out of the world, it no longer collides nor answers point queries.
+void holdStill(RigidBody2D& body, bool outOfWorld) {
+    body.setVelocity({0, 0});
+    body.setAngularVelocity(0);
+    body.setKinematic(true);
+    if (outOfWorld) {
+        body.setSimulated(false);
+    }
+}
+}  // namespace
+
+void Construction::holdBodies() {
+    if (!isRope()) {
+        // A rail's or prop's body stays in the world: the editor finds it by point queries.
+        if (RigidBody2D* body = gameObject().getComponent<RigidBody2D>()) {
+            holdStill(*body, false);
+        }
+        return;
+    }
+    // A rope's parts wait outside the world until createPivots lets them in.
+    for (const char* part : {kBeginPivotPart, kEndPivotPart, kMiddlePart}) {
+        GameObject* o = child(part);
+        if (RigidBody2D* body = o ? o->getComponent<RigidBody2D>() : nullptr) {
+            holdStill(*body, true);
+        }
+    }
+}
+
 void Construction::restore() {
     isBeginPivot = false;
     isEndPivot = false;
@@ -361,12 +391,8 @@ void Construction::restore() {
     RemovePivotColliders();
     createCollider();
     CreatePivotCollider();
+    holdBodies();
     if (!isRope()) {
-        if (RigidBody2D* body = thisRigidBody2D.get()) {
-            body->setVelocity({0, 0});
-            body->setAngularVelocity(0);
-            body->setKinematic(true);
-        }
         GameObject& self = gameObject();
         for (HingeJoint2D* h : self.getComponents<HingeJoint2D>()) {
             world().destroy(*h);
@@ -382,13 +408,6 @@ void Construction::restore() {
         }
         o->setPosition({at.x, at.y, float(zLevel)});
         o->setRotation(rotation);
-        if (RigidBody2D* body = o->getComponent<RigidBody2D>()) {
-            // Kinematic bodies keep their velocity; a rope must not start its next run moving.
-            body->setVelocity({0, 0});
-            body->setAngularVelocity(0);
-            body->setKinematic(true);
-            body->setSimulated(false);
-        }
         for (HingeJoint2D* h : o->getComponents<HingeJoint2D>()) {
             world().destroy(*h);
         }
@@ -400,12 +419,6 @@ void Construction::restore() {
             world().destroy(*d);
         }
         m->setLocalPosition({length * 0.5f, 0, 0});
-        if (RigidBody2D* body = m->getComponent<RigidBody2D>()) {
-            body->setVelocity({0, 0});
-            body->setAngularVelocity(0);
-            body->setKinematic(true);
-            body->setSimulated(false);
-        }
     }
 }
 

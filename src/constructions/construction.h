@@ -79,6 +79,9 @@ class Construction : public engine::Component {
     void RemovePivotColliders();
     // Joins the element to every neighbour found at its pivots and frees its bodies.
     void createPivots(int poolCount);
+    // Holds every body of the element still and kinematic, as build mode has them; a rope's
+    // parts also leave the physics world.
+    void holdBodies();
     // Drops the run's joints and puts the element back in its built state.
     void restore();
 

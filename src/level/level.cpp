@@ -10,7 +10,6 @@
 #include "level/smooth_follow.h"
 #include "level/vehicle.h"
 #include "platform/engine/engine.h"
-#include "platform/physics2d/physics2d.h"
 #include "platform/toolkit/sprites.h"
 
 namespace {
@@ -191,21 +190,7 @@ void Level::startLevel() {
 
     for (const Placed& e : elements) {
         e.construction->removeCollider();
-        engine::GameObject* o = e.object;
-        if (!e.construction->isRope()) {
-            if (auto* body = o->getComponent<engine::RigidBody2D>()) {
-                body->setKinematic(true);
-            }
-            continue;
-        }
-        for (const char* part : {"BeginPivot", "EndPivot", "Middle"}) {
-            engine::GameObject* child = o->findChild(part);
-            auto* body = child ? child->getComponent<engine::RigidBody2D>() : nullptr;
-            if (body) {
-                body->setKinematic(true);
-                body->setSimulated(false);
-            }
-        }
+        e.construction->holdBodies();
     }
 
     auto eachPlane = [this](void (PlaneConstruction::*step)()) {
