@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "constructions/commit_element.h"
 #include "constructions/construction.h"
 #include "constructions/element_kind.h"
 #include "constructions/pool.h"
@@ -335,41 +336,20 @@ TouchActions::Outcome TouchActions::releaseOutcome() const {
     if (!drawing()) {
         return Outcome::Nothing;
     }
-    const Construction& c = *cOptions.get();
-    if (c.length > 0) {
-        const Pool* p = pool.get();
-        return p && p->joinsPlacedPair(touchPivotPos.xy(), endPos.xy()) ? Outcome::Duplicate
-                                                                        : Outcome::Keep;
-    }
-    // A press on a pivot that never left it.
-    return c.length == 0 ? Outcome::ZeroLength : Outcome::Nothing;
+    return commitOutcome(*cOptions.get(), pool.get(), touchPivotPos.xy(), endPos.xy());
 }
 
 void TouchActions::releaseElement() {
-    const Outcome outcome = releaseOutcome();
-    const std::optional<ElementKind> kind = buildKind();
-    if (outcome != Outcome::Nothing) {
-        Construction& c = *cOptions.get();
-        GameObject& o = *construction.get();
-        if (outcome != Outcome::ZeroLength) {
-            c.beginPivotPos = touchPivotPos.xy();
-            c.endPivotPos = endPos.xy();
-        }
-        if (outcome == Outcome::Keep) {
-            // Back to its own colours before build bakes them into the batch.
-            tint_.release();
-            c.build();
-            if (Pool* p = pool.get()) {
-                p->addConstruction(o);
-            }
-            if (Level* l = level.get(); l && kind) {
-                l->spendAllowance(*kind);
-            }
-        } else {
-            world().destroy(o);
+    // Back to its own colours before build bakes them into the batch.
+    tint_.release();
+    if (drawing()) {
+        const Outcome outcome =
+            commitElement(*cOptions.get(), pool.get(), touchPivotPos.xy(), endPos.xy());
+        const std::optional<ElementKind> kind = buildKind();
+        if (Level* l = level.get(); l && kind && outcome == Outcome::Keep) {
+            l->spendAllowance(*kind);
         }
     }
-    tint_.release();
     construction = {};
     cOptions = {};
 }

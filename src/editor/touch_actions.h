@@ -8,6 +8,7 @@
 #include <optional>
 #include <vector>
 
+#include "constructions/commit_element.h"
 #include "constructions/element_kind.h"
 #include "editor/drag_tint.h"
 #include "platform/core/component.h"
@@ -61,7 +62,7 @@ class TouchActions : public engine::Component {
 
     // What letting go now would do with the element being drawn. The release acts on it and the
     // drag shows it, so what the player sees is what the release does.
-    enum class Outcome { Nothing, Keep, Duplicate, ZeroLength };
+    using Outcome = CommitOutcome;
     Outcome releaseOutcome() const;
 
     // The fields a level scene sets.

@@ -4,6 +4,7 @@
 
 #include <numbers>
 
+#include "constructions/commit_element.h"
 #include "platform/camera/toolkit_camera.h"
 #include "platform/toolkit/sprites.h"
 
@@ -54,13 +55,7 @@ Construction* BridgeKit::draw(const std::string& kind, engine::Vec2 from, engine
     if (!c) {
         return nullptr;
     }
-    if (c->length == 0 || pool().isDuplicateConstruction(c->gameObject())) {
-        game_.world().destroy(c->gameObject());
-        return nullptr;
-    }
-    c->build();
-    pool().addConstruction(c->gameObject());
-    return c;
+    return commitElement(*c, &pool(), from, to) == CommitOutcome::Keep ? c : nullptr;
 }
 
 std::vector<Construction*> BridgeKit::placed() {
