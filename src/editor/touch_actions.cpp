@@ -267,21 +267,34 @@ void TouchActions::touchUp() {
 
 void TouchActions::startElement() {
     touchPivotPos = nearPivot(beginPos);
-    if (samePoint(touchPivotPos, kNoPivot) || constrsLimit < 1 || globalVars->levelStart) {
+    if (samePoint(touchPivotPos, kNoPivot)) {
         return;
     }
     const std::optional<ElementKind> kind = buildKind();
-    if (!kind || *kind == ElementKind::Remove) {
+    if (!kind) {
+        error("GlobalVars.buildType \"" + globalVars->buildType +
+              "\" is no element kind; nothing is drawn");
         return;
     }
-    auto made = engine().instantiate(elementKindInfo(*kind).templatePath);
+    if (constrsLimit < 1 || globalVars->levelStart) {
+        return;
+    }
+    const char* path = elementKindInfo(*kind).templatePath;
+    if (!path) {
+        return;  // removal draws nothing
+    }
+    auto made = engine().instantiate(path);
     if (!made.ok()) {
+        error("element template \"" + std::string(path) + "\" cannot be built (" +
+              made.error().message + "); nothing is drawn");
         return;
     }
     GameObject* o = made->get();
     Construction* c = o ? o->getComponent<Construction>() : nullptr;
     if (!c) {
         // Not an element: leave nothing behind and let the gesture hold.
+        error("element template \"" + std::string(path) +
+              "\" has no Construction on its root; nothing is drawn");
         if (o) {
             world().destroy(*o);
         }

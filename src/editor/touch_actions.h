@@ -6,10 +6,12 @@
 // never leaves the rectangle of the four bound markers.
 
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "constructions/commit_element.h"
 #include "constructions/element_kind.h"
+#include "constructions/report_once.h"
 #include "editor/drag_tint.h"
 #include "platform/core/component.h"
 #include "platform/core/handles.h"
@@ -100,5 +102,8 @@ class TouchActions : public engine::Component {
     std::optional<ElementKind> buildKind() const;
     bool removing() const;
 
+    void error(const std::string& problem) { report_.error(*this, "TouchActions", problem); }
+
     DragTint tint_;  // the element being drawn shows whether it would be kept
+    ReportOnce report_;
 };

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "constructions/element_kind.h"
-#include "level/report_once.h"
+#include "constructions/report_once.h"
 #include "platform/core/component.h"
 #include "platform/core/handles.h"
 #include "platform/data/registry.h"

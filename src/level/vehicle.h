@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "level/report_once.h"
+#include "constructions/report_once.h"
 #include "platform/core/component.h"
 #include "platform/core/handles.h"
 #include "platform/data/registry.h"
