@@ -8,6 +8,7 @@
 #include <cmath>
 #include <limits>
 
+#include "constructions/element_kind.h"
 #include "constructions/pool.h"
 #include "level/gui_events.h"
 #include "platform/camera/camera.h"
@@ -31,26 +32,30 @@ constexpr int kTimelineGuard = 10000;
 
 // The keys a stroke of kind needs; an empty list for an unknown kind.
 std::vector<std::string> keysOf(const std::string& kind) {
-    if (kind == "Rail" || kind == "Prop" || kind == "Rope") {
-        return {"from", "to"};
+    const std::optional<ElementKind> k = parseElementKind(kind);
+    if (!k) {
+        return {};
     }
-    if (kind == "Remove") {
+    if (*k == ElementKind::Remove) {
         return {"at"};
     }
-    return {};
+    return {"from", "to"};
 }
 
 const char* buttonFor(const std::string& kind) {
-    if (kind == "Rail") {
-        return "2_Rail button";
+    return elementKindInfo(parseElementKind(kind).value_or(ElementKind::Remove)).button;
+}
+
+// "Rail", "Prop", "Rope" or "Remove": the kinds a stroke may name, for error messages.
+std::string kindChoices() {
+    std::string out;
+    for (size_t i = 0; i < kElementKinds.size(); ++i) {
+        if (i > 0) {
+            out += i + 1 == kElementKinds.size() ? " or " : ", ";
+        }
+        out += std::string("\"") + kElementKinds[i].name + "\"";
     }
-    if (kind == "Prop") {
-        return "1_Prop button";
-    }
-    if (kind == "Rope") {
-        return "3_Rope button";
-    }
-    return "Remove button";
+    return out;
 }
 
 int countHinges(const engine::World& world) {
@@ -114,9 +119,8 @@ engine::Result<Solution> parseSolution(std::string_view text, const std::string&
         }
         auto kind = j.find("kind");
         if (kind == j.end() || !kind->is_string()) {
-            return engine::dataError(
-                label, kind == j.end() ? at : at + "/kind",
-                "expected \"kind\": \"Rail\", \"Prop\", \"Rope\" or \"Remove\"");
+            return engine::dataError(label, kind == j.end() ? at : at + "/kind",
+                                     "expected \"kind\": " + kindChoices());
         }
         Stroke s;
         s.kind = kind->get<std::string>();
@@ -124,8 +128,7 @@ engine::Result<Solution> parseSolution(std::string_view text, const std::string&
         if (keys.empty()) {
             return engine::dataError(
                 label, at + "/kind",
-                "unknown kind \"" + s.kind +
-                    "\" (expected \"Rail\", \"Prop\", \"Rope\" or \"Remove\")");
+                "unknown kind \"" + s.kind + "\" (expected " + kindChoices() + ")");
         }
         for (auto k = j.begin(); k != j.end(); ++k) {
             if (k.key() == "kind") {
@@ -214,7 +217,7 @@ engine::Status drawSolution(engine::Engine& eng, engine::ScriptedInput& input,
             return Error{"scene \"" + eng.sceneName() +
                          "\" has no camera on an object tagged \"MainCamera\""};
         }
-        if (s.kind == "Remove") {
+        if (parseElementKind(s.kind) == ElementKind::Remove) {
             input.tap(camera->worldToScreenPoint({s.at.x, s.at.y, 0}));
         } else {
             input.press(camera->worldToScreenPoint({s.from.x, s.from.y, 0}))

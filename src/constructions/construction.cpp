@@ -51,8 +51,11 @@ void Construction::describe(engine::TypeBuilder<Construction>& t) {
     t.op("Rotate", &Construction::Rotate);
 }
 
+std::optional<ElementKind> Construction::kind() const {
+    return parseElementKind(gameObject().tag());
+}
 bool Construction::isRope() const {
-    return gameObject().compareTag("Rope");
+    return kind() == ElementKind::Rope;
 }
 bool Construction::isBigPivot() const {
     return gameObject().compareTag("BigPivot");
@@ -89,13 +92,13 @@ void Construction::onCreated() {
     GameObject& self = gameObject();
     thisRigidBody2D = engine::Ref<RigidBody2D>(self.getComponent<RigidBody2D>());
     if (!isBigPivot()) {
-        if (GameObject* b = child("BeginPivot")) {
+        if (GameObject* b = child(kBeginPivotPart)) {
             beginPivot = b->ref();
         }
-        if (GameObject* e = child("EndPivot")) {
+        if (GameObject* e = child(kEndPivotPart)) {
             endPivot = e->ref();
         }
-        if (GameObject* m = child("Middle")) {
+        if (GameObject* m = child(kMiddlePart)) {
             middle = engine::Ref<engine::TiledSprite>(m->getComponent<engine::TiledSprite>());
             if (middle) {
                 middleDimensions_ = middle->dimensions;
@@ -130,7 +133,7 @@ void Construction::updateConstruction(float distance, float pixelDistance) {
         }
         length = middleDimensions_.x;
     } else {
-        if (GameObject* m = child("Middle")) {
+        if (GameObject* m = child(kMiddlePart)) {
             m->setLocalPosition({distance * 0.5f, 0, 0});
         }
         length = distance;
@@ -201,11 +204,11 @@ void Construction::createCollider() {
 void Construction::removeCollider() {
     GameObject& self = gameObject();
     BoxCollider2D* box = liveBox(self);
-    if (!box || self.compareTag("Rail")) {
+    if (!box || kind() == ElementKind::Rail) {
         return;
     }
     world().destroy(*box);
-    if (self.compareTag("Prop")) {
+    if (kind() == ElementKind::Prop) {
         if (RigidBody2D* body = thisRigidBody2D.get()) {
             const float p = pixelScale();
             body->setCenterOfMass({length / p * 0.5f, thickness() / p * 0.5f});
@@ -221,7 +224,7 @@ void Construction::CreatePivotCollider() {
                     c.radius = kRopePivotRadius;
                     c.offset = {0, 0};
                 });
-                o->setTag("Rope");
+                o->setTag(elementKindName(ElementKind::Rope));
             }
         }
         return;
@@ -269,9 +272,9 @@ void Construction::createPivots(int /*poolCount*/) {
     joinAt(endPivotPos, false, atEnd);
 
     if (isRope()) {
-        GameObject* b = child("BeginPivot");
-        GameObject* m = child("Middle");
-        GameObject* e = child("EndPivot");
+        GameObject* b = child(kBeginPivotPart);
+        GameObject* m = child(kMiddlePart);
+        GameObject* e = child(kEndPivotPart);
         RigidBody2D* bb = b ? b->getComponent<RigidBody2D>() : nullptr;
         RigidBody2D* mb = m ? m->getComponent<RigidBody2D>() : nullptr;
         RigidBody2D* eb = e ? e->getComponent<RigidBody2D>() : nullptr;
@@ -350,6 +353,36 @@ void Construction::joinAt(Vec2 point, bool beginSide,
     }
 }
 
+namespace {
+// Build mode's still body: kinematic, and without the velocity a kinematic body would keep from
+// the run. Out of the world, it no longer collides nor answers point queries.
+void holdStill(RigidBody2D& body, bool outOfWorld) {
+    body.setVelocity({0, 0});
+    body.setAngularVelocity(0);
+    body.setKinematic(true);
+    if (outOfWorld) {
+        body.setSimulated(false);
+    }
+}
+}  // namespace
+
+void Construction::holdBodies() {
+    if (!isRope()) {
+        // A rail's or prop's body stays in the world: the editor finds it by point queries.
+        if (RigidBody2D* body = gameObject().getComponent<RigidBody2D>()) {
+            holdStill(*body, false);
+        }
+        return;
+    }
+    // A rope's parts wait outside the world until createPivots lets them in.
+    for (const char* part : {kBeginPivotPart, kEndPivotPart, kMiddlePart}) {
+        GameObject* o = child(part);
+        if (RigidBody2D* body = o ? o->getComponent<RigidBody2D>() : nullptr) {
+            holdStill(*body, true);
+        }
+    }
+}
+
 void Construction::restore() {
     isBeginPivot = false;
     isEndPivot = false;
@@ -358,12 +391,8 @@ void Construction::restore() {
     RemovePivotColliders();
     createCollider();
     CreatePivotCollider();
+    holdBodies();
     if (!isRope()) {
-        if (RigidBody2D* body = thisRigidBody2D.get()) {
-            body->setVelocity({0, 0});
-            body->setAngularVelocity(0);
-            body->setKinematic(true);
-        }
         GameObject& self = gameObject();
         for (HingeJoint2D* h : self.getComponents<HingeJoint2D>()) {
             world().destroy(*h);
@@ -379,30 +408,17 @@ void Construction::restore() {
         }
         o->setPosition({at.x, at.y, float(zLevel)});
         o->setRotation(rotation);
-        if (RigidBody2D* body = o->getComponent<RigidBody2D>()) {
-            // Kinematic bodies keep their velocity; a rope must not start its next run moving.
-            body->setVelocity({0, 0});
-            body->setAngularVelocity(0);
-            body->setKinematic(true);
-            body->setSimulated(false);
-        }
         for (HingeJoint2D* h : o->getComponents<HingeJoint2D>()) {
             world().destroy(*h);
         }
     };
-    putBack("BeginPivot", beginPivotPos);
-    putBack("EndPivot", endPivotPos);
-    if (GameObject* m = child("Middle")) {
+    putBack(kBeginPivotPart, beginPivotPos);
+    putBack(kEndPivotPart, endPivotPos);
+    if (GameObject* m = child(kMiddlePart)) {
         for (DistanceJoint2D* d : m->getComponents<DistanceJoint2D>()) {
             world().destroy(*d);
         }
         m->setLocalPosition({length * 0.5f, 0, 0});
-        if (RigidBody2D* body = m->getComponent<RigidBody2D>()) {
-            body->setVelocity({0, 0});
-            body->setAngularVelocity(0);
-            body->setKinematic(true);
-            body->setSimulated(false);
-        }
     }
 }
 

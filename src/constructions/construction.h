@@ -5,8 +5,11 @@
 // circles; createPivots joins it to its neighbours for a run, restore puts it
 // back exactly where it was drawn.
 
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "constructions/element_kind.h"
 
 #include "platform/core/component.h"
 #include "platform/core/handles.h"
@@ -76,12 +79,17 @@ class Construction : public engine::Component {
     void RemovePivotColliders();
     // Joins the element to every neighbour found at its pivots and frees its bodies.
     void createPivots(int poolCount);
+    // Holds every body of the element still and kinematic, as build mode has them; a rope's
+    // parts also leave the physics world.
+    void holdBodies();
     // Drops the run's joints and puts the element back in its built state.
     void restore();
 
     // The middle sprite's dimensions in pixels; still known once baking has removed the sprite.
     engine::Vec2 middleDimensions() const;
 
+    // The kind its root's tag names; nothing for a big pivot or an unknown tag.
+    std::optional<ElementKind> kind() const;
     bool isRope() const;
     bool isBigPivot() const;
 

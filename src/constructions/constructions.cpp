@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "constructions/element_kind.h"
 #include "platform/core/world.h"
 #include "platform/physics2d/physics2d.h"
 #include "platform/physics3d/physics3d.h"
@@ -14,7 +15,7 @@ void Constructions::describe(engine::TypeBuilder<Constructions>& t) {
 
 void Constructions::createColliders() {
     props.clear();
-    for (engine::GameObject* o : world().findAllWithTag("Rail")) {
+    for (engine::GameObject* o : world().findAllWithTag(elementKindName(ElementKind::Rail))) {
         props.push_back(o->ref());
     }
     for (const engine::ObjectRef& ref : props) {

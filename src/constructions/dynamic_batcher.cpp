@@ -1,5 +1,6 @@
 #include "constructions/dynamic_batcher.h"
 
+#include "constructions/element_kind.h"
 #include "platform/core/world.h"
 #include "platform/physics3d/physics3d.h"
 
@@ -22,7 +23,7 @@ void DynamicBatcher::build() {
     const GameObject& self = gameObject();
     std::vector<BatchedSprite> entries;
     entries.reserve(3);
-    for (const char* part : {"Middle", "BeginPivot", "EndPivot"}) {
+    for (const char* part : {kMiddlePart, kBeginPivotPart, kEndPivotPart}) {
         entries.push_back(FillBatchedSprite(self.findChild(part), m));
     }
     b->batchedSprites = std::move(entries);

@@ -1,12 +1,13 @@
 #include "editor/drag_tint.h"
 
+#include "constructions/element_kind.h"
 #include "platform/core/world.h"
 #include "platform/toolkit/lines.h"
 #include "platform/toolkit/sprites.h"
 
 void DragTint::follow(engine::GameObject& element) {
     targets_.clear();
-    for (const char* part : {"Middle", "BeginPivot", "EndPivot"}) {
+    for (const char* part : {kMiddlePart, kBeginPivotPart, kEndPivotPart}) {
         if (const engine::GameObject* o = element.findChild(part)) {
             for (engine::BaseSprite* s : o->getComponents<engine::BaseSprite>()) {
                 targets_.push_back({engine::Ref<engine::BaseSprite>(s), {}, s->color});

@@ -4,7 +4,9 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "constructions/commit_element.h"
 #include "constructions/construction.h"
+#include "constructions/element_kind.h"
 #include "constructions/pool.h"
 #include "constructions/utils.h"
 #include "level/global_vars.h"
@@ -108,13 +110,8 @@ void TouchActions::onUpdate() {
     if (pressed) {
         engine().log().debug("mDown");
         if (const Level* l = level.get(); l && globalVars) {
-            const std::string& kind = globalVars->buildType;
-            if (kind == "Rail") {
-                constrsLimit = l->rails;
-            } else if (kind == "Prop") {
-                constrsLimit = l->props;
-            } else if (kind == "Rope") {
-                constrsLimit = l->ropes;
+            if (const std::optional<ElementKind> kind = buildKind()) {
+                constrsLimit = l->allowance(*kind).value_or(constrsLimit);
             }
         }
         touchDown();
@@ -163,7 +160,7 @@ void TouchActions::touchDown() {
         return;
     }
     beginPos = camera->screenToWorldPoint(in->pointerPosition());
-    if (globalVars && globalVars->buildType != "Remove") {
+    if (globalVars && !removing()) {
         startElement();
     }
 }
@@ -179,7 +176,7 @@ void TouchActions::touchMoved() {
     }
     endPosCam = camera->screenToWorldPoint(input()->pointerPosition());
     endPos = Utils::roundToGrid(endPosCam, gridSize);
-    if (drawing() && globalVars && globalVars->buildType != "Remove") {
+    if (drawing() && globalVars && !removing()) {
         dragElement();
         return;
     }
@@ -255,7 +252,7 @@ void TouchActions::clampToBounds() {
 void TouchActions::touchUp() {
     const bool control = overControl();
     if (!input()->pointerHeld() && globalVars) {
-        if (globalVars->buildType != "Remove") {
+        if (!removing()) {
             releaseElement();
         } else {
             removeTapped(control);
@@ -270,17 +267,34 @@ void TouchActions::touchUp() {
 
 void TouchActions::startElement() {
     touchPivotPos = nearPivot(beginPos);
-    if (samePoint(touchPivotPos, kNoPivot) || constrsLimit < 1 || globalVars->levelStart) {
+    if (samePoint(touchPivotPos, kNoPivot)) {
         return;
     }
-    auto made = engine().instantiate("Prefabs/Constructions/" + globalVars->buildType);
+    const std::optional<ElementKind> kind = buildKind();
+    if (!kind) {
+        error("GlobalVars.buildType \"" + globalVars->buildType +
+              "\" is no element kind; nothing is drawn");
+        return;
+    }
+    if (constrsLimit < 1 || globalVars->levelStart) {
+        return;
+    }
+    const char* path = elementKindInfo(*kind).templatePath;
+    if (!path) {
+        return;  // removal draws nothing
+    }
+    auto made = engine().instantiate(path);
     if (!made.ok()) {
+        error("element template \"" + std::string(path) + "\" cannot be built (" +
+              made.error().message + "); nothing is drawn");
         return;
     }
     GameObject* o = made->get();
     Construction* c = o ? o->getComponent<Construction>() : nullptr;
     if (!c) {
         // Not an element: leave nothing behind and let the gesture hold.
+        error("element template \"" + std::string(path) +
+              "\" has no Construction on its root; nothing is drawn");
         if (o) {
             world().destroy(*o);
         }
@@ -335,38 +349,20 @@ TouchActions::Outcome TouchActions::releaseOutcome() const {
     if (!drawing()) {
         return Outcome::Nothing;
     }
-    const Construction& c = *cOptions.get();
-    if (c.length > 0) {
-        const Pool* p = pool.get();
-        return p && p->joinsPlacedPair(touchPivotPos.xy(), endPos.xy()) ? Outcome::Duplicate
-                                                                        : Outcome::Keep;
-    }
-    // A press on a pivot that never left it.
-    return c.length == 0 ? Outcome::ZeroLength : Outcome::Nothing;
+    return commitOutcome(*cOptions.get(), pool.get(), touchPivotPos.xy(), endPos.xy());
 }
 
 void TouchActions::releaseElement() {
-    const Outcome outcome = releaseOutcome();
-    if (outcome != Outcome::Nothing) {
-        Construction& c = *cOptions.get();
-        GameObject& o = *construction.get();
-        if (outcome != Outcome::ZeroLength) {
-            c.beginPivotPos = touchPivotPos.xy();
-            c.endPivotPos = endPos.xy();
-        }
-        if (outcome == Outcome::Keep) {
-            // Back to its own colours before build bakes them into the batch.
-            tint_.release();
-            c.build();
-            if (Pool* p = pool.get()) {
-                p->addConstruction(o);
-            }
-            changeAllowance(globalVars->buildType, -1);
-        } else {
-            world().destroy(o);
+    // Back to its own colours before build bakes them into the batch.
+    tint_.release();
+    if (drawing()) {
+        const Outcome outcome =
+            commitElement(*cOptions.get(), pool.get(), touchPivotPos.xy(), endPos.xy());
+        const std::optional<ElementKind> kind = buildKind();
+        if (Level* l = level.get(); l && kind && outcome == Outcome::Keep) {
+            l->spendAllowance(*kind);
         }
     }
-    tint_.release();
     construction = {};
     cOptions = {};
 }
@@ -395,35 +391,22 @@ void TouchActions::removeTapped(bool overControl) {
         if (!entry || entry != tapped) {
             continue;
         }
-        changeAllowance(entry->tag(), +1);
+        if (Level* l = level.get()) {
+            if (const std::optional<ElementKind> kind = parseElementKind(entry->tag())) {
+                l->giveBackAllowance(*kind);
+            }
+        }
         world().destroy(*entry);
         p->constructions[k] = {};
     }
 }
 
-void TouchActions::changeAllowance(const std::string& kind, int delta) {
-    Level* l = level.get();
-    if (!l) {
-        return;
-    }
-    int* allowance = nullptr;
-    engine::TextMesh* text = nullptr;
-    if (kind == "Rail") {
-        allowance = &l->rails;
-        text = l->railText.get();
-    } else if (kind == "Prop") {
-        allowance = &l->props;
-        text = l->propText.get();
-    } else if (kind == "Rope") {
-        allowance = &l->ropes;
-        text = l->ropeText.get();
-    } else {
-        return;
-    }
-    *allowance += delta;
-    if (text) {
-        text->setText(std::to_string(*allowance));
-    }
+std::optional<ElementKind> TouchActions::buildKind() const {
+    return globalVars ? parseElementKind(globalVars->buildType) : std::nullopt;
+}
+
+bool TouchActions::removing() const {
+    return buildKind() == ElementKind::Remove;
 }
 
 Vec3 TouchActions::nearPivot(Vec3 touchPos) const {

@@ -5,9 +5,13 @@
 // placed element, a one-finger pan or a two-finger pinch zoom; the camera
 // never leaves the rectangle of the four bound markers.
 
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "constructions/commit_element.h"
+#include "constructions/element_kind.h"
+#include "constructions/report_once.h"
 #include "editor/drag_tint.h"
 #include "platform/core/component.h"
 #include "platform/core/handles.h"
@@ -60,7 +64,7 @@ class TouchActions : public engine::Component {
 
     // What letting go now would do with the element being drawn. The release acts on it and the
     // drag shows it, so what the player sees is what the release does.
-    enum class Outcome { Nothing, Keep, Duplicate, ZeroLength };
+    using Outcome = CommitOutcome;
     Outcome releaseOutcome() const;
 
     // The fields a level scene sets.
@@ -94,8 +98,12 @@ class TouchActions : public engine::Component {
     const engine::Input* input() const;
     engine::Camera* ownCamera() const;
     engine::ToolkitCamera* ownToolkitCamera() const;
-    // Adds delta to the allowance of kind and shows the new number.
-    void changeAllowance(const std::string& kind, int delta);
+    // The kind the game state names for the next gesture; nothing for an unknown word.
+    std::optional<ElementKind> buildKind() const;
+    bool removing() const;
+
+    void error(const std::string& problem) { report_.error(*this, "TouchActions", problem); }
 
     DragTint tint_;  // the element being drawn shows whether it would be kept
+    ReportOnce report_;
 };

@@ -3,7 +3,7 @@
 // brakes the vehicle; a wheel also starts the countdown, at whose end progress
 // is saved and the level-complete panel is called up.
 
-#include "level/report_once.h"
+#include "constructions/report_once.h"
 #include "platform/core/component.h"
 #include "platform/core/handles.h"
 #include "platform/data/registry.h"

@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "platform/engine/engine.h"
+#include "platform/store/settings_store.h"
 
 std::optional<bool> readSwitchWord(std::string_view stored) {
     const auto blank = [](unsigned char c) { return std::isspace(c) != 0; };
@@ -39,23 +40,33 @@ void GlobalVars::describe(engine::TypeBuilder<GlobalVars>& t) {
     t.op("save", &GlobalVars::save);
 }
 
-bool GlobalVars::readSwitch(const char* key, bool current) {
-    const std::string stored = engine().store().getString(key, "");
-    if (const std::optional<bool> on = readSwitchWord(stored)) {
-        return *on;
+StoredSwitch readStoredSwitch(const engine::SettingsStore& store, std::string_view key,
+                              bool current) {
+    if (!store.hasKey(key)) {
+        return {current, {}};
     }
-    // Nothing of ours writes such a value; keep what we have rather than guess.
-    engine().log().error(engine().store().location() + ": key \"" + key + "\" holds \"" + stored +
+    const std::string stored = store.getString(key, "");
+    if (const std::optional<bool> on = readSwitchWord(stored)) {
+        return {*on, {}};
+    }
+    return {current, store.location() + ": key \"" + std::string(key) + "\" holds \"" + stored +
                          "\", which is neither True nor False; keeping " +
-                         (current ? "on" : "off"));
-    return current;
+                         (current ? "on" : "off")};
+}
+
+bool GlobalVars::readSwitch(const char* key, bool current) {
+    const StoredSwitch read = readStoredSwitch(engine().store(), key, current);
+    if (!read.problem.empty()) {
+        engine().log().error(read.problem);
+    }
+    return read.on;
 }
 
 void GlobalVars::load() {
     engine::SettingsStore& store = engine().store();
-    if (store.hasKey("Levels") && store.hasKey("sounds") && store.hasKey("music")) {
+    if (store.hasKey("Levels") && store.hasKey(kSoundsKey) && store.hasKey("music")) {
         levelsPass = store.getInt("Levels", levelsPass);
-        sounds = readSwitch("sounds", sounds);
+        sounds = readSwitch(kSoundsKey, sounds);
         music = readSwitch("music", music);
         engine().uiAudio().setEnabled(sounds);
     }
@@ -70,7 +81,7 @@ void GlobalVars::save() {
         if (level >= levelsPass) {
             store.setInt("Levels", level);
         }
-        store.setString("sounds", sounds ? "True" : "False");
+        store.setString(kSoundsKey, sounds ? "True" : "False");
         store.setString("music", music ? "True" : "False");
         engine().uiAudio().setEnabled(sounds);
         store.setInt("Skip", levelsSkip);

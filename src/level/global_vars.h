@@ -8,28 +8,48 @@
 #include <string_view>
 #include <vector>
 
+#include "constructions/element_kind.h"
 #include "constructions/sound_switch.h"
 #include "platform/core/component.h"
 #include "platform/core/handles.h"
 #include "platform/data/registry.h"
 
+namespace engine {
+class SettingsStore;
+}
+
 // A stored switch: "True" or "False" in any letter case, surrounding blanks ignored;
 // nothing for any other text.
 std::optional<bool> readSwitchWord(std::string_view stored);
 
+// A switch as the game reads it from the store. A missing key keeps current; so does a text that
+// is no switch word, and problem then names the store file, the key and the text. Nothing of
+// ours writes such a text, so the game keeps what it has rather than guess.
+struct StoredSwitch {
+    bool on;
+    std::string problem;  // empty when the stored text was fine or absent
+};
+StoredSwitch readStoredSwitch(const engine::SettingsStore& store, std::string_view key,
+                              bool current);
+
 class GlobalVars : public SoundSwitch {
   public:
+    // The sound-effects switch's store key, and its value in a fresh scene.
+    static constexpr const char* kSoundsKey = "sounds";
+    static constexpr bool kSoundsAtStart = true;
+
     int level = 1;
     int vehicle = 1;  // kept for scene data; the chosen vehicle lives in the store
     bool levelStart = false;
-    std::vector<std::string> constructionTypes{"Rail", "Prop"};
-    std::string buildType = "Rail";
+    std::vector<std::string> constructionTypes{elementKindName(ElementKind::Rail),
+                                               elementKindName(ElementKind::Prop)};
+    std::string buildType = elementKindName(ElementKind::Rail);
     std::string currentCar = "Vehicle1";
     std::vector<engine::ObjectRef> bigPivotsList;
     std::vector<engine::ObjectRef> pivotsList;
     int levelsSkip = 5;
     int levelsPass = 0;
-    bool sounds = true;
+    bool sounds = kSoundsAtStart;
     bool music = true;
 
     // Reads progress, switches and the skip allowance from the store. Progress and the

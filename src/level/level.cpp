@@ -10,7 +10,6 @@
 #include "level/smooth_follow.h"
 #include "level/vehicle.h"
 #include "platform/engine/engine.h"
-#include "platform/physics2d/physics2d.h"
 #include "platform/toolkit/sprites.h"
 
 namespace {
@@ -57,9 +56,9 @@ engine::Ref<engine::TextMesh> Level::findText(const char* objectName, bool onChi
 
 void Level::onStart() {
     levelText = findText("Level number text", false);
-    railText = findText("2_Rail button", true);
-    propText = findText("1_Prop button", true);
-    ropeText = findText("3_Rope button", true);
+    for (ElementKind kind : {ElementKind::Rail, ElementKind::Prop, ElementKind::Rope}) {
+        this->*counter(kind).text = findText(elementKindInfo(kind).button, true);
+    }
 
     if (endLevel) {
         if (engine::GameObject* next = world().find("Next button")) {
@@ -72,14 +71,8 @@ void Level::onStart() {
     if (levelText) {
         levelText->setText("Level: " + std::to_string(levelNumber));
     }
-    if (railText) {
-        railText->setText(std::to_string(rails));
-    }
-    if (propText) {
-        propText->setText(std::to_string(props));
-    }
-    if (ropeText) {
-        ropeText->setText(std::to_string(ropes));
+    for (ElementKind kind : {ElementKind::Rail, ElementKind::Prop, ElementKind::Rope}) {
+        showAllowance(kind);
     }
 
     engine::GameObject* scripts = world().find("Scripts");
@@ -197,21 +190,7 @@ void Level::startLevel() {
 
     for (const Placed& e : elements) {
         e.construction->removeCollider();
-        engine::GameObject* o = e.object;
-        if (!o->compareTag("Rope")) {
-            if (auto* body = o->getComponent<engine::RigidBody2D>()) {
-                body->setKinematic(true);
-            }
-            continue;
-        }
-        for (const char* part : {"BeginPivot", "EndPivot", "Middle"}) {
-            engine::GameObject* child = o->findChild(part);
-            auto* body = child ? child->getComponent<engine::RigidBody2D>() : nullptr;
-            if (body) {
-                body->setKinematic(true);
-                body->setSimulated(false);
-            }
-        }
+        e.construction->holdBodies();
     }
 
     auto eachPlane = [this](void (PlaneConstruction::*step)()) {
@@ -263,28 +242,72 @@ void Level::nextLevel() {
     engine().loadScene("Level" + std::to_string(levelNumber + 1));
 }
 
-void Level::setBuildType(const char* kind) {
+Level::Counter Level::counter(ElementKind kind) {
+    switch (elementKindInfo(kind).allowance) {
+        case Allowance::Rails:
+            return {&Level::rails, &Level::railText};
+        case Allowance::Props:
+            return {&Level::props, &Level::propText};
+        case Allowance::Ropes:
+            return {&Level::ropes, &Level::ropeText};
+        case Allowance::None:
+            break;
+    }
+    return {nullptr, nullptr};
+}
+
+std::optional<int> Level::allowance(ElementKind kind) const {
+    const Counter c = counter(kind);
+    return c.count ? std::optional<int>(this->*c.count) : std::nullopt;
+}
+
+void Level::showAllowance(ElementKind kind) {
+    const Counter c = counter(kind);
+    if (!c.count) {
+        return;
+    }
+    if (engine::TextMesh* text = (this->*c.text).get()) {
+        text->setText(std::to_string(this->*c.count));
+    }
+}
+
+void Level::changeAllowance(ElementKind kind, int delta) {
+    if (const Counter c = counter(kind); c.count) {
+        this->*c.count += delta;
+        showAllowance(kind);
+    }
+}
+
+void Level::spendAllowance(ElementKind kind) {
+    changeAllowance(kind, -1);
+}
+
+void Level::giveBackAllowance(ElementKind kind) {
+    changeAllowance(kind, +1);
+}
+
+void Level::setBuildType(ElementKind kind) {
     if (GlobalVars* vars = globalVars_.get()) {
-        vars->buildType = kind;
+        vars->buildType = elementKindName(kind);
     } else {
         error("no GlobalVars on an object named \"Scripts\"; the element kind is not kept");
     }
 }
 
 void Level::setRail() {
-    setBuildType("Rail");
+    setBuildType(ElementKind::Rail);
 }
 
 void Level::setProp() {
-    setBuildType("Prop");
+    setBuildType(ElementKind::Prop);
 }
 
 void Level::setRope() {
-    setBuildType("Rope");
+    setBuildType(ElementKind::Rope);
 }
 
 void Level::setRemove() {
-    setBuildType("Remove");
+    setBuildType(ElementKind::Remove);
 }
 
 void Level::OnDeactivate() {

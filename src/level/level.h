@@ -2,10 +2,12 @@
 // The level controller: shows the level number and the allowances, spawns the
 // chosen vehicle, and switches the level between build mode and run mode.
 
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "level/report_once.h"
+#include "constructions/element_kind.h"
+#include "constructions/report_once.h"
 #include "platform/core/component.h"
 #include "platform/core/handles.h"
 #include "platform/data/registry.h"
@@ -52,6 +54,13 @@ class Level : public engine::Component {
     // Removes the "NextLevel" registration.
     void OnDeactivate();
 
+    // What is left of the allowance kind spends; nothing for Remove, which spends none.
+    std::optional<int> allowance(ElementKind kind) const;
+    // One element of kind placed or removed: the allowance goes down or up by one and its
+    // text shows the new number. Nothing for Remove.
+    void spendAllowance(ElementKind kind);
+    void giveBackAllowance(ElementKind kind);
+
     // The vehicle now in the scene, or nullptr; valid for this call.
     Vehicle* vehicle() const;
     static void describe(engine::TypeBuilder<Level>& t);
@@ -61,7 +70,15 @@ class Level : public engine::Component {
 
   private:
     engine::Ref<engine::TextMesh> findText(const char* objectName, bool onChildren);
-    void setBuildType(const char* kind);
+    void setBuildType(ElementKind kind);
+    // The counter and the text of the allowance kind spends; both null for Remove.
+    struct Counter {
+        int Level::*count;
+        engine::Ref<engine::TextMesh> Level::*text;
+    };
+    static Counter counter(ElementKind kind);
+    void changeAllowance(ElementKind kind, int delta);
+    void showAllowance(ElementKind kind);
     // A placed element under its pool key; the pointers are valid for the calling operation.
     struct Placed {
         int key;

@@ -3,7 +3,7 @@
 // move in the level's plane and turn about the axis out of it during a run, and
 // put back where it started when the run ends.
 
-#include "level/report_once.h"
+#include "constructions/report_once.h"
 #include "platform/core/component.h"
 #include "platform/core/math.h"
 #include "platform/data/registry.h"

@@ -3,7 +3,7 @@
 // damped lag and never shows anything beyond the level's four bound markers.
 // CameraZoom is an empty marker component.
 
-#include "level/report_once.h"
+#include "constructions/report_once.h"
 #include "platform/core/component.h"
 #include "platform/core/handles.h"
 #include "platform/core/math.h"

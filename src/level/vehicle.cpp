@@ -6,13 +6,25 @@
 #include "platform/physics3d/physics3d.h"
 #include "platform/sound/audio_source.h"
 
-bool soundEffectsOn(const engine::SettingsStore& store) {
-    if (!store.hasKey("sounds")) {
-        return true;
-    }
-    // Read as GlobalVars reads the switch; anything but a true word is off.
-    return readSwitchWord(store.getString("sounds", "")).value_or(false);
+StoredSwitch soundEffects(const engine::SettingsStore& store) {
+    // Read as a fresh scene's game state reads the switch, so both agree on any stored text.
+    return readStoredSwitch(store, GlobalVars::kSoundsKey, GlobalVars::kSoundsAtStart);
 }
+
+bool soundEffectsOn(const engine::SettingsStore& store) {
+    return soundEffects(store).on;
+}
+
+namespace {
+// The switch at the moment of playing; a bad stored text is reported once by the player.
+bool soundEffectsOn(const engine::Component& player, ReportOnce& report, std::string_view type) {
+    const StoredSwitch read = soundEffects(player.engine().store());
+    if (!read.problem.empty()) {
+        report.error(player, type, read.problem);
+    }
+    return read.on;
+}
+}  // namespace
 
 void Vehicle::describe(engine::TypeBuilder<Vehicle>& t) {
     t.field("velocity", &Vehicle::velocity);
@@ -71,7 +83,7 @@ void Vehicle::run() {
             w->setMotor(motors[i].motorSpeed, motors[i].maxMotorTorque);
         }
     }
-    if (soundEffectsOn(engine().store())) {
+    if (soundEffectsOn(*this, report_, "Vehicle")) {
         if (engine::AudioSource* source = engineSource()) {
             source->play();
         }
@@ -84,7 +96,7 @@ void EngineSound::describe(engine::TypeBuilder<EngineSound>& t) {
 }
 
 void EngineSound::PlaySound(const std::string& /*clip*/) {
-    if (!soundEffectsOn(engine().store())) {
+    if (!soundEffectsOn(*this, report_, "EngineSound")) {
         return;
     }
     if (engine::AudioSource* source = engineSound.get()) {

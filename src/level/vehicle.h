@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "level/report_once.h"
+#include "constructions/report_once.h"
 #include "platform/core/component.h"
 #include "platform/core/handles.h"
 #include "platform/data/registry.h"
@@ -17,9 +17,12 @@ class RigidBody2D;
 class SettingsStore;
 class WheelJoint2D;
 }  // namespace engine
+struct StoredSwitch;
 
-// True when sound effects are on: the store has no "sounds" key, or its text reads as "true"
-// in any letter case. Read at the moment of playing; GlobalVars.sounds is not consulted.
+// The sound-effects switch as the store holds it at the moment of playing, read by the game
+// state's rule for a fresh scene: no key or a text that is no switch word reads as on (with the
+// problem told). GlobalVars.sounds is not consulted.
+StoredSwitch soundEffects(const engine::SettingsStore& store);
 bool soundEffectsOn(const engine::SettingsStore& store);
 
 // One wheel's motor as the vehicle sets it: deg/s of the wheel against the body, and N·m.

@@ -4,6 +4,7 @@
 
 #include <numbers>
 
+#include "constructions/commit_element.h"
 #include "platform/camera/toolkit_camera.h"
 #include "platform/toolkit/sprites.h"
 
@@ -27,7 +28,12 @@ std::string levelScene(const std::vector<engine::Vec2>& bigPivots, float bigPivo
 }
 
 Construction* BridgeKit::stretch(const std::string& kind, engine::Vec2 from, engine::Vec2 to) {
-    auto made = game_.engine().instantiate("Prefabs/Constructions/" + kind, {from.x, from.y, 0},
+    const std::optional<ElementKind> k = parseElementKind(kind);
+    EXPECT_TRUE(k && *k != ElementKind::Remove) << kind << " is no element to draw";
+    if (!k || *k == ElementKind::Remove) {
+        return nullptr;
+    }
+    auto made = game_.engine().instantiate(elementKindInfo(*k).templatePath, {from.x, from.y, 0},
                                            engine::Quat{});
     EXPECT_TRUE(made.ok()) << (made.ok() ? "" : made.error().message);
     if (!made.ok()) {
@@ -49,13 +55,7 @@ Construction* BridgeKit::draw(const std::string& kind, engine::Vec2 from, engine
     if (!c) {
         return nullptr;
     }
-    if (c->length == 0 || pool().isDuplicateConstruction(c->gameObject())) {
-        game_.world().destroy(c->gameObject());
-        return nullptr;
-    }
-    c->build();
-    pool().addConstruction(c->gameObject());
-    return c;
+    return commitElement(*c, &pool(), from, to) == CommitOutcome::Keep ? c : nullptr;
 }
 
 std::vector<Construction*> BridgeKit::placed() {

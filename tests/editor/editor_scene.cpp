@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "constructions/element_kind.h"
 #include "platform/camera/toolkit_camera.h"
 #include "platform/engine/engine.h"
 #include "platform/toolkit/sprites.h"
@@ -90,6 +91,15 @@ std::string editorScene(const std::vector<Vec2>& bigPivots, Bounds b, Allowances
 }
 
 EditorRig::EditorRig(const std::vector<Vec2>& bigPivots, Bounds bounds, Allowances allowances) {
+    start(bigPivots, bounds, allowances);
+}
+
+EditorRig::EditorRig(const std::filesystem::path& assetRoot, const std::vector<Vec2>& bigPivots)
+    : game(assetRoot) {
+    start(bigPivots, {}, {});
+}
+
+void EditorRig::start(const std::vector<Vec2>& bigPivots, Bounds bounds, Allowances allowances) {
     game.engine().addSystem(&input);
     game.load(editorScene(bigPivots, bounds, allowances), "Level1");
     game.frame();
@@ -101,8 +111,7 @@ float EditorRig::zoomFactor() {
 }
 
 std::string EditorRig::shown(const std::string& kind) {
-    const char* names[] = {"2_Rail button", "1_Prop button", "3_Rope button"};
-    const char* name = kind == "Rail" ? names[0] : kind == "Prop" ? names[1] : names[2];
+    const char* name = elementKindInfo(parseElementKind(kind).value()).button;
     return game.component<engine::TextMesh>(name)->text;
 }
 

@@ -4,6 +4,7 @@
 // the editor; a "GameMenu" camera with one control on the layer "GUI"; four bound markers;
 // big pivots. Gestures are played by a ScriptedInput that can also put extra fingers down.
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -54,6 +55,8 @@ class EditorRig {
     // Loads editorScene(bigPivots, bounds, allowances) and runs its first frame.
     explicit EditorRig(const std::vector<engine::Vec2>& bigPivots = {}, Bounds bounds = {},
                        Allowances allowances = {});
+    // The same level over another resource root, for templates that go wrong.
+    EditorRig(const std::filesystem::path& assetRoot, const std::vector<engine::Vec2>& bigPivots);
 
     // The editor under test, on the level camera.
     TouchActions& editor() { return *game.component<TouchActions>("Level camera"); }
@@ -86,6 +89,8 @@ class EditorRig {
     testing_support::TestGame game;
 
   private:
+    void start(const std::vector<engine::Vec2>& bigPivots, Bounds bounds, Allowances allowances);
+
     size_t logStart_ = 0;
 };
 

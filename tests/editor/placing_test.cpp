@@ -7,6 +7,7 @@
 #include <string>
 
 #include "editor/editor_scene.h"
+#include "support/temp_dir.h"
 
 using editor_testing::EditorRig;
 using engine::Vec2;
@@ -55,6 +56,39 @@ TEST(PlacingTest, ACommittedElementSpendsOneOfItsKindsAllowance) {
         EXPECT_NEAR(zAngle(e), 26.56505f, 1e-3f) << c.kind;
         EXPECT_EQ(rig.shown(c.kind), std::to_string(c.left)) << c.kind;
         EXPECT_FALSE(rig.editor().construction) << c.kind;
+    }
+}
+
+// A kind whose template cannot make an element draws nothing, spends nothing and says why once,
+// however often the player tries.
+TEST(PlacingTest, AnElementThatCannotBeMadeIsReportedOnceAndDrawsNothing) {
+    testing_support::TempDir assets;
+    std::filesystem::copy(testing_support::shippedAssets(), assets.path(),
+                          std::filesystem::copy_options::recursive);
+    assets.write("Prefabs/Constructions/Rail.json", R"({"name": "Rail", "components": [)");
+    assets.write("Prefabs/Constructions/Prop.json", R"({"name": "Prop", "tag": "Prop"})");
+    struct Case {
+        const char* kind;
+        const char* named;  // what the error line must name
+        const char* why;
+    };
+    for (const Case& c : {Case{"Rail", "\"Prefabs/Constructions/Rail\"", "cannot be built ("},
+                          Case{"Prop", "\"Prefabs/Constructions/Prop\"", "has no Construction"},
+                          Case{"Plank", "buildType \"Plank\"", "is no element kind"}}) {
+        SCOPED_TRACE(c.kind);
+        EditorRig rig(assets.path(), {{0, 0}});
+        rig.vars().buildType = c.kind;
+        const size_t before = rig.game.log.texts(engine::LogLevel::Error).size();
+        draw(rig, {0, 0}, {2, 0});
+        draw(rig, {0, 0}, {0, 2});
+        EXPECT_TRUE(rig.placed().empty());
+        EXPECT_EQ(rig.countTagged(c.kind), 0);
+        EXPECT_EQ(rig.shown("Rail"), "3");
+        EXPECT_EQ(rig.shown("Prop"), "2");
+        const auto errors = rig.game.log.texts(engine::LogLevel::Error);
+        ASSERT_EQ(errors.size(), before + 1);
+        EXPECT_NE(errors.back().find(c.named), std::string::npos) << errors.back();
+        EXPECT_NE(errors.back().find(c.why), std::string::npos) << errors.back();
     }
 }
 

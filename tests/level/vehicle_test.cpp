@@ -7,6 +7,7 @@
 #include <cmath>
 #include <string>
 
+#include "level/global_vars.h"
 #include "platform/engine/engine.h"
 #include "platform/physics2d/physics2d.h"
 #include "platform/physics3d/physics3d.h"
@@ -139,11 +140,14 @@ TEST(VehicleTest, EngineSoundFollowsTheStoredSwitchAtTheMomentOfPlaying) {
     struct Case {
         const char* stored;  // nullptr: no "sounds" key
         bool on;
+        bool reported;  // a text that is no switch word keeps the fresh scene's "on" and says so
     };
     for (const Case& c :
-         {Case{nullptr, true}, Case{"True", true}, Case{"true", true}, Case{"TRUE", true},
-          Case{"False", false}, Case{"false", false}, Case{"FALSE", false}, Case{"maybe", false}}) {
-        SCOPED_TRACE(c.stored ? c.stored : "(absent)");
+         {Case{nullptr, true, false}, Case{"True", true, false}, Case{"true", true, false},
+          Case{"TRUE", true, false}, Case{"False", false, false}, Case{"false", false, false},
+          Case{"FALSE", false, false}, Case{" False ", false, false}, Case{"maybe", true, true},
+          Case{"", true, true}, Case{"0", true, true}}) {
+        SCOPED_TRACE(c.stored ? std::string("\"") + c.stored + "\"" : "(absent)");
         TestGame game;
         ASSERT_TRUE(game.load(kCart));
         game.frame();
@@ -151,8 +155,32 @@ TEST(VehicleTest, EngineSoundFollowsTheStoredSwitchAtTheMomentOfPlaying) {
             game.store.seedString("sounds", c.stored);  // after load: read when playing
         }
         EXPECT_EQ(soundEffectsOn(game.store), c.on);
-        game.component<Vehicle>("Cart")->run();
+        Vehicle& v = *game.component<Vehicle>("Cart");
+        v.run();
         EXPECT_EQ(engineOf(game, "Cart").isPlaying(), c.on);
+        v.breaks();
+        v.run();  // every run reads the store again, and a bad text is told once
+        EXPECT_EQ(engineOf(game, "Cart").isPlaying(), c.on);
+        const auto errors = game.log.texts(engine::LogLevel::Error);
+        ASSERT_EQ(errors.size(), c.reported ? 1u : 0u);
+        if (c.reported) {
+            EXPECT_NE(errors[0].find(game.store.location() + ": key \"sounds\""), std::string::npos)
+                << errors[0];
+        }
+    }
+}
+
+// The game state of a fresh scene and the engine sound read any stored switch alike.
+TEST(VehicleTest, TheGameStateAndTheEngineSoundAgreeOnTheStoredSwitch) {
+    for (const char* stored : {"True", "false", "maybe", ""}) {
+        SCOPED_TRACE(std::string("\"") + stored + "\"");
+        TestGame game;
+        game.store.seedInt("Levels", 1);
+        game.store.seedString("sounds", stored);
+        game.store.seedString("music", "True");
+        ASSERT_TRUE(game.load(R"({"objects": [{"name": "Scripts", "components": [
+          {"type": "GlobalVars"}]}]})"));
+        EXPECT_EQ(game.component<GlobalVars>("Scripts")->sounds, soundEffectsOn(game.store));
     }
 }
 

@@ -1,4 +1,4 @@
-#include "level/report_once.h"
+#include "constructions/report_once.h"
 
 #include "platform/engine/engine.h"
 
