@@ -1,0 +1,21 @@
+#include "platform/core/format.h"
+
+#include <cstdio>
+
+namespace engine {
+
+std::string toText(float v) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%g", double(v));
+    return buf;
+}
+
+std::string toText(Vec2 v) {
+    return "[" + toText(v.x) + ", " + toText(v.y) + "]";
+}
+
+std::string toText(Vec3 v) {
+    return "(" + toText(v.x) + ", " + toText(v.y) + ", " + toText(v.z) + ")";
+}
+
+}  // namespace engine
