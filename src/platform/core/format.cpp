@@ -18,4 +18,12 @@ std::string toText(Vec3 v) {
     return "(" + toText(v.x) + ", " + toText(v.y) + ", " + toText(v.z) + ")";
 }
 
+std::string componentPlace(std::string_view type, std::string_view objectName) {
+    std::string out(type);
+    out += " on \"";
+    out += objectName;
+    out += '"';
+    return out;
+}
+
 }  // namespace engine

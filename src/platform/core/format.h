@@ -16,4 +16,7 @@ std::string toText(Vec2 v);
 // "(1, 2, 3)".
 std::string toText(Vec3 v);
 
+// "RigidBody2D on "Crate"": which component a message is about.
+std::string componentPlace(std::string_view type, std::string_view objectName);
+
 }  // namespace engine

@@ -19,13 +19,13 @@ bool finite(Vec2 v) {
 
 // Logs a value refused from a call; the component keeps its old value.
 void refuseCall(const Component& c, const std::string& problem) {
-    c.engine().log().error(std::string(physicsTypeName(c)) + " on \"" + c.gameObject().name() +
-                           "\": " + problem + "; the old value is kept");
+    c.engine().log().error(componentPlace(physicsTypeName(c), c.gameObject().name()) + ": " +
+                           problem + "; the old value is kept");
 }
 
 void reportNoSystem(const Component& c) {
-    c.engine().log().error(std::string(physicsTypeName(c)) + " on \"" + c.gameObject().name() +
-                           "\": no Physics2D system was added to the engine; it does nothing");
+    c.engine().log().error(componentPlace(physicsTypeName(c), c.gameObject().name()) + ": " +
+                           "no Physics2D system was added to the engine; it does nothing");
 }
 
 template <class T>

@@ -199,8 +199,7 @@ Physics2D::Impl::Body* Physics2D::Impl::bodyRec(uint32_t handle) {
 }
 
 void Physics2D::Impl::refuse(const Component& c, const std::string& problem) {
-    engine.log().error(std::string(physicsTypeName(c)) + " on \"" + c.gameObject().name() +
-                       "\": " + problem);
+    engine.log().error(componentPlace(physicsTypeName(c), c.gameObject().name()) + ": " + problem);
 }
 
 void Physics2D::Impl::noteCollider(Collider& rec, const Collider2D& c, const std::string& problem) {

@@ -17,7 +17,7 @@ inline std::string who(const char* type, const GameObject& obj) {
     for (const GameObject* p = obj.parent(); p; p = p->parent()) {
         path = p->name() + "/" + path;
     }
-    return std::string(type) + " on \"" + path + "\"";
+    return componentPlace(type, path);
 }
 
 inline bool positive(float v) {
