@@ -10,12 +10,25 @@ std::string toText(float v) {
     return buf;
 }
 
+// Appended, as GCC 12 warns falsely on "literal" + string in release builds.
 std::string toText(Vec2 v) {
-    return "[" + toText(v.x) + ", " + toText(v.y) + "]";
+    std::string out(1, '[');
+    out += toText(v.x);
+    out += ", ";
+    out += toText(v.y);
+    out += ']';
+    return out;
 }
 
 std::string toText(Vec3 v) {
-    return "(" + toText(v.x) + ", " + toText(v.y) + ", " + toText(v.z) + ")";
+    std::string out(1, '(');
+    out += toText(v.x);
+    out += ", ";
+    out += toText(v.y);
+    out += ", ";
+    out += toText(v.z);
+    out += ')';
+    return out;
 }
 
 std::string componentPlace(std::string_view type, std::string_view objectName) {
