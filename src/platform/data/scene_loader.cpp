@@ -369,13 +369,12 @@ Result<ObjectDef> SceneLoader::parseObject(const json& j, const std::string& poi
 
 Status SceneLoader::applyObjectKeys(const json& j, const std::string& pointer, int scope,
                                     ParseState& st, int depth, ObjectDef& def, bool placed) {
-    // A placed template also takes its path and the children's overrides.
-    auto unknown =
-        placed
-            ? unknownKey(j, {"name", "tag", "layer", "active", "keepOnLoad", "position", "rotation",
-                             "scale", "components", "children", "template", "overrides"})
-            : unknownKey(j, {"name", "tag", "layer", "active", "keepOnLoad", "position", "rotation",
-                             "scale", "components", "children"});
+    // The last two only on a placed template: its path and the overrides of its children.
+    static constexpr std::string_view kObjectKeys[] = {
+        "name",     "tag",   "layer",      "active",   "keepOnLoad", "position",
+        "rotation", "scale", "components", "children", "template",   "overrides"};
+    const auto unknown =
+        unknownKey(j, std::span(kObjectKeys).first(std::size(kObjectKeys) - (placed ? 0 : 2)));
     if (unknown) {
         return fail(st.file, unknown->pointer(pointer), unknown->problem);
     }
@@ -467,7 +466,7 @@ Status SceneLoader::applyObjectKeys(const json& j, const std::string& pointer, i
                 }
             }
         }
-        // "template" is handled by parseObject.
+        // "template" was read by parseObject.
     }
     return {};
 }
