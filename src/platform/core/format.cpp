@@ -1,6 +1,7 @@
 #include "platform/core/format.h"
 
 #include <cstdio>
+#include <initializer_list>
 
 namespace engine {
 
@@ -10,25 +11,27 @@ std::string toText(float v) {
     return buf;
 }
 
+namespace {
 // Appended, as GCC 12 warns falsely on "literal" + string in release builds.
-std::string toText(Vec2 v) {
-    std::string out(1, '[');
-    out += toText(v.x);
-    out += ", ";
-    out += toText(v.y);
-    out += ']';
+std::string bracketed(char open, std::initializer_list<float> values, char close) {
+    std::string out(1, open);
+    for (float v : values) {
+        if (out.size() > 1) {
+            out += ", ";
+        }
+        out += toText(v);
+    }
+    out += close;
     return out;
+}
+}  // namespace
+
+std::string toText(Vec2 v) {
+    return bracketed('[', {v.x, v.y}, ']');
 }
 
 std::string toText(Vec3 v) {
-    std::string out(1, '(');
-    out += toText(v.x);
-    out += ", ";
-    out += toText(v.y);
-    out += ", ";
-    out += toText(v.z);
-    out += ')';
-    return out;
+    return bracketed('(', {v.x, v.y, v.z}, ')');
 }
 
 std::string componentPlace(std::string_view type, std::string_view objectName) {
