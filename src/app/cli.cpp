@@ -1,12 +1,12 @@
 #include "app/cli.h"
 
-#include <unistd.h>
 #include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
 
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -36,36 +36,29 @@ struct ScreenshotArgs {
     std::string size = "1280x720";
 };
 
-// The game's debug lines go to stdout; while a command runs they go to stderr instead, so the
-// command's own result is the only line a caller reads.
-class StdoutToStderr {
-  public:
-    StdoutToStderr() {
-        std::fflush(stdout);
-        saved_ = dup(STDOUT_FILENO);
-        dup2(STDERR_FILENO, STDOUT_FILENO);
-    }
-    ~StdoutToStderr() {
-        std::fflush(stdout);
-        if (saved_ >= 0) {
-            dup2(saved_, STDOUT_FILENO);
-            close(saved_);
-        }
-    }
-    StdoutToStderr(const StdoutToStderr&) = delete;
-    StdoutToStderr& operator=(const StdoutToStderr&) = delete;
-
-  private:
-    int saved_ = -1;
-};
-
-GameOptions baseOptions(const std::string& dataDir, const std::filesystem::path& assetDir) {
+GameOptions baseOptions(const std::string& dataDir, const std::filesystem::path& assetDir,
+                        engine::LogLevel logLevel) {
     GameOptions options;
     if (!dataDir.empty()) {
         options.dataDir = dataDir;
     }
     options.assetDir = assetDir;
+    options.logLevel = logLevel;
     return options;
+}
+
+const std::map<std::string, engine::LogLevel, std::less<>> kLogLevels = {
+    {"debug", engine::LogLevel::Debug},
+    {"info", engine::LogLevel::Info},
+    {"warning", engine::LogLevel::Warning},
+    {"error", engine::LogLevel::Error},
+};
+
+// --log-level on the main command and on each subcommand.
+void addLogLevelOption(CLI::App& app, std::string& level) {
+    app.add_option("--log-level", level, "Least severe log lines to show")
+        ->capture_default_str()
+        ->check(CLI::IsMember({"debug", "info", "warning", "error"}));
 }
 
 void report(const std::string& message) {
@@ -100,13 +93,14 @@ int runPlay(const PlayArgs& args, const GameOptions& base) {
     }
 
     GameOptions game = base;
+    // stdout carries the outcome line only.
+    game.logOnStderr = true;
     if (!args.screenshot.empty()) {
         game.display = GameOptions::Display::Headless;
     }
     engine::Result<play::PlayOutcome> outcome = engine::Error{};
     engine::Status shot;
     {
-        StdoutToStderr quiet;
         auto app = GameApp::create(game);
         if (!app) {
             report("cannot render the screenshot: " + app.error().message);
@@ -153,10 +147,11 @@ int runScreenshot(const ScreenshotArgs& args, const GameOptions& base) {
     game.display = GameOptions::Display::Headless;
     game.width = size.width;
     game.height = size.height;
+    // stdout carries the line naming the file only.
+    game.logOnStderr = true;
 
     engine::Status status;
     {
-        StdoutToStderr quiet;
         auto app = GameApp::create(game);
         if (!app) {
             report("cannot render: " + app.error().message);
@@ -247,6 +242,7 @@ int runCommandLine(int argc, const char* const* argv, const std::filesystem::pat
     std::string scene = "Level1";
     double seconds = 2.0;
     bool headless = false;
+    std::string logLevel = "info";
     cli.add_option("--data-dir", dataDir,
                    "Folder for the settings store (default: $QUILLMARSH_DATA_DIR, else the user's "
                    "data folder)");
@@ -256,6 +252,7 @@ int runCommandLine(int argc, const char* const* argv, const std::filesystem::pat
     cli.add_option("--seconds", seconds, "Game time to run with --headless")
         ->capture_default_str()
         ->check(CLI::Range(0.0, 3600.0));
+    addLogLevelOption(cli, logLevel);
 
     PlayArgs playArgs;
     CLI::App* playCmd =
@@ -271,6 +268,7 @@ int runCommandLine(int argc, const char* const* argv, const std::filesystem::pat
     playCmd->add_option("--screenshot", playArgs.screenshot,
                         "Render off screen and write the last frame to this PNG file");
     playCmd->add_option("--data-dir", dataDir, "Folder for the settings store");
+    addLogLevelOption(*playCmd, logLevel);
 
     ScreenshotArgs shotArgs;
     CLI::App* shotCmd = cli.add_subcommand("screenshot", "Render a scene off screen to a PNG file");
@@ -291,6 +289,7 @@ int runCommandLine(int argc, const char* const* argv, const std::filesystem::pat
             },
             "WxH"));
     shotCmd->add_option("--data-dir", dataDir, "Folder for the settings store");
+    addLogLevelOption(*shotCmd, logLevel);
 
     try {
         cli.parse(argc, argv);
@@ -300,7 +299,7 @@ int runCommandLine(int argc, const char* const* argv, const std::filesystem::pat
         const bool command = playCmd->parsed() || shotCmd->parsed();
         return command && code != 0 ? 2 : code;
     }
-    const GameOptions base = baseOptions(dataDir, assetDir);
+    const GameOptions base = baseOptions(dataDir, assetDir, kLogLevels.at(logLevel));
     if (playCmd->parsed()) {
         return runPlay(playArgs, base);
     }

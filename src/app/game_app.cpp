@@ -11,7 +11,10 @@ namespace {
 constexpr const char* kApplicationId = "com.Tarrowby.Quillmarshs.Free";
 }
 
-GameApp::GameApp(const GameOptions& options) {
+GameApp::GameApp(const GameOptions& options)
+    : log_(options.logOnStderr ? engine::ConsoleLog::Streams::StderrOnly
+                               : engine::ConsoleLog::Streams::BySeverity) {
+    log_.setMinimumLevel(options.logLevel);
     if (options.sound) {
         audio_ = engine::MixerAudio::open(options.assetDir, log_);
     } else {

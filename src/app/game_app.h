@@ -33,6 +33,10 @@ struct GameOptions {
     int height = 720;
     // The sound device; otherwise the game is silent.
     bool sound = false;
+    // Log lines below this level are dropped.
+    engine::LogLevel logLevel = engine::LogLevel::Info;
+    // Every log line on stderr, for commands whose result is what stdout carries.
+    bool logOnStderr = false;
 };
 
 class GameApp {

@@ -92,12 +92,8 @@ engine::Result<Solution> parseSolution(std::string_view text, const std::string&
                                  "expected an object with \"strokes\", an array of strokes");
     }
     Solution out;
-    for (auto it = doc.begin(); it != doc.end(); ++it) {
-        if (it.key() != "vehicle" && it.key() != "strokes") {
-            return engine::dataError(
-                label, std::string(1, '/') + engine::escapeJsonKey(it.key()),
-                "unknown key \"" + it.key() + "\" (expected \"vehicle\" or \"strokes\")");
-        }
+    if (auto unknown = engine::unknownKey(doc, {"vehicle", "strokes"})) {
+        return engine::dataError(label, unknown->pointer(""), unknown->problem);
     }
     if (auto it = doc.find("vehicle"); it != doc.end()) {
         if (!it->is_number_integer() || it->get<int64_t>() < 0 ||
@@ -130,17 +126,15 @@ engine::Result<Solution> parseSolution(std::string_view text, const std::string&
                 label, at + "/kind",
                 "unknown kind \"" + s.kind + "\" (expected " + kindChoices() + ")");
         }
+        const std::vector<std::string_view> known(keys.begin(), keys.end());
+        if (auto unknown = engine::unknownKey(j, known, s.kind, "kind")) {
+            return engine::dataError(label, unknown->pointer(at), unknown->problem);
+        }
         for (auto k = j.begin(); k != j.end(); ++k) {
             if (k.key() == "kind") {
                 continue;
             }
             const std::string place = at + "/" + engine::escapeJsonKey(k.key());
-            if (std::find(keys.begin(), keys.end(), k.key()) == keys.end()) {
-                return engine::dataError(label, place,
-                                         "unknown key \"" + k.key() + "\" for " + s.kind +
-                                             " (expected \"" +
-                                             (keys.size() == 2 ? "from\" and \"to" : "at") + "\")");
-            }
             Vec2& target = k.key() == "from" ? s.from : k.key() == "to" ? s.to : s.at;
             if (!engine::readVec2(*k, target)) {
                 return engine::dataError(label, place, "expected a point [x, y] in world units");

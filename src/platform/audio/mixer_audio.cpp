@@ -70,7 +70,7 @@ bool openDevice(Log& log) {
     if (openOnce(why)) {
         return true;
     }
-    log.debug(join({"audio: no sound device (", why, "); using SDL's dummy driver"}));
+    log.info(join({"audio: no sound device (", why, "); using SDL's dummy driver"}));
     SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
         // Someone else holding the subsystem keeps the failed driver; switch it in place.
@@ -206,7 +206,7 @@ class SdlMixerAudio : public MixerAudio {
         Mix_SetPanning(channel, left, right);
         Mix_Volume(channel, toMixVolume(volume));
         if (Mix_PlayChannel(channel, chunk, loop ? -1 : 0) < 0) {
-            log_.debug(join({"audio: a clip does not start: ", Mix_GetError()}));
+            log_.warning(join({"audio: a clip does not start: ", Mix_GetError()}));
             return false;
         }
         // Playing clears a channel's pause; a held mixer must stay quiet until released.

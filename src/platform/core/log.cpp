@@ -4,15 +4,16 @@
 
 namespace engine {
 
-void ConsoleLog::write(LogLevel level, std::string_view line) {
+void ConsoleLog::writeLine(LogLevel level, std::string_view line) {
     std::lock_guard lock(mutex_);
-    std::FILE* out = level == LogLevel::Error ? stderr : stdout;
+    const bool problem = level == LogLevel::Warning || level == LogLevel::Error;
+    std::FILE* out = streams_ == Streams::StderrOnly || problem ? stderr : stdout;
     std::fwrite(line.data(), 1, line.size(), out);
     std::fputc('\n', out);
     std::fflush(out);
 }
 
-void RecordingLog::write(LogLevel level, std::string_view line) {
+void RecordingLog::writeLine(LogLevel level, std::string_view line) {
     std::lock_guard lock(mutex_);
     lines_.push_back({level, std::string(line)});
 }

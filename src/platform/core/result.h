@@ -15,7 +15,7 @@ struct Error {
 
 // Either a value or an Error.
 template <class T>
-class Result {
+class [[nodiscard]] Result {
   public:
     Result(T value) : v_(std::move(value)) {}
     Result(Error e) : v_(std::move(e)) {}
@@ -32,7 +32,7 @@ class Result {
 };
 
 // Success or an Error.
-class Status {
+class [[nodiscard]] Status {
   public:
     Status() = default;
     Status(Error e) : e_(std::move(e)) {}

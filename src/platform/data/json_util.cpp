@@ -1,5 +1,6 @@
 #include "platform/data/json_util.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -58,6 +59,35 @@ std::string escapeJsonKey(std::string_view key) {
 Error dataError(const std::string& label, const std::string& pointer, const std::string& problem) {
     return Error{label + ": " + (pointer.empty() ? std::string("(top level)") : pointer) + ": " +
                  problem};
+}
+
+std::optional<UnknownKey> unknownKey(const json& object, std::span<const std::string_view> known,
+                                     std::string_view owner, std::string_view implied) {
+    if (!object.is_object()) {
+        return std::nullopt;
+    }
+    for (auto it = object.begin(); it != object.end(); ++it) {
+        const std::string& key = it.key();
+        if (key == implied || std::find(known.begin(), known.end(), key) != known.end()) {
+            continue;
+        }
+        std::string problem = "unknown key \"" + key + "\"";
+        if (!owner.empty()) {
+            problem += " for " + std::string(owner);
+        }
+        if (known.empty()) {
+            problem += " (it takes none)";
+        } else {
+            problem += " (expected ";
+            for (size_t i = 0; i < known.size(); ++i) {
+                problem += i == 0 ? "" : i + 1 == known.size() ? " or " : ", ";
+                problem += known[i];
+            }
+            problem += ")";
+        }
+        return UnknownKey{key, std::move(problem)};
+    }
+    return std::nullopt;
 }
 
 bool readFloat(const json& j, float& out) {

@@ -4,6 +4,8 @@
 #include <limits>
 #include <nlohmann/json.hpp>
 
+#include "platform/data/json_util.h"
+
 namespace engine {
 
 using nlohmann::json;
@@ -294,11 +296,8 @@ std::string checkEntry(const json& e, FieldContext& ctx, const TypeInfo*& type, 
     if (!e.is_object()) {
         return expected("an entry object", e);
     }
-    for (auto it = e.begin(); it != e.end(); ++it) {
-        if (it.key() != "target" && it.key() != "component" && it.key() != "op" &&
-            it.key() != "arg") {
-            return "unknown key \"" + it.key() + "\" (expected target, component, op, arg)";
-        }
+    if (auto unknown = unknownKey(e, {"target", "component", "op", "arg"})) {
+        return unknown->problem;
     }
     if (!e.contains("target") || !e["target"].is_string()) {
         return "\"target\" must be an object path";

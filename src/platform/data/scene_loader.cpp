@@ -241,11 +241,8 @@ Result<std::shared_ptr<const SceneDef>> SceneLoader::parseScene(std::string_view
     if (!doc.is_object()) {
         return fail(label, "", "a scene file must be an object with \"objects\"");
     }
-    for (auto it = doc.begin(); it != doc.end(); ++it) {
-        if (it.key() != "objects") {
-            return fail(label, "/" + escapeJsonKey(it.key()),
-                        "unknown key \"" + it.key() + "\" (expected \"objects\")");
-        }
+    if (auto unknown = unknownKey(doc, {"objects"})) {
+        return fail(label, unknown->pointer(""), unknown->problem);
     }
     if (!doc.contains("objects") || !doc["objects"].is_array()) {
         return fail(label, "/objects", "expected an array of objects");
@@ -372,6 +369,15 @@ Result<ObjectDef> SceneLoader::parseObject(const json& j, const std::string& poi
 
 Status SceneLoader::applyObjectKeys(const json& j, const std::string& pointer, int scope,
                                     ParseState& st, int depth, ObjectDef& def, bool placed) {
+    // The last two only on a placed template: its path and the overrides of its children.
+    static constexpr std::string_view kObjectKeys[] = {
+        "name",     "tag",   "layer",      "active",   "keepOnLoad", "position",
+        "rotation", "scale", "components", "children", "template",   "overrides"};
+    const auto unknown =
+        unknownKey(j, std::span(kObjectKeys).first(std::size(kObjectKeys) - (placed ? 0 : 2)));
+    if (unknown) {
+        return fail(st.file, unknown->pointer(pointer), unknown->problem);
+    }
     for (auto it = j.begin(); it != j.end(); ++it) {
         const std::string& key = it.key();
         const json& v = it.value();
@@ -425,9 +431,7 @@ Status SceneLoader::applyObjectKeys(const json& j, const std::string& pointer, i
                 }
                 def.children.push_back(std::move(*child));
             }
-        } else if (key == "template" && placed) {
-            // handled by parseObject
-        } else if (key == "overrides" && placed) {
+        } else if (key == "overrides") {
             if (!v.is_object()) {
                 return fail(st.file, at, "expected an object of child paths");
             }
@@ -461,9 +465,8 @@ Status SceneLoader::applyObjectKeys(const json& j, const std::string& pointer, i
                     return s;
                 }
             }
-        } else {
-            return fail(st.file, at, "unknown key \"" + key + "\"");
         }
+        // "template" was read by parseObject.
     }
     return {};
 }

@@ -216,12 +216,8 @@ Status ScriptedInput::appendJson(std::string_view text, const std::string& label
     if (!doc.is_object()) {
         return dataError(label, "", "expected an object with \"timeline\", an array of steps");
     }
-    for (auto it = doc.begin(); it != doc.end(); ++it) {
-        if (it.key() != "screen" && it.key() != "timeline") {
-            return dataError(
-                label, std::string(1, '/') + escapeJsonKey(it.key()),
-                "unknown key \"" + it.key() + "\" (expected \"screen\" or \"timeline\")");
-        }
+    if (auto unknown = unknownKey(doc, {"screen", "timeline"})) {
+        return dataError(label, unknown->pointer(""), unknown->problem);
     }
     std::optional<Vec2> screen;
     if (auto it = doc.find("screen"); it != doc.end()) {
@@ -287,6 +283,11 @@ Status ScriptedInput::appendJson(std::string_view text, const std::string& label
                              "unknown op \"" + name + "\" (expected " + list(names) + ")");
         }
 
+        std::vector<std::string_view> keys = info->required;
+        keys.insert(keys.end(), info->optional.begin(), info->optional.end());
+        if (auto unknown = unknownKey(j, keys, name, "op")) {
+            return dataError(label, unknown->pointer(at), unknown->problem);
+        }
         Step step{.op = info->op};
         for (auto it = j.begin(); it != j.end(); ++it) {
             const std::string& key = it.key();
@@ -294,17 +295,6 @@ Status ScriptedInput::appendJson(std::string_view text, const std::string& label
                 continue;
             }
             const std::string place = at + "/" + escapeJsonKey(key);
-            auto known = [&](const std::vector<std::string_view>& v) {
-                return std::find(v.begin(), v.end(), key) != v.end();
-            };
-            if (!known(info->required) && !known(info->optional)) {
-                std::vector<std::string_view> keys = info->required;
-                keys.insert(keys.end(), info->optional.begin(), info->optional.end());
-                return dataError(
-                    label, place,
-                    "unknown key \"" + key + "\" for " + name +
-                        (keys.empty() ? " (it takes none)" : " (expected " + list(keys) + ")"));
-            }
             const Kind kind = kindOf(key);
             bool good = false;
             if (kind == Kind::Count) {

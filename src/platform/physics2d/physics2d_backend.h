@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/core/format.h"
 #include "platform/physics2d/physics2d.h"
 
 namespace engine {
@@ -184,9 +185,6 @@ Built build(const Collider2D& c, const Placement& p);
 // Checks points given from a call, before the scale is known; empty when acceptable.
 std::string polygonProblem(const std::vector<Vec2>& points);
 std::string edgeProblem(const std::vector<Vec2>& points);
-// "[1, 2]", "0.5" for messages.
-std::string text(Vec2 v);
-std::string text(float f);
 }  // namespace shapes2d
 
 // The registered name of a physics component, for messages.

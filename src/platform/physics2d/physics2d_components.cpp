@@ -13,21 +13,19 @@ namespace {
 constexpr float kDegToRad = b2_pi / 180.0f;
 constexpr float kRadToDeg = 180.0f / b2_pi;
 
-using shapes2d::text;
-
 bool finite(Vec2 v) {
     return std::isfinite(v.x) && std::isfinite(v.y);
 }
 
 // Logs a value refused from a call; the component keeps its old value.
 void refuseCall(const Component& c, const std::string& problem) {
-    c.engine().log().error(std::string(physicsTypeName(c)) + " on \"" + c.gameObject().name() +
-                           "\": " + problem + "; the old value is kept");
+    c.engine().log().error(componentPlace(physicsTypeName(c), c.gameObject().name()) + ": " +
+                           problem + "; the old value is kept");
 }
 
 void reportNoSystem(const Component& c) {
-    c.engine().log().error(std::string(physicsTypeName(c)) + " on \"" + c.gameObject().name() +
-                           "\": no Physics2D system was added to the engine; it does nothing");
+    c.engine().log().error(componentPlace(physicsTypeName(c), c.gameObject().name()) + ": " +
+                           "no Physics2D system was added to the engine; it does nothing");
 }
 
 template <class T>
@@ -99,7 +97,7 @@ void RigidBody2D::setSimulated(bool on) {
 
 void RigidBody2D::setMass(float kg) {
     if (!std::isfinite(kg) || kg <= 0) {
-        refuseCall(*this, "mass " + text(kg) + " refused (must be finite and above 0)");
+        refuseCall(*this, "mass " + toText(kg) + " refused (must be finite and above 0)");
         return;
     }
     mass = kg;
@@ -110,7 +108,7 @@ void RigidBody2D::setMass(float kg) {
 
 void RigidBody2D::setLinearDrag(float perSecond) {
     if (!std::isfinite(perSecond) || perSecond < 0) {
-        refuseCall(*this, "linearDrag " + text(perSecond) + " refused (must be finite and >= 0)");
+        refuseCall(*this, "linearDrag " + toText(perSecond) + " refused (must be finite and >= 0)");
         return;
     }
     linearDrag = perSecond;
@@ -121,7 +119,8 @@ void RigidBody2D::setLinearDrag(float perSecond) {
 
 void RigidBody2D::setAngularDrag(float perSecond) {
     if (!std::isfinite(perSecond) || perSecond < 0) {
-        refuseCall(*this, "angularDrag " + text(perSecond) + " refused (must be finite and >= 0)");
+        refuseCall(*this,
+                   "angularDrag " + toText(perSecond) + " refused (must be finite and >= 0)");
         return;
     }
     angularDrag = perSecond;
@@ -132,7 +131,7 @@ void RigidBody2D::setAngularDrag(float perSecond) {
 
 void RigidBody2D::setGravityScale(float scale) {
     if (!std::isfinite(scale)) {
-        refuseCall(*this, "gravityScale " + text(scale) + " refused (must be finite)");
+        refuseCall(*this, "gravityScale " + toText(scale) + " refused (must be finite)");
         return;
     }
     gravityScale = scale;
@@ -151,7 +150,7 @@ Vec2 RigidBody2D::velocity() const {
 
 void RigidBody2D::setVelocity(Vec2 v) {
     if (!finite(v)) {
-        refuseCall(*this, "velocity " + text(v) + " refused (must be finite)");
+        refuseCall(*this, "velocity " + toText(v) + " refused (must be finite)");
         return;
     }
     if (b2Body* b = bodyOf(Physics2D::implOf(*this), handle_)) {
@@ -168,7 +167,7 @@ float RigidBody2D::angularVelocity() const {
 
 void RigidBody2D::setAngularVelocity(float degPerSecond) {
     if (!std::isfinite(degPerSecond)) {
-        refuseCall(*this, "angular velocity " + text(degPerSecond) + " refused (must be finite)");
+        refuseCall(*this, "angular velocity " + toText(degPerSecond) + " refused (must be finite)");
         return;
     }
     if (b2Body* b = bodyOf(Physics2D::implOf(*this), handle_)) {
@@ -186,7 +185,7 @@ Vec2 RigidBody2D::centerOfMass() const {
 
 void RigidBody2D::setCenterOfMass(Vec2 local) {
     if (!finite(local)) {
-        refuseCall(*this, "centre of mass " + text(local) + " refused (must be finite)");
+        refuseCall(*this, "centre of mass " + toText(local) + " refused (must be finite)");
         return;
     }
     comSet_ = true;
@@ -198,7 +197,7 @@ void RigidBody2D::setCenterOfMass(Vec2 local) {
 
 void RigidBody2D::addForce(Vec2 force) {
     if (!finite(force)) {
-        refuseCall(*this, "force " + text(force) + " refused (must be finite)");
+        refuseCall(*this, "force " + toText(force) + " refused (must be finite)");
         return;
     }
     if (b2Body* b = bodyOf(Physics2D::implOf(*this), handle_)) {
@@ -259,7 +258,7 @@ void Collider2D::refresh() {
 
 void Collider2D::setOffset(Vec2 o) {
     if (!finite(o)) {
-        refuseCall(*this, "offset " + text(o) + " refused (must be finite)");
+        refuseCall(*this, "offset " + toText(o) + " refused (must be finite)");
         return;
     }
     offset = o;
@@ -304,7 +303,7 @@ bool Collider2D::overlapPoint(Vec2 world) const {
 
 void BoxCollider2D::setSize(Vec2 s) {
     if (!finite(s) || s.x <= 0 || s.y <= 0) {
-        refuseCall(*this, "size " + text(s) + " refused (each side must be finite and above 0)");
+        refuseCall(*this, "size " + toText(s) + " refused (each side must be finite and above 0)");
         return;
     }
     size = s;
@@ -318,7 +317,7 @@ void BoxCollider2D::describe(TypeBuilder<BoxCollider2D>& t) {
 
 void CircleCollider2D::setRadius(float r) {
     if (!std::isfinite(r) || r <= 0) {
-        refuseCall(*this, "radius " + text(r) + " refused (must be finite and above 0)");
+        refuseCall(*this, "radius " + toText(r) + " refused (must be finite and above 0)");
         return;
     }
     radius = r;
@@ -392,7 +391,7 @@ void Joint2D::setConnectedBody(RigidBody2D* body) {
 
 void Joint2D::setBreakForce(float newtons) {
     if (std::isnan(newtons) || newtons < 0) {
-        refuseCall(*this, "breakForce " + text(newtons) + " refused (must be >= 0)");
+        refuseCall(*this, "breakForce " + toText(newtons) + " refused (must be >= 0)");
         return;
     }
     breakForce = newtons;
@@ -415,7 +414,7 @@ float Joint2D::reactionForce() const {
 namespace {
 bool anchorAccepted(const Component& c, const char* field, Vec2 a) {
     if (!finite(a)) {
-        refuseCall(c, std::string(field) + " " + text(a) + " refused (must be finite)");
+        refuseCall(c, std::string(field) + " " + toText(a) + " refused (must be finite)");
         return false;
     }
     return true;
@@ -442,7 +441,7 @@ void HingeJoint2D::describe(TypeBuilder<HingeJoint2D>& t) {
 
 void DistanceJoint2D::setDistance(float d) {
     if (!std::isfinite(d) || d <= 0) {
-        refuseCall(*this, "distance " + text(d) + " refused (must be finite and above 0)");
+        refuseCall(*this, "distance " + toText(d) + " refused (must be finite and above 0)");
         return;
     }
     distance = d;
@@ -469,7 +468,7 @@ void WheelJoint2D::setUseMotor(bool on) {
 
 void WheelJoint2D::setMotor(float speedDegPerSecond, float maxTorque) {
     if (!std::isfinite(speedDegPerSecond) || !std::isfinite(maxTorque) || maxTorque < 0) {
-        refuseCall(*this, "motor " + text(speedDegPerSecond) + " deg/s, " + text(maxTorque) +
+        refuseCall(*this, "motor " + toText(speedDegPerSecond) + " deg/s, " + toText(maxTorque) +
                               " N m refused (must be finite, torque >= 0)");
         return;
     }

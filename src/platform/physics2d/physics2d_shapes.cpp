@@ -3,7 +3,6 @@
 // it would weld together, hulls with no area, zero-length segments.
 
 #include <cmath>
-#include <cstdio>
 
 #include "platform/physics2d/physics2d_backend.h"
 
@@ -98,21 +97,6 @@ std::vector<b2Vec2> toB2(const std::vector<Vec2>& points) {
 
 namespace shapes2d {
 
-std::string text(float f) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%g", double(f));
-    return buf;
-}
-
-std::string text(Vec2 v) {
-    std::string out(1, '[');
-    out += text(v.x);
-    out += ", ";
-    out += text(v.y);
-    out += ']';
-    return out;
-}
-
 std::string polygonProblem(const std::vector<Vec2>& points) {
     std::string p = convexProblem(toB2(points));
     return p.empty() ? p : "points refused: the polygon " + p;
@@ -138,13 +122,13 @@ std::string edgeProblem(const std::vector<Vec2>& points) {
 Built build(const Collider2D& c, const Placement& p) {
     Built out;
     if (!finite(c.offset)) {
-        out.problem = "offset " + text(c.offset) + " refused (must be finite)";
+        out.problem = "offset " + toText(c.offset) + " refused (must be finite)";
         return out;
     }
     if (!std::isfinite(c.friction) || c.friction < 0 || !std::isfinite(c.bounciness) ||
         c.bounciness < 0 || !std::isfinite(c.density) || c.density < 0) {
-        out.problem = "friction " + text(c.friction) + ", bounciness " + text(c.bounciness) +
-                      ", density " + text(c.density) + " refused (each must be finite and >= 0)";
+        out.problem = "friction " + toText(c.friction) + ", bounciness " + toText(c.bounciness) +
+                      ", density " + toText(c.density) + " refused (each must be finite and >= 0)";
         return out;
     }
     if (!p.scale.IsValid() || !p.position.IsValid() || !std::isfinite(p.angle)) {
@@ -156,18 +140,19 @@ Built build(const Collider2D& c, const Placement& p) {
         return p.position + b2Mul(rot, b2Vec2(p.scale.x * local.x, p.scale.y * local.y));
     };
     // Only a refusal needs it; formatting it for every shape is measurable in a run switch.
-    auto scaleText = [&] { return " at scale " + text(Vec2{p.scale.x, p.scale.y}); };
+    auto scaleText = [&] { return " at scale " + toText(Vec2{p.scale.x, p.scale.y}); };
 
     if (auto* box = dynamic_cast<const BoxCollider2D*>(&c)) {
         if (!finite(box->size) || box->size.x <= 0 || box->size.y <= 0) {
             out.problem =
-                "size " + text(box->size) + " refused (each side must be finite and above 0)";
+                "size " + toText(box->size) + " refused (each side must be finite and above 0)";
             return out;
         }
         const float w = std::fabs(box->size.x * p.scale.x);
         const float h = std::fabs(box->size.y * p.scale.y);
         if (!(w >= kMinSize && h >= kMinSize) || !std::isfinite(w * h)) {
-            out.problem = "size " + text(box->size) + scaleText() + " refused (under 5 mm across)";
+            out.problem =
+                "size " + toText(box->size) + scaleText() + " refused (under 5 mm across)";
             return out;
         }
         b2PolygonShape shape;
@@ -176,13 +161,13 @@ Built build(const Collider2D& c, const Placement& p) {
     } else if (auto* circle = dynamic_cast<const CircleCollider2D*>(&c)) {
         if (!std::isfinite(circle->radius) || circle->radius <= 0) {
             out.problem =
-                "radius " + text(circle->radius) + " refused (must be finite and above 0)";
+                "radius " + toText(circle->radius) + " refused (must be finite and above 0)";
             return out;
         }
         const float r = circle->radius * std::fmax(std::fabs(p.scale.x), std::fabs(p.scale.y));
         if (!(r >= 0.5f * kMinSize) || !std::isfinite(r)) {
             out.problem =
-                "radius " + text(circle->radius) + scaleText() + " refused (under 5 mm across)";
+                "radius " + toText(circle->radius) + scaleText() + " refused (under 5 mm across)";
             return out;
         }
         b2CircleShape shape;

@@ -105,7 +105,7 @@ void Physics2D::fixedStep(Engine&, double dt) {
 
 std::vector<Collider2D*> Physics2D::overlapPointAll(Vec2 point) {
     if (!finite(point)) {
-        impl_->engine.log().error("Physics2D: overlapPointAll at " + shapes2d::text(point) +
+        impl_->engine.log().error("Physics2D: overlapPointAll at " + toText(point) +
                                   " refused (the point must be finite)");
         return {};
     }
@@ -199,8 +199,7 @@ Physics2D::Impl::Body* Physics2D::Impl::bodyRec(uint32_t handle) {
 }
 
 void Physics2D::Impl::refuse(const Component& c, const std::string& problem) {
-    engine.log().error(std::string(physicsTypeName(c)) + " on \"" + c.gameObject().name() +
-                       "\": " + problem);
+    engine.log().error(componentPlace(physicsTypeName(c), c.gameObject().name()) + ": " + problem);
 }
 
 void Physics2D::Impl::noteCollider(Collider& rec, const Collider2D& c, const std::string& problem) {
@@ -282,8 +281,8 @@ void Physics2D::Impl::pushMovedBodies() {
         if (!p.finite()) {
             if (!b.poseRefused) {
                 if (Component* c = scene.component(b.component)) {
-                    refuse(*c, "position " + shapes2d::text(Vec2{p.x, p.y}) + ", angle " +
-                                   shapes2d::text(p.angleDeg) +
+                    refuse(*c, "position " + toText(Vec2{p.x, p.y}) + ", angle " +
+                                   toText(p.angleDeg) +
                                    " refused (must be finite); the body stays where it was");
                 }
                 b.poseRefused = true;
@@ -565,18 +564,17 @@ void Physics2D::Impl::dropBody(RigidBody2D& rb) {
 
 namespace {
 std::string bodyProblem(const RigidBody2D& rb) {
-    using shapes2d::text;
     if (!std::isfinite(rb.mass) || rb.mass <= 0) {
-        return "mass " + text(rb.mass) + " refused (must be finite and above 0)";
+        return "mass " + toText(rb.mass) + " refused (must be finite and above 0)";
     }
     if (!std::isfinite(rb.linearDrag) || rb.linearDrag < 0) {
-        return "linearDrag " + text(rb.linearDrag) + " refused (must be finite and >= 0)";
+        return "linearDrag " + toText(rb.linearDrag) + " refused (must be finite and >= 0)";
     }
     if (!std::isfinite(rb.angularDrag) || rb.angularDrag < 0) {
-        return "angularDrag " + text(rb.angularDrag) + " refused (must be finite and >= 0)";
+        return "angularDrag " + toText(rb.angularDrag) + " refused (must be finite and >= 0)";
     }
     if (!std::isfinite(rb.gravityScale)) {
-        return "gravityScale " + text(rb.gravityScale) + " refused (must be finite)";
+        return "gravityScale " + toText(rb.gravityScale) + " refused (must be finite)";
     }
     return {};
 }
@@ -587,8 +585,8 @@ void Physics2D::Impl::createBody(RigidBody2D& rb) {
     std::string problem = bodyProblem(rb);
     const Pose2 pose = poseOf(obj);
     if (problem.empty() && !pose.finite()) {
-        problem = "position " + shapes2d::text(Vec2{pose.x, pose.y}) + ", angle " +
-                  shapes2d::text(pose.angleDeg) + " refused (must be finite)";
+        problem = "position " + toText(Vec2{pose.x, pose.y}) + ", angle " + toText(pose.angleDeg) +
+                  " refused (must be finite)";
     }
     if (!problem.empty()) {
         refuse(rb, problem + "; no body made");
@@ -814,7 +812,7 @@ void Physics2D::Impl::attach(uint32_t handle, Collider2D& c, uint32_t target,
         const Pose2 pose = poseOf(c.gameObject());
         if (!pose.finite()) {
             noteCollider(rec, c,
-                         "position " + shapes2d::text(Vec2{pose.x, pose.y}) +
+                         "position " + toText(Vec2{pose.x, pose.y}) +
                              " refused (must be finite); no shape made");
             return;
         }
@@ -957,30 +955,29 @@ void Physics2D::Impl::destroyJointNow(uint32_t handle, bool wait) {
 namespace {
 
 std::string jointProblem(const Joint2D& j) {
-    using shapes2d::text;
     if (!finite(j.anchor) || !finite(j.connectedAnchor)) {
-        return "anchor " + text(j.anchor) + ", connectedAnchor " + text(j.connectedAnchor) +
+        return "anchor " + toText(j.anchor) + ", connectedAnchor " + toText(j.connectedAnchor) +
                " refused (must be finite)";
     }
     if (std::isnan(j.breakForce) || j.breakForce < 0) {
-        return "breakForce " + text(j.breakForce) + " refused (must be >= 0)";
+        return "breakForce " + toText(j.breakForce) + " refused (must be >= 0)";
     }
     if (auto* d = dynamic_cast<const DistanceJoint2D*>(&j)) {
         if (!std::isfinite(d->distance) || d->distance <= 0) {
-            return "distance " + text(d->distance) + " refused (must be finite and above 0)";
+            return "distance " + toText(d->distance) + " refused (must be finite and above 0)";
         }
     }
     if (auto* w = dynamic_cast<const WheelJoint2D*>(&j)) {
         if (!std::isfinite(w->motorSpeed) || !std::isfinite(w->maxMotorTorque) ||
             w->maxMotorTorque < 0) {
-            return "motor " + text(w->motorSpeed) + " deg/s, " + text(w->maxMotorTorque) +
+            return "motor " + toText(w->motorSpeed) + " deg/s, " + toText(w->maxMotorTorque) +
                    " N m refused (must be finite, torque >= 0)";
         }
         if (!std::isfinite(w->suspensionFrequency) || w->suspensionFrequency <= 0 ||
             !std::isfinite(w->suspensionDamping) || w->suspensionDamping < 0 ||
             !std::isfinite(w->suspensionAngle)) {
-            return "suspension " + text(w->suspensionFrequency) + " Hz, damping " +
-                   text(w->suspensionDamping) + ", angle " + text(w->suspensionAngle) +
+            return "suspension " + toText(w->suspensionFrequency) + " Hz, damping " +
+                   toText(w->suspensionDamping) + ", angle " + toText(w->suspensionAngle) +
                    " refused (frequency must be above 0, damping >= 0, all finite)";
         }
     }

@@ -47,8 +47,8 @@ void RigidBody3D::onDisabled() {
 
 void RigidBody3D::setMass(float kg) {
     if (!physics3d::positive(kg)) {
-        engine().log().error(physics3d::who("RigidBody3D", gameObject()) + ": mass " +
-                             physics3d::num(kg) + " must be a finite number above zero; refused");
+        engine().log().error(physics3d::who("RigidBody3D", gameObject()) + ": mass " + toText(kg) +
+                             " must be a finite number above zero; refused");
         return;
     }
     mass = kg;
@@ -68,7 +68,7 @@ void RigidBody3D::setUseGravity(bool on) {
 void RigidBody3D::setDrag(float perSecond) {
     if (!physics3d::nonNegative(perSecond)) {
         engine().log().error(physics3d::who("RigidBody3D", gameObject()) + ": drag " +
-                             physics3d::num(perSecond) +
+                             toText(perSecond) +
                              " must be a finite number, zero or above; refused");
         return;
     }
@@ -79,7 +79,7 @@ void RigidBody3D::setDrag(float perSecond) {
 void RigidBody3D::setAngularDrag(float perSecond) {
     if (!physics3d::nonNegative(perSecond)) {
         engine().log().error(physics3d::who("RigidBody3D", gameObject()) + ": angular drag " +
-                             physics3d::num(perSecond) +
+                             toText(perSecond) +
                              " must be a finite number, zero or above; refused");
         return;
     }
@@ -116,7 +116,7 @@ Vec3 RigidBody3D::velocity() const {
 void RigidBody3D::setVelocity(Vec3 v) {
     if (!v.finite()) {
         engine().log().error(physics3d::who("RigidBody3D", gameObject()) + ": velocity " +
-                             physics3d::num(v) + " is not finite; refused");
+                             toText(v) + " is not finite; refused");
         return;
     }
     Physics3D* p = physics();
@@ -135,7 +135,7 @@ Vec3 RigidBody3D::angularVelocity() const {
 void RigidBody3D::setAngularVelocity(Vec3 degreesPerSecond) {
     if (!degreesPerSecond.finite()) {
         engine().log().error(physics3d::who("RigidBody3D", gameObject()) + ": angular velocity " +
-                             physics3d::num(degreesPerSecond) + " is not finite; refused");
+                             toText(degreesPerSecond) + " is not finite; refused");
         return;
     }
     Physics3D* p = physics();
@@ -157,7 +157,7 @@ Vec3 RigidBody3D::centerOfMass() const {
 void RigidBody3D::setCenterOfMass(Vec3 local) {
     if (!local.finite()) {
         engine().log().error(physics3d::who("RigidBody3D", gameObject()) + ": centre of mass " +
-                             physics3d::num(local) + " is not finite; refused");
+                             toText(local) + " is not finite; refused");
         return;
     }
     comSet_ = true;
@@ -173,7 +173,7 @@ void RigidBody3D::resetCenterOfMass() {
 void RigidBody3D::addForce(Vec3 newtons) {
     if (!newtons.finite()) {
         engine().log().error(physics3d::who("RigidBody3D", gameObject()) + ": force " +
-                             physics3d::num(newtons) + " is not finite; refused");
+                             toText(newtons) + " is not finite; refused");
         return;
     }
     Physics3D* p = physics();
@@ -243,7 +243,7 @@ void BoxCollider3D::onDisabled() {
 void BoxCollider3D::setCenter(Vec3 local) {
     if (!local.finite()) {
         engine().log().error(physics3d::who("BoxCollider3D", gameObject()) + ": center " +
-                             physics3d::num(local) + " is not finite; refused");
+                             toText(local) + " is not finite; refused");
         return;
     }
     center = local;
@@ -252,8 +252,7 @@ void BoxCollider3D::setCenter(Vec3 local) {
 
 void BoxCollider3D::setSize(Vec3 s) {
     if (!(s.finite() && s.x > 0 && s.y > 0 && s.z > 0)) {
-        engine().log().error(physics3d::who("BoxCollider3D", gameObject()) + ": size " +
-                             physics3d::num(s) +
+        engine().log().error(physics3d::who("BoxCollider3D", gameObject()) + ": size " + toText(s) +
                              " must be finite and above zero on every axis; refused");
         return;
     }

@@ -336,8 +336,8 @@ void Physics3D::Impl::applyBodyFields(Body3D& b, const RigidBody3D& rb, bool ini
             b.mass = now.mass;
             massProps = true;
         } else {
-            error(physics3d::who("RigidBody3D", obj) + ": mass " + physics3d::num(now.mass) +
-                  " must be a finite number above zero; keeping " + physics3d::num(b.mass) + " kg");
+            error(physics3d::who("RigidBody3D", obj) + ": mass " + toText(now.mass) +
+                  " must be a finite number above zero; keeping " + toText(b.mass) + " kg");
         }
     }
     bool dragChanged = initial;
@@ -346,8 +346,8 @@ void Physics3D::Impl::applyBodyFields(Body3D& b, const RigidBody3D& rb, bool ini
             b.drag = now.drag;
             dragChanged = true;
         } else {
-            error(physics3d::who("RigidBody3D", obj) + ": drag " + physics3d::num(now.drag) +
-                  " must be a finite number, zero or above; keeping " + physics3d::num(b.drag));
+            error(physics3d::who("RigidBody3D", obj) + ": drag " + toText(now.drag) +
+                  " must be a finite number, zero or above; keeping " + toText(b.drag));
         }
     }
     if (initial || !same(now.angularDrag, before.angularDrag)) {
@@ -355,10 +355,8 @@ void Physics3D::Impl::applyBodyFields(Body3D& b, const RigidBody3D& rb, bool ini
             b.angularDrag = now.angularDrag;
             dragChanged = true;
         } else {
-            error(physics3d::who("RigidBody3D", obj) + ": angular drag " +
-                  physics3d::num(now.angularDrag) +
-                  " must be a finite number, zero or above; keeping " +
-                  physics3d::num(b.angularDrag));
+            error(physics3d::who("RigidBody3D", obj) + ": angular drag " + toText(now.angularDrag) +
+                  " must be a finite number, zero or above; keeping " + toText(b.angularDrag));
         }
     }
     if (dragChanged) {
@@ -505,11 +503,11 @@ void Physics3D::Impl::readColliderFields(Collider3D& c, const BoxCollider3D& com
     if (sizeChanged) {
         c.fieldsOk = true;
         if (!(c.size.finite() && c.size.x > 0 && c.size.y > 0 && c.size.z > 0)) {
-            error(who + ": size " + physics3d::num(c.size) +
+            error(who + ": size " + toText(c.size) +
                   " must be finite and above zero on every axis; the collider is left out");
             c.fieldsOk = false;
         } else if (!c.center.finite()) {
-            error(who + ": center " + physics3d::num(c.center) +
+            error(who + ": center " + toText(c.center) +
                   " is not finite; the collider is left out");
             c.fieldsOk = false;
         }
@@ -521,17 +519,17 @@ void Physics3D::Impl::readColliderFields(Collider3D& c, const BoxCollider3D& com
         if (!physics3d::nonNegative(c.material.dynamicFriction) ||
             !physics3d::nonNegative(c.material.staticFriction)) {
             if (materialChanged) {
-                error(who + ": friction " + physics3d::num(c.material.dynamicFriction) + "/" +
-                      physics3d::num(c.material.staticFriction) +
+                error(who + ": friction " + toText(c.material.dynamicFriction) + "/" +
+                      toText(c.material.staticFriction) +
                       " must be finite and zero or above; using " +
-                      physics3d::num(defaults.dynamicFriction));
+                      toText(defaults.dynamicFriction));
             }
             c.friction = defaults.dynamicFriction;
         }
         if (!(std::isfinite(c.restitution) && c.restitution >= 0 && c.restitution <= 1)) {
             if (materialChanged) {
-                error(who + ": bounciness " + physics3d::num(c.material.bounciness) +
-                      " must be between 0 and 1; using " + physics3d::num(defaults.bounciness));
+                error(who + ": bounciness " + toText(c.material.bounciness) +
+                      " must be between 0 and 1; using " + toText(defaults.bounciness));
             }
             c.restitution = defaults.bounciness;
         }
@@ -566,7 +564,7 @@ bool Physics3D::Impl::computePlacement(Collider3D& c, const GameObject& obj) {
               Vec3{placement.getOrigin().x(), placement.getOrigin().y(), placement.getOrigin().z()}
                   .finite();
     if (!ok && c.scaleOk) {
-        error(physics3d::who("BoxCollider3D", obj) + ": scale " + physics3d::num(scale) +
+        error(physics3d::who("BoxCollider3D", obj) + ": scale " + toText(scale) +
               " or position is not finite; the collider is left out");
     }
     bool hidden = smallest(half) < kHiddenHalfExtent;
@@ -825,7 +823,7 @@ void Physics3D::Impl::pushPoses() {
             continue;
         }
         if (!p.finite()) {
-            error(physics3d::who("RigidBody3D", *obj) + ": position " + physics3d::num(p) +
+            error(physics3d::who("RigidBody3D", *obj) + ": position " + toText(p) +
                   " is not finite; the body stays where it was");
             b.lastPosition = p;
             b.lastRotation = r;
@@ -880,8 +878,8 @@ void Physics3D::Impl::step(double dt, Vec3 gravity) {
             }
         } else if (!gravityLogged) {
             gravityLogged = true;
-            error("3D physics: gravity " + physics3d::num(gravity) + " is not finite; keeping " +
-                  physics3d::num(appliedGravity));
+            error("3D physics: gravity " + toText(gravity) + " is not finite; keeping " +
+                  toText(appliedGravity));
         }
     }
     // One step of exactly dt: no sub-steps, no interpolation.
@@ -946,17 +944,17 @@ void Physics3D::Impl::writeBack() {
 std::vector<RaycastHit3D> Physics3D::Impl::raycastAll(Vec3 origin, Vec3 direction,
                                                       float maxDistance, std::string_view layer) {
     if (!origin.finite()) {
-        error("3D ray cast: origin " + physics3d::num(origin) + " is not finite; no hits");
+        error("3D ray cast: origin " + toText(origin) + " is not finite; no hits");
         return {};
     }
     float length = direction.length();
     if (!direction.finite() || !std::isfinite(length) || length == 0) {
-        error("3D ray cast: direction " + physics3d::num(direction) +
+        error("3D ray cast: direction " + toText(direction) +
               " must be finite and not zero; no hits");
         return {};
     }
     if (std::isnan(maxDistance) || maxDistance < 0) {
-        error("3D ray cast: maxDistance " + physics3d::num(maxDistance) +
+        error("3D ray cast: maxDistance " + toText(maxDistance) +
               " must be zero or above; no hits");
         return {};
     }

@@ -3,9 +3,9 @@
 // shared by the components and the backend.
 
 #include <cmath>
-#include <cstdio>
 #include <string>
 
+#include "platform/core/format.h"
 #include "platform/core/math.h"
 #include "platform/core/world.h"
 
@@ -17,24 +17,7 @@ inline std::string who(const char* type, const GameObject& obj) {
     for (const GameObject* p = obj.parent(); p; p = p->parent()) {
         path = p->name() + "/" + path;
     }
-    return std::string(type) + " on \"" + path + "\"";
-}
-
-inline std::string num(float v) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%g", double(v));
-    return buf;
-}
-
-inline std::string num(Vec3 v) {
-    std::string out(1, '(');
-    out += num(v.x);
-    out += ", ";
-    out += num(v.y);
-    out += ", ";
-    out += num(v.z);
-    out += ')';
-    return out;
+    return componentPlace(type, path);
 }
 
 inline bool positive(float v) {

@@ -56,10 +56,8 @@ Result<SpriteCollection> parseSpriteCollection(std::string_view text, const std:
     }
     SpriteCollection out;
     out.file = label;
-    for (const auto& [key, value] : root.items()) {
-        if (key != "image" && key != "sprites") {
-            return dataError(label, below("", key), "unknown key");
-        }
+    if (auto unknown = unknownKey(root, {"image", "sprites"})) {
+        return dataError(label, unknown->pointer(""), unknown->problem);
     }
     const auto image = root.find("image");
     if (image == root.end() || !image->is_string() || image->get<std::string>().empty()) {
@@ -75,10 +73,8 @@ Result<SpriteCollection> parseSpriteCollection(std::string_view text, const std:
         if (!entry.is_object()) {
             return dataError(label, at, "expected an object with \"rect\"");
         }
-        for (const auto& [key, value] : entry.items()) {
-            if (key != "rect") {
-                return dataError(label, below(at, key), "unknown key");
-            }
+        if (auto unknown = unknownKey(entry, {"rect"})) {
+            return dataError(label, unknown->pointer(at), unknown->problem);
         }
         const auto rect = entry.find("rect");
         if (rect == entry.end()) {
