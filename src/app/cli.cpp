@@ -294,10 +294,8 @@ int runCommandLine(int argc, const char* const* argv, const std::filesystem::pat
     try {
         cli.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
-        const int code = cli.exit(e);
-        // Bad arguments to a command are bad input like any other.
-        const bool command = playCmd->parsed() || shotCmd->parsed();
-        return command && code != 0 ? 2 : code;
+        // --help is not an error; bad arguments are bad input like any other.
+        return cli.exit(e) == 0 ? 0 : 2;
     }
     const GameOptions base = baseOptions(dataDir, assetDir, kLogLevels.at(logLevel));
     if (playCmd->parsed()) {

@@ -159,6 +159,20 @@ TEST(PlayCommandTest, ScreenshotHoldsTheLastFrameOfAFailedRunToo) {
     EXPECT_NE(r.err.find((dir.path() / "no" / "x.png").string()), std::string::npos) << r.err;
 }
 
+TEST(CommandLineTest, BadOptionsExitWith2OnEveryCommand) {
+    TempDir dir;
+    const std::vector<std::vector<std::string>> cases = {
+        {"--bogus"},
+        {"--log-level", "loud"},
+        {"play", "1", "--log-level", "loud"},
+        {"screenshot", "1", "--out", "x.png", "--bogus"},
+    };
+    for (const auto& args : cases) {
+        SCOPED_TRACE(testing::PrintToString(args));
+        EXPECT_EQ(run(args, dir).code, 2);
+    }
+}
+
 TEST(CommandLineTest, EveryCommandHasHelp) {
     TempDir dir;
     const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
