@@ -901,6 +901,107 @@ def r_icon_home():
     return cv
 
 
+# ---- the main menu: its title picture and the icons of its buttons
+
+
+def r_title():
+    # A bridge-plank sign hung by two ropes from big pivots; the game's name is a label over it.
+    cv = Canvas(640, 220)
+    for x in (70, 570):
+        rope = capsule(x, 26, x + (40 if x < 320 else -40), 92, 4.0)
+        cv.fill(grow(rope, 2.5), ROPE_EDGE)
+        cv.fill(rope, ROPE)
+        blob(cv, circle(x, 26, 17), hexc("#cfd8e0"), hexc("#2b3846"), 3.0)
+        cv.fill(circle(x, 26, 6), hexc("#2b3846"))
+    plank = rbox(320, 142, 300, 62, 26)
+    cv.fill(shift(plank, 0, 6), (0, 0, 0, 1), 0.25)
+    blob(cv, plank, shaded(plank, RAIL_WOOD, 0.25, 0.18), RAIL_EDGE, 5.0)
+    for y in (112, 172):  # the grain of the boards
+        cv.fill(capsule(60, y, 580, y, 1.4), RAIL_EDGE, 0.35)
+    cv.fill(rbox(320, 94, 270, 5, 4), WHITE, 0.35)
+    for x in (48, 592):
+        blob(cv, circle(x, 142, 11), hexc("#cfd8e0"), hexc("#2b3846"), 2.5)
+    return cv
+
+
+def r_icon_gear():
+    cv = icon()
+    teeth = union(*[rotate(rbox(40, 14, 7, 9, 2), a, 40, 40) for a in range(0, 360, 45)])
+    wheel = sub(union(circle(40, 40, 22), teeth), circle(40, 40, 8))
+    blob(cv, wheel, hexc("#8fa3b8"), INK, 3.0)
+    return cv
+
+
+def r_icon_credits():
+    cv = icon()
+    blob(cv, circle(40, 40, 28), hexc("#4aa6d6"), INK, 3.0)
+    cv.fill(circle(40, 24, 5), WHITE)
+    cv.fill(rbox(40, 47, 5, 13, 2.5), WHITE)
+    return cv
+
+
+def r_icon_games():
+    cv = icon()
+    colours = ("#ef6a4c", "#5cc45c", "#4aa6d6", "#f6b21f")
+    for i, c in enumerate(colours):
+        x, y = 24 + 32 * (i % 2), 24 + 32 * (i // 2)
+        blob(cv, rbox(x, y, 12, 12, 4), hexc(c), INK, 2.5)
+    return cv
+
+
+def r_icon_back():
+    cv = icon()
+    arrow = poly([(66, 32), (40, 32), (40, 16), (14, 40), (40, 64), (40, 48), (66, 48)])
+    blob(cv, grow(arrow, 1.5), hexc("#4aa6d6"), INK, 3.0)
+    return cv
+
+
+def r_icon_sound():
+    cv = icon()
+    speaker = poly([(12, 30), (26, 30), (44, 14), (44, 66), (26, 50), (12, 50)])
+    blob(cv, grow(speaker, 1.5), hexc("#fff2d6"), INK, 3.0)
+    for r in (12, 22):
+        wave = inter(ring(circle(44, 40, r), 2.5), rbox(64, 40, 20, 24))
+        cv.fill(wave, INK)
+    return cv
+
+
+def r_icon_music():
+    cv = icon()
+    stems = union(rbox(31, 36, 3, 22), rbox(59, 30, 3, 22), rotate(rbox(45, 15, 16, 5), -12, 45, 15))
+    heads = union(rotate(rbox(24, 58, 10, 7, 7), -20, 24, 58), rotate(rbox(52, 52, 10, 7, 7), -20, 52, 52))
+    blob(cv, union(stems, heads), hexc("#7e57c2"), INK, 3.0)
+    return cv
+
+
+def r_icon_off():
+    # Laid over a switch's icon when it is off.
+    cv = icon()
+    slash = rotate(rbox(40, 40, 34, 5, 4), -45, 40, 40)
+    blob(cv, slash, hexc("#ef5350"), hexc("#6b1f1e"), 2.5)
+    return cv
+
+
+def r_icon_lock():
+    cv = icon()
+    shackle = inter(ring(rbox(40, 30, 14, 16, 14), 5), rbox(40, 24, 24, 20))
+    blob(cv, shackle, hexc("#cfd8e0"), INK, 2.5)
+    body = rbox(40, 52, 20, 15, 4)
+    blob(cv, body, hexc("#f6b21f"), INK, 3.0)
+    cv.fill(circle(40, 50, 4), INK)
+    return cv
+
+
+def r_icon_quit():
+    cv = icon()
+    door = rbox(34, 40, 16, 26, 3)
+    blob(cv, door, hexc("#8a5a3c"), INK, 3.0)
+    cv.fill(circle(42, 42, 2.5), hexc("#ffcc33"))
+    arrow = poly([(46, 36), (60, 36), (60, 28), (72, 40), (60, 52), (60, 44), (46, 44)])
+    blob(cv, arrow, hexc("#ef6a4c"), INK, 2.0)
+    return cv
+
+
 REGIONS = [
     ("white", r_white),
     ("fill", r_fill),
@@ -943,6 +1044,21 @@ REGIONS = [
     ("icon_restart", r_icon_restart),
     ("icon_next", r_icon_next),
     ("icon_home", r_icon_home),
+]
+
+# Added after the atlas was laid out: packed on shelves of their own below it, so every
+# earlier region keeps its place.
+LATER_REGIONS = [
+    ("title", r_title),
+    ("icon_gear", r_icon_gear),
+    ("icon_credits", r_icon_credits),
+    ("icon_games", r_icon_games),
+    ("icon_back", r_icon_back),
+    ("icon_sound", r_icon_sound),
+    ("icon_music", r_icon_music),
+    ("icon_off", r_icon_off),
+    ("icon_lock", r_icon_lock),
+    ("icon_quit", r_icon_quit),
 ]
 
 # ---------------------------------------------------------------- atlas
@@ -990,13 +1106,19 @@ def write_png(path, w, h, rgba):
 
 
 def main():
-    canvases = []
-    for name, fn in REGIONS:
-        cv = fn()
-        cv.bleed()
-        canvases.append((name, cv))
+    canvases, places, height = [], [], 0
+    for group in (REGIONS, LATER_REGIONS):
+        drawn = []
+        for name, fn in group:
+            cv = fn()
+            cv.bleed()
+            drawn.append((name, cv))
+        group_pads = [STRETCHED_PAD if name in STRETCHED else PAD for name, _ in drawn]
+        at, used = pack([(cv.w, cv.h) for _, cv in drawn], group_pads, ATLAS_WIDTH)
+        places += [(x, y + height) for x, y in at]
+        canvases += drawn
+        height = (height + used + 15) // 16 * 16  # the earlier image stays as it was
     pads = [STRETCHED_PAD if name in STRETCHED else PAD for name, _ in canvases]
-    places, height = pack([(cv.w, cv.h) for _, cv in canvases], pads, ATLAS_WIDTH)
     height = (height + 15) // 16 * 16
     assert height <= 2048, "the atlas outgrew 2048 px"
     img = bytearray(ATLAS_WIDTH * height * 4)

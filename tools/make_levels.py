@@ -69,13 +69,26 @@ def text(name, pos, words, size, color):
             "components": [{"type": "TextMesh", "text": words, "size": size, "color": color}]}
 
 
+def click_sound():
+    """Every clickable item sounds through this, so the sound switch silences them all."""
+    return {"type": "SoundManager", "clickButtonSound": "Sounds/ui_click"}
+
+
+def music():
+    """The scene's music, muted while the stored music switch is off."""
+    return {"name": "Music", "components": [
+        {"type": "AudioSource", "clip": "Sounds/music", "loop": True, "playOnAwake": True,
+         "volume": 0.4},
+        {"type": "MusicManager"}]}
+
+
 def button(name, pos, on_click, icon, label=None, size=(1.1, 1.1, 1), tint=None, icon_scale=0.95):
     """A key-like button: the sliced background is the clickable rectangle, the icon sits
     on it and a counter, when given, on a dark badge in its lower right corner."""
     o = {"name": name, "layer": "GUI", "position": list(pos), "components": [
         {"type": "BoxCollider3D", "size": list(size)},
         sliced("button", (size[0] * P, size[1] * P), BUTTON_BORDER, tint, collider=True),
-        {"type": "UIItem", "OnClick": on_click}]}
+        {"type": "UIItem", "OnClick": on_click}, click_sound()]}
     o["children"] = [sprite("Icon", (-0.04, 0.05, -0.03), icon, icon_scale)]
     if label is not None:
         count = text(name + " count", (0.33, -0.32, -0.1), label, 26, WHITE)
@@ -134,7 +147,7 @@ def shade():
     return fill("Shade", -9, 9, -5, 5, 1, [0.08, 0.1, 0.16, 0.45])
 
 
-def panels():
+def panels(end=False):
     wide = (3.4, 1.0, 1)
     menu = {"name": "In game menu", "position": [0, 9, 11], "children": [
         shade(),
@@ -161,6 +174,11 @@ def panels():
                     "icon_next", "Next", pair, 0.36, 0.3),
         menu_button("Replay button", "Level complete/Replay button", (-1, -0.8, 0), "RestartLevel",
                     "icon_restart", "Replay", pair, 0.36, 0.3)]}
+    if end:
+        # The last level takes its Next button away; the way on is back to the menu.
+        complete["children"].append(
+            menu_button("Home button", "Level complete/Home button", (1, -0.8, 0), "MainMenuScene",
+                        "icon_home", "Main menu", pair, 0.36, 0.3))
     return [menu, complete]
 
 
@@ -277,7 +295,7 @@ def level(n, rails, props, ropes, pivots, terrain, end=False, spawn=(-6, 0.55), 
          "children": [sprite("Sky", (0, 0, 45), "sky", (400, 4.7))]},
         {"name": "GameMenu", "position": [GAME_MENU[0], GAME_MENU[1], -10],
          "components": [{"type": "Camera", "depth": 1, "clearBackground": False}, {"type": "UIInput"}],
-         "children": [controls()] + panels()},
+         "children": [controls()] + panels(end)},
         {"name": "Bounds", "children": [
             {"name": "Left", "position": [left, 0]}, {"name": "Right", "position": [right, 0]},
             {"name": "Bottom", "position": [0, bottom]}, {"name": "Top", "position": [0, top]}]},
@@ -287,9 +305,7 @@ def level(n, rails, props, ropes, pivots, terrain, end=False, spawn=(-6, 0.55), 
          "children": [sprite("Flag", (0, 0, 0.5), "finish_flag")]},
         {"name": "Pit floor", "position": [(left + right) / 2, bottom - 0.5],
          "components": [{"type": "BoxCollider2D", "size": [right - left, 1]}]},
-        {"name": "Music", "components": [
-            {"type": "AudioSource", "clip": "Sounds/music", "loop": True, "playOnAwake": True,
-             "volume": 0.4}]},
+        music(),
         scenery(bounds, terrain),
     ] + terrain + [
         {"template": "Prefabs/BigPivot", "name": "Big pivot %d" % i, "position": list(p)}

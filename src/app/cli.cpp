@@ -239,7 +239,7 @@ int runCommandLine(int argc, const char* const* argv, const std::filesystem::pat
     CLI::App cli{
         "Quillmarsh: draw a bridge of rails, props and ropes, then watch a vehicle cross it."};
     std::string dataDir;
-    std::string scene = "Level1";
+    std::string scene = "Main menu";
     double seconds = 2.0;
     bool headless = false;
     std::string logLevel = "info";

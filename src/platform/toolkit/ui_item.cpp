@@ -14,7 +14,6 @@ void UIItem::describe(TypeBuilder<UIItem>& t) {
 }
 
 void UIItem::click() {
-    engine().uiAudio().play("Sounds/ui_click", gameObject().position());
     OnClick.invoke();
     // A handler may add or remove handlers; run the ones present at the click.
     const auto handlers = handlers_;

@@ -18,8 +18,8 @@ class UIItem : public Component {
   public:
     EventList OnClick;
 
-    // Plays the click sound (when the UI audio switch is on), then runs OnClick, then the
-    // handlers added from code, in the order they were added.
+    // Runs OnClick, then the handlers added from code, in the order they were added. An item
+    // is silent by itself: the game's SoundManager adds the click sound as a handler.
     void click();
     // Adds a handler run on every click; the returned id removes it.
     int addClickHandler(std::function<void()> handler);

@@ -99,22 +99,11 @@ TEST(UIItemTest, PressAndReleaseOverTheSameItemClicksItOnce) {
     }
 }
 
-TEST(UIItemTest, ATapInOneFrameClicksAndEachClickPlaysTheSoundAtTheItem) {
+TEST(UIItemTest, ATapInOneFrameClicksAndTheItemItselfIsSilent) {
     MenuRig rig;
     rig.input.tap(kA).wait(2).press(kB).release();
     EXPECT_EQ(rig.play(), (Clicks{"A", "B"}));
-    ASSERT_EQ(rig.game.audio.plays.size(), 2u);
-    EXPECT_EQ(rig.game.audio.plays[0].clip, "Sounds/ui_click");
-    EXPECT_EQ(rig.game.audio.plays[0].position, (engine::Vec3{103, 102, 0}));
-    EXPECT_EQ(rig.game.audio.plays[1].position, (engine::Vec3{97, 98, 0}));
-}
-
-TEST(UIItemTest, WithUIAudioOffAClickIsSilent) {
-    MenuRig rig;
-    rig.game.engine().uiAudio().setEnabled(false);
-    rig.input.tap(kA);
-    EXPECT_EQ(rig.play(), (Clicks{"A"}));
-    EXPECT_TRUE(rig.game.audio.plays.empty());
+    EXPECT_TRUE(rig.game.audio.plays.empty());  // the click sound is SoundManager's
 }
 
 TEST(UIItemTest, InactiveObjectsAndDisabledItemsAreNotHit) {

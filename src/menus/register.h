@@ -1,0 +1,6 @@
+#pragma once
+
+#include "platform/data/registry.h"
+
+// Registers the main menu's component types.
+void registerMenuComponents(engine::Registry& registry);

@@ -1,0 +1,184 @@
+// The shipped main menu: it loads cleanly with every name scripts rely on, its panels slide
+// out and back to exactly where they rested, and the back key acts as the panel's back button.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "menus/message_controller.h"
+#include "menus/page_strip.h"
+#include "platform/core/world.h"
+#include "platform/engine/engine.h"
+#include "platform/input/scripted_input.h"
+#include "platform/toolkit/ui_item.h"
+#include "support/test_game.h"
+
+using engine::GameObject;
+using testing_support::TestGame;
+
+namespace {
+
+int shippedCount(const std::string& folder, const std::string& stem) {
+    int n = 0;
+    while (std::filesystem::exists(testing_support::shippedAssets() / folder /
+                                   (stem + std::to_string(n + 1) + ".json"))) {
+        ++n;
+    }
+    return n;
+}
+
+class MainMenuTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(game.loadScene("Main menu"));
+        game.frame();
+    }
+    void TearDown() override {
+        if (inputAdded) {
+            game.engine().removeSystem(&input);
+        }
+    }
+    GameObject* ui(const std::string& path) { return game.find("UI")->findChild(path); }
+    float x(const std::string& panel) { return ui(panel)->localPosition().x; }
+    void click(const std::string& path) {
+        GameObject* o = ui(path);
+        ASSERT_NE(o, nullptr) << path;
+        o->getComponent<engine::UIItem>()->click();
+    }
+    // Slides take a 0.1 s delay and the default second.
+    void settle() { game.seconds(1.2); }
+
+    TestGame game;
+    engine::ScriptedInput input;
+    bool inputAdded = false;
+};
+
+const char* kPanels[] = {"Main menu",     "Options", "Levels list",
+                         "Vehicles list", "Credits", "Games"};
+const float kRest[] = {0, -12, 16, 16, 16, 16};
+
+TEST_F(MainMenuTest, LoadsCleanlyWithEveryFixedNameAndOneButtonPerLevelAndVehicle) {
+    EXPECT_TRUE(game.log.texts(engine::LogLevel::Error).empty())
+        << game.log.texts(engine::LogLevel::Error)[0];
+    for (const char* name : {"Play button", "Options button", "Credits button", "Games button",
+                             "Sounds button", "Music button"}) {
+        GameObject* o = game.find(name);
+        ASSERT_NE(o, nullptr) << name;
+        EXPECT_NE(o->getComponent<engine::UIItem>(), nullptr) << name;
+    }
+    const int levels = shippedCount("Scenes", "Level");
+    ASSERT_GE(levels, 4);
+    // Later pages are inactive until shown, so look them up by path.
+    int found = 0;
+    for (GameObject* page : ui("Levels list/Pages")->children()) {
+        for (int n = 1; n <= levels; ++n) {
+            found += page->findChild("Level " + std::to_string(n) + " button") != nullptr;
+        }
+    }
+    EXPECT_EQ(found, levels);
+    EXPECT_EQ(ui("Levels list")->findChild("Level " + std::to_string(levels + 1) + " button"),
+              nullptr);
+    const int vehicles = shippedCount("Prefabs/Vehicles", "Vehicle");
+    for (int n = 1; n <= vehicles; ++n) {
+        EXPECT_NE(game.find("Vehicle " + std::to_string(n) + " button"), nullptr) << n;
+    }
+    for (size_t i = 0; i < std::size(kPanels); ++i) {
+        EXPECT_EQ(x(kPanels[i]), kRest[i]) << kPanels[i];
+    }
+}
+
+TEST_F(MainMenuTest, EachPanelSlidesIntoViewAndBackToExactlyWhereItRested) {
+    struct Case {
+        const char* open;
+        const char* back;
+        const char* panel;
+    };
+    const Case cases[] = {{"Options button", "Options/Back button", "Options"},
+                          {"Credits button", "Credits/Back button", "Credits"},
+                          {"Games button", "Games/Back button", "Games"},
+                          {"Play button", "Levels list/Back button", "Levels list"}};
+    for (int round = 0; round < 2; ++round) {  // a second trip lands exactly as the first
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.panel);
+            const float rest = x(c.panel);
+            click(std::string("Main menu/") + c.open);
+            settle();
+            EXPECT_EQ(x("Main menu"), -15);
+            EXPECT_EQ(x(c.panel), 0);
+            click(c.back);
+            settle();
+            EXPECT_EQ(x("Main menu"), 0);
+            EXPECT_EQ(x(c.panel), rest);
+        }
+    }
+}
+
+TEST_F(MainMenuTest, ALevelLeadsToTheVehiclesAndBackAgain) {
+    click("Main menu/Play button");
+    settle();
+    click("Levels list/Pages/Page 1/Level 1 button");
+    settle();
+    EXPECT_EQ(x("Levels list"), 16);
+    EXPECT_EQ(x("Vehicles list"), 0);
+    EXPECT_EQ(game.store.getInt("Level", 0), 1);
+    click("Vehicles list/Back button");
+    settle();
+    EXPECT_EQ(x("Levels list"), 0);
+    EXPECT_EQ(x("Vehicles list"), 16);
+}
+
+TEST_F(MainMenuTest, AClickDuringASlideStartsItsMovesAtOnce) {
+    click("Main menu/Options button");
+    game.seconds(0.5);
+    click("Options/Back button");
+    settle();
+    game.seconds(0.5);
+    EXPECT_EQ(x("Main menu"), 0);
+    EXPECT_EQ(x("Options"), -12);
+}
+
+TEST_F(MainMenuTest, TheBackKeyPressesThePanelsBackButtonAndOnTheMainPanelQuits) {
+    game.engine().addSystem(&input);
+    inputAdded = true;
+    click("Main menu/Play button");
+    settle();
+    click("Levels list/Pages/Page 1/Level 1 button");
+    input.back();  // while the lists slide the key waits
+    settle();
+    EXPECT_EQ(x("Vehicles list"), 0);
+    input.back();
+    settle();
+    EXPECT_EQ(x("Vehicles list"), 16);
+    EXPECT_EQ(x("Levels list"), 0);
+    input.back();
+    settle();
+    EXPECT_EQ(x("Levels list"), 16);
+    EXPECT_EQ(x("Main menu"), 0);
+    EXPECT_EQ(game.app.quitRequests, 0);
+    game.store.clearWrites();
+    input.back();
+    game.frames(2);
+    EXPECT_EQ(game.app.quitRequests, 1);
+    EXPECT_TRUE(game.store.writes().empty());  // quitting saves nothing
+}
+
+TEST(PageStripTest, ShowsOnePageAtATimeAndStopsAtEitherEnd) {
+    TestGame game;
+    ASSERT_TRUE(game.load(R"({"objects": [{"name": "Pages", "components": [
+      {"type": "PageStrip", "pages": ["Pages/A", "Pages/B"]}], "children": [
+      {"name": "A"}, {"name": "B", "active": false}]}]})"));
+    auto& strip = *game.component<PageStrip>("Pages");
+    GameObject* a = game.find("Pages")->findChild("A");
+    GameObject* b = game.find("Pages")->findChild("B");
+    strip.PreviousPage();
+    EXPECT_TRUE(a->activeSelf());
+    strip.NextPage();
+    strip.NextPage();
+    EXPECT_EQ(strip.page(), 1);
+    EXPECT_FALSE(a->activeSelf());
+    EXPECT_TRUE(b->activeSelf());
+}
+
+}  // namespace

@@ -1,0 +1,296 @@
+#!/usr/bin/env python3
+"""Writes the main menu scene (assets/Scenes/Main menu.json): six panels that slide in and
+out, the level list (one button per shipped level scene, in pages), the vehicle list (one
+button per vehicle template), options, credits and our other games. Run from the repository
+root, after tools/make_levels.py."""
+
+import glob
+import json
+import os
+import re
+
+from make_levels import (BUTTON_BORDER, INK, P, PANEL_BORDER, SKY, WHITE, call, click_sound,
+                         fill, music, sliced, sprite, tiled)
+
+# Where each panel rests, as local x under "UI"; every panel shows at x 0. The moves of
+# MessageController take them there and back: 15 for the main menu, 12 for the options, 16 for
+# the lists.
+REST = {"Main menu": 0, "Options": -12, "Levels list": 16, "Vehicles list": 16,
+        "Credits": 16, "Games": 16}
+PANEL_Z = 10  # in front of the camera: a ray that starts inside a box misses it
+COLUMNS, ROWS = 5, 3  # level buttons per page
+SHADOW = [0.08, 0.1, 0.16, 0.35]
+MC = ("Scripts", "MessageController")
+
+
+def label(key, english, pos, size=34, color=INK, align="MiddleCenter"):
+    """Every word a player reads: one CanvasText labelled with its table key."""
+    return {"name": key + " label", "position": list(pos), "components": [
+        {"type": "CanvasText", "text": english, "fontSize": size, "color": color,
+         "alignment": align}]}
+
+
+def plain(name, words, pos, size=24, color=INK, align="MiddleCenter"):
+    """Text that is never translated: names, licences and numbers."""
+    return {"name": name, "position": list(pos), "components": [
+        {"type": "CanvasText", "text": words, "fontSize": size, "color": color,
+         "alignment": align}]}
+
+
+def number(name, words, pos, size=36, color=INK):
+    """A number the game rewrites (the level's, a vehicle's progress): a TextMesh."""
+    return {"name": name, "position": list(pos),
+            "components": [{"type": "TextMesh", "text": words, "size": size, "color": color}]}
+
+
+def clickable(name, pos, size, on_click, tint=None, extra=()):
+    """A sliced key that is its own click rectangle, sounding on every click."""
+    return {"name": name, "layer": "GUI", "position": list(pos), "components": [
+        {"type": "BoxCollider3D", "size": [size[0], size[1], 1]},
+        sliced("button", (size[0] * P, size[1] * P), BUTTON_BORDER, tint, collider=True),
+        {"type": "UIItem", "OnClick": on_click}, click_sound()] + list(extra), "children": []}
+
+
+def word_button(name, pos, size, op, icon, key, english, tint=None):
+    b = clickable(name, pos, size, [call(*MC, op)], tint)
+    left = -size[0] / 2
+    b["children"] = [sprite("Icon", (left + 0.45, 0.03, -0.03), icon, 0.6),
+                     label(key, english, (0.25, 0.03, -0.05))]
+    return b
+
+
+def back_button(op):
+    b = clickable("Back button", (-5.2, -2.9, 0), (1.1, 1.1), [call(*MC, op)])
+    b["children"] = [sprite("Icon", (-0.02, 0.05, -0.03), "icon_back", 0.95)]
+    return b
+
+
+def board(name, size, y=0.0):
+    return {"name": name, "position": [0, y, 0.5],
+            "components": [sliced("panel", (size[0] * P, size[1] * P), PANEL_BORDER)]}
+
+
+def panel(name, children):
+    return {"name": name, "position": [REST[name], 0, PANEL_Z], "children": children}
+
+
+def main_panel():
+    wide = (3.6, 1.0)
+    return panel("Main menu", [
+        sprite("Title", (0, 2.1, 0.2), "title", 0.85),
+        plain("Title text", "Quillmarsh", (0, 1.9, 0), 64, WHITE),
+        word_button("Play button", (0, 0.3, 0), (3.6, 1.2), "playMainMenuClick", "icon_play",
+                    "play", "Play", [0.78, 0.95, 0.72, 1]),
+        word_button("Options button", (-2.0, -1.1, 0), wide, "optionsMainMenuClick", "icon_gear",
+                    "options", "Options"),
+        word_button("Credits button", (2.0, -1.1, 0), wide, "creditsMainMenuClick",
+                    "icon_credits", "credits", "Credits"),
+        word_button("Games button", (0, -2.3, 0), (4.0, 1.0), "gamesMainMenuClick", "icon_games",
+                    "more_games", "More games"),
+        quit_button()])
+
+
+def quit_button():
+    b = clickable("Quit button", (5.2, -2.9, 0), (1.1, 1.1), [call(*MC, "exitGame")])
+    b["children"] = [sprite("Icon", (-0.02, 0.05, -0.03), "icon_quit", 0.95)]
+    return b
+
+
+def switch(name, pos, icon, key, english, component):
+    """A toggle: the icon stays, a red slash lies over it while the switch is off."""
+    path = "UI/Options/" + name
+    b = clickable(name, pos, (1.4, 1.4), [], extra=[
+        {"type": "ToggleButton", "offState": path + "/Off"},
+        component])
+    b["components"][-2]["OnToggle"] = [call(path, component["type"], "onToggle")]
+    off = sprite("Off", (-0.02, 0.05, -0.06), "icon_off", 1.2)
+    off["active"] = False
+    b["children"] = [sprite("Icon", (-0.02, 0.05, -0.03), icon, 1.2), off,
+                     label(key, english, (0, -1.1, 0), 32)]
+    return b
+
+
+def options_panel():
+    return panel("Options", [
+        board("Board", (6.0, 4.6), 0.3),
+        label("options", "Options", (0, 2.0, 0), 48),
+        switch("Sounds button", (-1.3, 0.4, 0), "icon_sound", "sounds", "Sounds",
+               {"type": "SoundsButton"}),
+        switch("Music button", (1.3, 0.4, 0), "icon_music", "music", "Music",
+               {"type": "MusicButton", "musicManager": "Music"}),
+        back_button("backOptionsClick")])
+
+
+def shipped(pattern):
+    """The numbers N of the files matching pattern with N in it, in order."""
+    found = []
+    for path in glob.glob(pattern.replace("N", "*")):
+        m = re.fullmatch(re.escape(pattern).replace("N", r"(\d+)"), path)
+        if m:
+            found.append(int(m.group(1)))
+    return sorted(found)
+
+
+def level_button(n):
+    # The button's own LevelButton runs on its click; the list is the controller's.
+    b = clickable("Level %d button" % n, (0, 0, 0), (1.2, 1.2), [], extra=[
+        {"type": "LevelButton", "output": "Scripts", "level": n}])
+    b["components"][2]["OnClick"] = [call("UI/Levels list/Pages/Page %d/Level %d button"
+                                          % ((n - 1) // (COLUMNS * ROWS) + 1, n),
+                                          "LevelButton", "clickButton")]
+    b["children"] = [number("Number", str(n), (0, 0.04, -0.05), 44)]
+    return b
+
+
+def levels_panel(levels):
+    per_page = COLUMNS * ROWS
+    pages = []
+    for p in range((len(levels) + per_page - 1) // per_page):
+        page = {"name": "Page %d" % (p + 1), "children": []}
+        if p > 0:
+            page["active"] = False
+        for i, n in enumerate(levels[p * per_page:(p + 1) * per_page]):
+            b = level_button(n)
+            b["position"] = [(i % COLUMNS - (COLUMNS - 1) / 2) * 1.5, 1.0 - (i // COLUMNS) * 1.4, 0]
+            page["children"].append(b)
+        pages.append(page)
+    page_paths = ["UI/Levels list/Pages/" + p["name"] for p in pages]
+    kids = [board("Board", (8.6, 5.8), 0.1),
+            label("choose_level", "Choose a level", (0, 2.35, 0), 44),
+            {"name": "Pages", "components": [{"type": "PageStrip", "pages": page_paths}],
+             "children": pages},
+            back_button("backSelectLevelsClick")]
+    if len(pages) > 1:
+        strip = "UI/Levels list/Pages"
+        for name, x, op, icon in (("Previous page button", -5.2, "PreviousPage", "icon_back"),
+                                  ("Next page button", 5.2, "NextPage", "icon_next")):
+            b = clickable(name, (x, 0.3, 0), (1.1, 1.1), [call(strip, "PageStrip", op)])
+            b["children"] = [sprite("Icon", (-0.02, 0.05, -0.03), icon, 0.95)]
+            kids.append(b)
+    return panel("Levels list", kids)
+
+
+def vehicle_button(n, x):
+    name = "Vehicle %d button" % n
+    b = clickable(name, (x, 0.2, 0), (2.8, 2.2), [call("UI/Vehicles list/" + name,
+                                                        "VehicleButton", "clickButton")],
+                  extra=[{"type": "VehicleButton", "output": "Scripts", "vehicle": n,
+                          "levelsPass": 2 * (n - 1)}])
+    b["children"] = [sprite("Car", (0, 0.15, -0.03), "car%d_body" % n if n <= 2 else "car1_body",
+                            0.9),
+                     number("Progress", "", (0, -0.75, -0.05), 32)]
+    return b
+
+
+def vehicles_panel(vehicles):
+    step = 3.2
+    kids = [board("Board", (max(8.6, step * len(vehicles) + 1.6), 5.8), 0.1),
+            label("choose_vehicle", "Choose a vehicle", (0, 2.35, 0), 44)]
+    for i, n in enumerate(vehicles):
+        kids.append(vehicle_button(n, (i - (len(vehicles) - 1) / 2) * step))
+    kids.append(back_button("backVehicleLevelsClick"))
+    return panel("Vehicles list", kids)
+
+
+LIBRARIES = [("SDL2, SDL2_image, SDL2_ttf, SDL2_mixer", "zlib"), ("Box2D", "MIT"),
+             ("Bullet Physics", "zlib"), ("SQLite", "Public domain"),
+             ("nlohmann/json", "MIT"), ("CLI11", "BSD-3-Clause"),
+             ("GoogleTest", "BSD-3-Clause"), ("Google Benchmark", "Apache-2.0")]
+FONTS = [("DejaVu Sans", "Bitstream Vera / DejaVu")]
+TOOLS = [("Python 3", "PSF"), ("CMake", "BSD-3-Clause"), ("clang-format", "Apache-2.0 / LLVM")]
+
+
+def credits_panel():
+    kids = [board("Board", (10.4, 6.6), 0),
+            label("credits", "Credits", (0, 2.75, 0), 44),
+            label("credits_made_by", "A game by Tarrowby", (0, 2.2, 0), 30),
+            label("credits_licence", "Licence", (3.2, 1.7, 0), 24)]
+    y = 1.7
+    for key, english, rows in (("credits_libraries", "Libraries", LIBRARIES),
+                               ("credits_fonts", "Fonts", FONTS),
+                               ("credits_tools", "Tools", TOOLS)):
+        kids.append(label(key, english, (-4.6, y, 0), 26, INK, "MiddleLeft"))
+        y -= 0.36
+        for i, (name, licence) in enumerate(rows):
+            kids += [plain("%s %d" % (key, i), name, (-4.2, y, 0), 20, INK, "MiddleLeft"),
+                     plain("%s %d licence" % (key, i), licence, (2.2, y, 0), 20, INK,
+                           "MiddleLeft")]
+            y -= 0.3
+        y -= 0.1
+    kids.append(back_button("backCreditsClick"))
+    return panel("Credits", kids)
+
+
+def games_panel(services):
+    kids = [board("Board", (8.6, 5.8), 0.1),
+            label("games_title", "Our other games", (0, 2.35, 0), 44)]
+    for i, game in enumerate(services["ourGames"]):
+        name = "Game %d button" % (i + 1)
+        b = clickable(name, (0, 1.2 - i * 1.05, 0), (5.0, 0.9),
+                      [call("UI/Games/" + name, "GameUrlButton", "Click")],
+                      extra=[{"type": "GameUrlButton", "androidBundleId": game["androidBundleId"],
+                              "IOSUrl": game.get("IOSUrl", "")}])
+        b["children"] = [sprite("Icon", (-2.0, 0.03, -0.03), "icon_games", 0.5),
+                         plain("Name", game["name"], (0.3, 0.03, -0.05), 30)]
+        kids.append(b)
+    kids.append(word_button("All games button", (0, -1.9, 0), (4.0, 0.9), "", "icon_next",
+                            "more_games", "More games"))
+    kids[-1]["components"][2]["OnClick"] = [call("UI/Games/All games button", "OurGames", "Click")]
+    kids[-1]["components"].append({"type": "OurGames"})
+    kids.append(back_button("backGamesClick"))
+    return panel("Games", kids)
+
+
+def scenery():
+    """The levels' landscape behind the panels."""
+    return {"name": "Scenery", "children": [
+        tiled("Hills far", (0, -1.2, 25), "hills_far", (30 * P, 160), "LowerCenter"),
+        fill("Hills far fill", -15, 15, -4.2, -1.18, 25.5, [0.663, 0.827, 0.776, 1]),
+        tiled("Hills near", (0, -2.4, 20), "hills_near", (30 * P, 128), "LowerCenter"),
+        fill("Hills near fill", -15, 15, -4.2, -2.38, 20.5, [0.576, 0.776, 0.541, 1])] + [
+        sprite("Cloud %d" % i, (x, y, 30), "cloud", s)
+        for i, (x, y, s) in enumerate([(-5.5, 2.7, 0.8), (-1.5, 3.2, 0.6), (4.8, 2.5, 0.9),
+                                       (8.5, 3.0, 0.7), (-9, 2.9, 0.7)])]}
+
+
+def menu(levels, vehicles, services):
+    panels = ["Main menu", "Options", "Levels list", "Vehicles list", "Credits", "Games"]
+    paths = ["UI/" + p for p in panels]
+    return {"objects": [
+        {"name": "Scripts", "components": [
+            {"type": "GlobalVars"},
+            {"type": "MessageController", "mainMenu": "UI/Main menu", "options": "UI/Options",
+             "levelsList": "UI/Levels list", "creditsList": "UI/Credits",
+             "gamesList": "UI/Games", "vehiclesList": "UI/Vehicles list"},
+            {"type": "MenuBackKey", "panels": paths}]},
+        {"name": "Menu camera", "tag": "MainCamera", "position": [0, 0, -10], "components": [
+            {"type": "Camera", "depth": 0, "background": SKY},
+            {"type": "ToolkitCamera", "pixelsPerMeter": P},
+            {"type": "UIInput"}],
+         "children": [sprite("Sky", (0, 0, 45), "sky", (400, 4.7))]},
+        scenery(),
+        {"name": "UI", "children": [
+            main_panel(), options_panel(), levels_panel(levels), vehicles_panel(vehicles),
+            credits_panel(), games_panel(services)]},
+        # Lifted by whatever takes the bottom of the screen (a banner) through ChangeOffset.
+        {"name": "Corner", "position": [0, 0, PANEL_Z], "components": [
+            {"type": "CameraAnchor", "anchor": "LowerCenter", "offset": [0, 16]},
+            {"type": "TKOffsetChange"}],
+         "children": [plain("Maker", "Tarrowby", (0, 0, 0), 22, WHITE)]},
+        music(),
+    ]}
+
+
+def main():
+    levels = shipped("assets/Scenes/LevelN.json")
+    vehicles = shipped("assets/Prefabs/Vehicles/VehicleN.json")
+    with open("assets/Services.json") as f:
+        services = json.load(f)
+    os.makedirs("assets/Scenes", exist_ok=True)
+    with open("assets/Scenes/Main menu.json", "w") as f:
+        json.dump(menu(levels, vehicles, services), f, indent=1)
+        f.write("\n")
+
+
+if __name__ == "__main__":
+    main()
