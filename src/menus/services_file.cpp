@@ -18,7 +18,9 @@ engine::Result<std::string> readServicesText(const engine::Resources& resources,
     if (!doc->is_object()) {
         return engine::dataError(kServicesFile, "", "expected an object");
     }
-    const std::string pointer = "/" + engine::escapeJsonKey(key);
+    // Appended rather than "/" + …: GCC 12 warns falsely on that in Release builds.
+    std::string pointer = "/";
+    pointer += engine::escapeJsonKey(key);
     const auto it = doc->find(std::string(key));
     if (it == doc->end()) {
         return engine::dataError(kServicesFile, pointer, "missing");
