@@ -33,6 +33,8 @@ struct GameOptions {
     int height = 720;
     // The sound device; otherwise the game is silent.
     bool sound = false;
+    // --language: one of engine::languageNames() in place of the device's; empty for the device's.
+    std::string language;
 };
 
 class GameApp {
