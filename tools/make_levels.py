@@ -82,6 +82,14 @@ def music():
         {"type": "MusicManager"}]}
 
 
+def label(name, pos, key, words, size, color):
+    """A word the player reads: a canvas label whose text comes from assets/Languages.csv under
+    key when it starts; words is the English text, shown should the table lack it."""
+    return {"name": name, "position": list(pos), "components": [
+        {"type": "CanvasText", "text": words, "fontSize": size, "color": color},
+        {"type": "LocalizedTextField", "fieldId": key}]}
+
+
 def button(name, pos, on_click, icon, label=None, size=(1.1, 1.1, 1), tint=None, icon_scale=0.95):
     """A key-like button: the sliced background is the clickable rectangle, the icon sits
     on it and a counter, when given, on a dark badge in its lower right corner."""
@@ -97,13 +105,13 @@ def button(name, pos, on_click, icon, label=None, size=(1.1, 1.1, 1), tint=None,
     return o
 
 
-def menu_button(name, path, pos, event, icon, words, size, icon_x=0.42, label_x=0.22):
+def menu_button(name, path, pos, event, icon, key, words, size, icon_x=0.42, label_x=0.22):
     """A wide panel button: icon at the left, its word beside it."""
     b = button(name, pos, [call("GameMenu/" + path, "ButtonEvents", "Broadcast")], icon, size=size)
     b["components"].append({"type": "ButtonEvents", "broadcastEvent": event})
     left = -size[0] / 2
     b["children"] = [sprite("Icon", (left + icon_x, 0.03, -0.03), icon, 0.6),
-                     text(name + " label", (label_x, 0.03, -0.05), words, 34, INK)]
+                     label(name + " label", (label_x, 0.03, -0.05), key, words, 34, INK)]
     return b
 
 
@@ -153,13 +161,13 @@ def panels(end=False):
         shade(),
         {"name": "Panel", "position": [0, 0.35, 0.5],
          "components": [sliced("panel", (460, 500), PANEL_BORDER)]},
-        text("Paused text", (0, 2.2, 0), "Paused", 48, INK),
+        label("Paused text", (0, 2.2, 0), "paused", "Paused", 48, INK),
         menu_button("Resume button", "In game menu/Resume button", (0, 1.2, 0), "HideInGame",
-                    "icon_play", "Resume", wide),
+                    "icon_play", "resume", "Resume", wide),
         menu_button("Restart button", "In game menu/Restart button", (0, 0, 0), "RestartLevel",
-                    "icon_restart", "Restart", wide),
+                    "icon_restart", "restart", "Restart", wide),
         menu_button("Main menu button", "In game menu/Main menu button", (0, -1.2, 0),
-                    "MainMenuScene", "icon_home", "Main menu", wide)]}
+                    "MainMenuScene", "icon_home", "main_menu", "Main menu", wide)]}
     pair = (1.8, 1.0, 1)
     complete = {"name": "Level complete", "position": [0, 0, 11], "scale": [0, 0, 1], "children": [
         shade(),
@@ -168,17 +176,16 @@ def panels(end=False):
         sprite("Star left", (-1.0, 2.45, -0.02), "star", 0.75, 1),
         sprite("Star middle", (0, 2.65, -0.03), "star", 1.0, 2),
         sprite("Star right", (1.0, 2.45, -0.02), "star", 0.75, 1),
-        {"name": "Complete text", "position": [0, 1.2, 0],
-         "components": [{"type": "TextMesh", "text": "Level complete!", "size": 48, "color": INK}]},
+        label("Complete text", (0, 1.2, 0), "level_complete", "Level complete!", 48, INK),
         menu_button("Next button", "Level complete/Next button", (1, -0.8, 0), "NextLevel",
-                    "icon_next", "Next", pair, 0.36, 0.3),
+                    "icon_next", "next", "Next", pair, 0.36, 0.3),
         menu_button("Replay button", "Level complete/Replay button", (-1, -0.8, 0), "RestartLevel",
-                    "icon_restart", "Replay", pair, 0.36, 0.3)]}
+                    "icon_restart", "replay", "Replay", pair, 0.36, 0.3)]}
     if end:
         # The last level takes its Next button away; the way on is back to the menu.
         complete["children"].append(
             menu_button("Home button", "Level complete/Home button", (1, -0.8, 0), "MainMenuScene",
-                        "icon_home", "Main menu", pair, 0.36, 0.3))
+                        "icon_home", "main_menu", "Main menu", pair, 0.36, 0.3))
     return [menu, complete]
 
 
@@ -282,6 +289,8 @@ def level(n, rails, props, ropes, pivots, terrain, end=False, spawn=(-6, 0.55), 
             {"type": "InGameMenu", "levelComplete": "GameMenu/Level complete",
              "inGameMenu": "GameMenu/In game menu", "levelInterface": "GameMenu/Controls"},
             {"type": "BackKey"}, {"type": "GridHints"}]},
+        # The table of the panels' words; it outlives the scene, so it stands on its own object.
+        {"name": "Localizator", "components": [{"type": "Localizator"}]},
         {"name": "Level camera", "tag": "MainCamera", "position": [camera[0], camera[1], -5], "components": [
             {"type": "Camera", "depth": 0, "background": SKY},
             {"type": "ToolkitCamera", "pixelsPerMeter": 100},

@@ -24,10 +24,12 @@ MC = ("Scripts", "MessageController")
 
 
 def label(key, english, pos, size=34, color=INK, align="MiddleCenter"):
-    """Every word a player reads: one CanvasText labelled with its table key."""
+    """Every word a player reads: a CanvasText whose text comes from assets/Languages.csv under
+    key when it starts; english is shown should the table lack it."""
     return {"name": key + " label", "position": list(pos), "components": [
         {"type": "CanvasText", "text": english, "fontSize": size, "color": color,
-         "alignment": align}]}
+         "alignment": align},
+        {"type": "LocalizedTextField", "fieldId": key}]}
 
 
 def plain(name, words, pos, size=24, color=INK, align="MiddleCenter"):
@@ -257,6 +259,8 @@ def menu(levels, vehicles, services):
     panels = ["Main menu", "Options", "Levels list", "Vehicles list", "Credits", "Games"]
     paths = ["UI/" + p for p in panels]
     return {"objects": [
+        # The first scene of a run: the table is read here, before any label starts.
+        {"name": "Localizator", "components": [{"type": "Localizator"}]},
         {"name": "Scripts", "components": [
             {"type": "GlobalVars"},
             {"type": "MessageController", "mainMenu": "UI/Main menu", "options": "UI/Options",

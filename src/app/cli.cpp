@@ -65,6 +65,26 @@ void report(const std::string& message) {
     std::fprintf(stderr, "quillmarsh: %s\n", message.c_str());
 }
 
+// --language, the same on every command: it stands in for the device's language.
+void addLanguageOption(CLI::App& app, std::string& language) {
+    app.add_option("--language", language,
+                   "Show the game's texts in this language (English, German, Russian, …) instead "
+                   "of the system's");
+}
+
+// Empty or a known language name; otherwise says which names there are.
+bool knownLanguage(const std::string& language) {
+    if (language.empty() || engine::isLanguageName(language)) {
+        return true;
+    }
+    std::string names;
+    for (const std::string& n : engine::languageNames()) {
+        names += (names.empty() ? "" : ", ") + n;
+    }
+    report("--language: unknown language \"" + language + "\"; the names are " + names);
+    return false;
+}
+
 // Reads the solution file at path into out (nothing to do for an empty path); false, with the
 // message reported, when the file is bad. Out is a Solution or an optional one.
 template <class Out>
@@ -253,6 +273,8 @@ int runCommandLine(int argc, const char* const* argv, const std::filesystem::pat
         ->capture_default_str()
         ->check(CLI::Range(0.0, 3600.0));
     addLogLevelOption(cli, logLevel);
+    std::string language;
+    addLanguageOption(cli, language);
 
     PlayArgs playArgs;
     CLI::App* playCmd =
@@ -269,6 +291,7 @@ int runCommandLine(int argc, const char* const* argv, const std::filesystem::pat
                         "Render off screen and write the last frame to this PNG file");
     playCmd->add_option("--data-dir", dataDir, "Folder for the settings store");
     addLogLevelOption(*playCmd, logLevel);
+    addLanguageOption(*playCmd, language);
 
     ScreenshotArgs shotArgs;
     CLI::App* shotCmd = cli.add_subcommand("screenshot", "Render a scene off screen to a PNG file");
@@ -290,6 +313,7 @@ int runCommandLine(int argc, const char* const* argv, const std::filesystem::pat
             "WxH"));
     shotCmd->add_option("--data-dir", dataDir, "Folder for the settings store");
     addLogLevelOption(*shotCmd, logLevel);
+    addLanguageOption(*shotCmd, language);
 
     try {
         cli.parse(argc, argv);
@@ -297,7 +321,11 @@ int runCommandLine(int argc, const char* const* argv, const std::filesystem::pat
         // --help is not an error; bad arguments are bad input like any other.
         return cli.exit(e) == 0 ? 0 : 2;
     }
-    const GameOptions base = baseOptions(dataDir, assetDir, kLogLevels.at(logLevel));
+    if (!knownLanguage(language)) {
+        return 2;
+    }
+    GameOptions base = baseOptions(dataDir, assetDir, kLogLevels.at(logLevel));
+    base.language = language;
     if (playCmd->parsed()) {
         return runPlay(playArgs, base);
     }

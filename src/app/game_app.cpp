@@ -31,6 +31,7 @@ GameApp::GameApp(const GameOptions& options)
         store_ = std::make_unique<engine::MemorySettingsStore>();
     }
     app_ = std::make_unique<engine::DesktopAppServices>(kApplicationId, log_);
+    app_->overrideLanguage(options.language);
     registerPlatformComponents(registry_);
     registerGameComponents(registry_);
     host_ = std::make_unique<engine::EngineHost>(

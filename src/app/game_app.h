@@ -37,6 +37,8 @@ struct GameOptions {
     engine::LogLevel logLevel = engine::LogLevel::Info;
     // Every log line on stderr, for commands whose result is what stdout carries.
     bool logOnStderr = false;
+    // --language: one of engine::languageNames() in place of the device's; empty for the device's.
+    std::string language;
 };
 
 class GameApp {

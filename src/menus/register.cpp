@@ -1,5 +1,6 @@
 #include "menus/register.h"
 
+#include "menus/localizator.h"
 #include "menus/menu_back_key.h"
 #include "menus/message_controller.h"
 #include "menus/page_strip.h"
@@ -21,4 +22,6 @@ void registerMenuComponents(engine::Registry& registry) {
     registry.add<OurGames>("OurGames");
     registry.add<MenuBackKey>("MenuBackKey");
     registry.add<PageStrip>("PageStrip");
+    registry.addPlain<Localizator>("Localizator");
+    registry.add<LocalizedTextField>("LocalizedTextField");
 }

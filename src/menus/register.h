@@ -2,5 +2,5 @@
 
 #include "platform/data/registry.h"
 
-// Registers the main menu's component types.
+// Registers the menus' component types: the main menu's and the localised texts'.
 void registerMenuComponents(engine::Registry& registry);

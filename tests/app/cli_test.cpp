@@ -186,3 +186,28 @@ TEST(CommandLineTest, EveryCommandHasHelp) {
         EXPECT_NE(r.out.find(mentions), std::string::npos) << r.out;
     }
 }
+
+TEST(CommandLineTest, LanguageIsTakenOnEveryCommandAndAnUnknownNameIsRefusedWithTheList) {
+    TempDir dir;
+    const std::string out = (dir.path() / "x.png").string();
+    const std::vector<std::vector<std::string>> commands = {
+        {"--headless", "--seconds", "0"},
+        {"play", "1", "--seconds", "0"},
+        {"screenshot", "1", "--out", out, "--size", "64x36", "--seconds", "0"},
+    };
+    for (std::vector<std::string> args : commands) {
+        SCOPED_TRACE(args[0]);
+        args.insert(args.end(), {"--language", "Klingon"});
+        Outcome r = run(args, dir);
+        EXPECT_EQ(r.code, 2);
+        EXPECT_NE(r.err.find("unknown language \"Klingon\""), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("English, Estonian"), std::string::npos) << "the names are listed";
+        EXPECT_NE(r.err.find("ChineseSimplified"), std::string::npos);
+    }
+    Outcome r = run({"--headless", "--seconds", "0", "--language", "Russian"}, dir);
+    EXPECT_EQ(r.code, 0) << r.err;
+    r = run({"screenshot", "1", "--out", out, "--size", "64x36", "--seconds", "0", "--language",
+             "ChineseSimplified"},
+            dir);
+    EXPECT_EQ(r.code, 0) << r.err;
+}

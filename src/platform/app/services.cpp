@@ -4,11 +4,13 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <thread>
 #include <utility>
 
@@ -47,26 +49,110 @@ bool allowedUrl(std::string_view url) {
     return scheme == "market" && rest.size() > 0;
 }
 
+namespace {
+// ISO 639-1 codes (and the old codes some systems still report) to the names the game knows.
+// Chinese and the Serbo-Croatian family are decided in languageName from more than the code.
+constexpr std::array<std::pair<const char*, const char*>, 42> kLanguageCodes{{
+    {"af", "Afrikaans"},  {"ar", "Arabic"},     {"eu", "Basque"},     {"be", "Belarusian"},
+    {"bg", "Bulgarian"},  {"ca", "Catalan"},    {"cs", "Czech"},      {"da", "Danish"},
+    {"nl", "Dutch"},      {"en", "English"},    {"et", "Estonian"},   {"fo", "Faroese"},
+    {"fi", "Finnish"},    {"fr", "French"},     {"de", "German"},     {"el", "Greek"},
+    {"he", "Hebrew"},     {"iw", "Hebrew"},     {"hu", "Hungarian"},  {"is", "Icelandic"},
+    {"id", "Indonesian"}, {"in", "Indonesian"}, {"it", "Italian"},    {"ja", "Japanese"},
+    {"ko", "Korean"},     {"lv", "Latvian"},    {"lt", "Lithuanian"}, {"nb", "Norwegian"},
+    {"nn", "Norwegian"},  {"no", "Norwegian"},  {"pl", "Polish"},     {"pt", "Portuguese"},
+    {"ro", "Romanian"},   {"ru", "Russian"},    {"sk", "Slovak"},     {"sl", "Slovenian"},
+    {"es", "Spanish"},    {"sv", "Swedish"},    {"th", "Thai"},       {"tr", "Turkish"},
+    {"uk", "Ukrainian"},  {"vi", "Vietnamese"},
+}};
+}  // namespace
+
 std::string languageName(std::string_view code) {
-    static constexpr std::array<std::pair<const char*, const char*>, 40> kNames{{
-        {"af", "Afrikaans"},     {"ar", "Arabic"},     {"eu", "Basque"},    {"be", "Belarusian"},
-        {"bg", "Bulgarian"},     {"ca", "Catalan"},    {"zh", "Chinese"},   {"cs", "Czech"},
-        {"da", "Danish"},        {"nl", "Dutch"},      {"en", "English"},   {"et", "Estonian"},
-        {"fo", "Faroese"},       {"fi", "Finnish"},    {"fr", "French"},    {"de", "German"},
-        {"el", "Greek"},         {"he", "Hebrew"},     {"hu", "Hungarian"}, {"is", "Icelandic"},
-        {"id", "Indonesian"},    {"it", "Italian"},    {"ja", "Japanese"},  {"ko", "Korean"},
-        {"lv", "Latvian"},       {"lt", "Lithuanian"}, {"nb", "Norwegian"}, {"no", "Norwegian"},
-        {"pl", "Polish"},        {"pt", "Portuguese"}, {"ro", "Romanian"},  {"ru", "Russian"},
-        {"sr", "SerboCroatian"}, {"sk", "Slovak"},     {"sl", "Slovenian"}, {"es", "Spanish"},
-        {"sv", "Swedish"},       {"th", "Thai"},       {"tr", "Turkish"},   {"uk", "Ukrainian"},
-    }};
-    std::string c = lower(code.substr(0, code.find_first_of("-_")));
-    for (const auto& [k, name] : kNames) {
-        if (c == k) {
+    // "zh_TW.UTF-8@euro": the encoding and modifier say nothing about the language.
+    code = code.substr(0, code.find_first_of(".@"));
+    std::vector<std::string> parts;
+    for (size_t at = 0; at <= code.size();) {
+        size_t cut = std::min(code.find_first_of("-_", at), code.size());
+        parts.push_back(lower(code.substr(at, cut - at)));
+        at = cut + 1;
+    }
+    const std::string& language = parts[0];
+    auto has = [&parts](std::initializer_list<const char*> subtags) {
+        for (size_t i = 1; i < parts.size(); ++i) {
+            for (const char* t : subtags) {
+                if (parts[i] == t) {
+                    return true;
+                }
+            }
+        }
+        return false;
+    };
+    if (language == "zh") {
+        // Traditional script where the region writes it; a bare "zh" is most often the mainland.
+        return has({"hant", "tw", "hk", "mo"}) && !has({"hans"}) ? "ChineseTraditional"
+                                                                 : "ChineseSimplified";
+    }
+    if (language == "sh" || language == "sr" || language == "hr" || language == "bs") {
+        return "SerboCroatian";
+    }
+    for (const auto& [k, name] : kLanguageCodes) {
+        if (language == k) {
             return name;
         }
     }
-    return "English";
+    return "Unknown";
+}
+
+const std::vector<std::string>& languageNames() {
+    static const std::vector<std::string> names{"Afrikaans",
+                                                "Arabic",
+                                                "Basque",
+                                                "Belarusian",
+                                                "Bulgarian",
+                                                "Catalan",
+                                                "Chinese",
+                                                "Czech",
+                                                "Danish",
+                                                "Dutch",
+                                                "English",
+                                                "Estonian",
+                                                "Faroese",
+                                                "Finnish",
+                                                "French",
+                                                "German",
+                                                "Greek",
+                                                "Hebrew",
+                                                "Hungarian",
+                                                "Icelandic",
+                                                "Indonesian",
+                                                "Italian",
+                                                "Japanese",
+                                                "Korean",
+                                                "Latvian",
+                                                "Lithuanian",
+                                                "Norwegian",
+                                                "Polish",
+                                                "Portuguese",
+                                                "Romanian",
+                                                "Russian",
+                                                "SerboCroatian",
+                                                "Slovak",
+                                                "Slovenian",
+                                                "Spanish",
+                                                "Swedish",
+                                                "Thai",
+                                                "Turkish",
+                                                "Ukrainian",
+                                                "Vietnamese",
+                                                "ChineseSimplified",
+                                                "ChineseTraditional",
+                                                "Unknown"};
+    return names;
+}
+
+bool isLanguageName(std::string_view name) {
+    const auto& names = languageNames();
+    return std::find(names.begin(), names.end(), name) != names.end();
 }
 
 bool RecordingAppServices::openUrl(std::string_view url) {
@@ -130,14 +216,23 @@ bool DesktopAppServices::internetReachable() {
 }
 
 std::string DesktopAppServices::systemLanguage() {
-    std::string code;
+    if (!languageOverride_.empty()) {
+        return languageOverride_;
+    }
+    // The first preferred locale the game has a name for; a player who lists a language the
+    // game does not know before one it does gets the one it does.
+    std::string name = "Unknown";
     if (SDL_Locale* locales = SDL_GetPreferredLocales()) {
-        if (locales[0].language) {
-            code = locales[0].language;
+        for (const SDL_Locale* l = locales; l->language && name == "Unknown"; ++l) {
+            std::string code = l->language;
+            if (l->country) {
+                code += std::string("-") + l->country;
+            }
+            name = languageName(code);
         }
         SDL_free(locales);
     }
-    return languageName(code);
+    return name;
 }
 
 }  // namespace engine

@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace engine {
@@ -25,8 +26,13 @@ class AppServices {
 
 // True for the address schemes the game may open: http, https and market.
 bool allowedUrl(std::string_view url);
-// The English name of an ISO 639-1 language code ("de" → "German"); "English" when unknown.
+// The English name of a locale code, language then optional script or region, separated by
+// "-" or "_" ("de" → "German", "zh-TW" → "ChineseTraditional"); "Unknown" when unknown.
 std::string languageName(std::string_view code);
+// Every name systemLanguage() can give, "Unknown" last.
+const std::vector<std::string>& languageNames();
+// True for one of languageNames(), spelled exactly.
+bool isLanguageName(std::string_view name);
 
 // Records every call and answers with settable values.
 class RecordingAppServices : public AppServices {
@@ -57,12 +63,15 @@ class DesktopAppServices : public AppServices {
     std::string applicationId() override { return appId_; }
     void quit() override { quitRequested_ = true; }
     bool quitRequested() const { return quitRequested_; }
+    // Answers systemLanguage() with name instead of the device's; empty goes back to the device.
+    void overrideLanguage(std::string name) { languageOverride_ = std::move(name); }
 
   private:
     std::string appId_;
     Log& log_;
     std::string storeWebPage_;
     bool quitRequested_ = false;
+    std::string languageOverride_;
 };
 
 }  // namespace engine

@@ -13,6 +13,8 @@ namespace engine {
 
 namespace {
 constexpr const char* kFontPath = "Fonts/DejaVuSans.ttf";
+// Chinese and Japanese: DejaVu has none of their letters.
+constexpr const char* kCjkFontPath = "Fonts/wqy-microhei.ttc";
 // A counter that changes every frame makes a new texture a frame; keep about a second of them.
 constexpr uint64_t kUnusedFrames = 60;
 // The size the font is opened at to learn how line height follows point size.
@@ -20,12 +22,14 @@ constexpr int kProbePoints = 100;
 }  // namespace
 
 TextCache::TextCache(SDL_Renderer* renderer, const Resources& resources, Log& log)
-    : renderer_(renderer), resources_(resources), log_(log) {}
+    : renderer_(renderer), resources_(resources), log_(log), main_{kFontPath}, cjk_{kCjkFontPath} {}
 
 TextCache::~TextCache() {
     clear();
-    if (font_) {
-        TTF_CloseFont(font_);
+    for (Face* face : {&main_, &cjk_}) {
+        if (face->font) {
+            TTF_CloseFont(face->font);
+        }
     }
 }
 
@@ -40,29 +44,71 @@ void TextCache::clear() {
     slots_.clear();
 }
 
-bool TextCache::openFont() {
-    if (font_ || fontFailed_) {
-        return font_ != nullptr;
+bool TextCache::open(Face& face) {
+    if (face.font || face.failed) {
+        return face.font != nullptr;
     }
-    auto path = resources_.resolve(kFontPath);
+    auto path = resources_.resolve(face.path);
     if (path) {
-        font_ = TTF_OpenFont(path->string().c_str(), kProbePoints);
+        face.font = TTF_OpenFont(path->string().c_str(), kProbePoints);
     }
-    if (!font_) {
-        fontFailed_ = true;
-        std::string message(kFontPath);
+    if (!face.font) {
+        face.failed = true;
+        std::string message(face.path);
         message += ": cannot open the font, text is not drawn: ";
         message += path ? SDL_GetError() : path.error().message.c_str();
         log_.error(message);
         return false;
     }
-    fontPoints_ = kProbePoints;
-    heightPerPoint_ = float(std::max(1, TTF_FontHeight(font_))) / kProbePoints;
+    face.points = kProbePoints;
+    face.heightPerPoint = float(std::max(1, TTF_FontHeight(face.font))) / kProbePoints;
     return true;
 }
 
+// The next code point of UTF-8 text at i, moving i past it; a broken sequence reads as one
+// byte of U+FFFD.
+static uint32_t nextCodePoint(std::string_view text, size_t& i) {
+    const auto byte = [&](size_t k) { return static_cast<unsigned char>(text[k]); };
+    const unsigned char lead = byte(i);
+    if (lead < 0x80) {
+        ++i;
+        return lead;
+    }
+    const int extra = lead >= 0xf0 ? 3 : lead >= 0xe0 ? 2 : lead >= 0xc0 ? 1 : -1;
+    if (extra < 0 || i + extra >= text.size()) {
+        ++i;
+        return 0xfffd;
+    }
+    uint32_t cp = lead & (0x3f >> extra);
+    for (int k = 1; k <= extra; ++k) {
+        if ((byte(i + k) & 0xc0) != 0x80) {
+            ++i;
+            return 0xfffd;
+        }
+        cp = (cp << 6) | (byte(i + k) & 0x3f);
+    }
+    i += extra + 1;
+    return cp;
+}
+
+TextCache::Face* TextCache::faceFor(std::string_view text) {
+    if (!open(main_)) {
+        return nullptr;
+    }
+    for (size_t i = 0; i < text.size();) {
+        const uint32_t cp = nextCodePoint(text, i);
+        if (cp > 0x7f && !TTF_GlyphIsProvided32(main_.font, cp)) {
+            // The CJK face has Latin letters and digits too, so the whole text is drawn in it.
+            if (open(cjk_) && TTF_GlyphIsProvided32(cjk_.font, cp)) {
+                return &cjk_;
+            }
+        }
+    }
+    return &main_;
+}
+
 const TextCache::Entry* TextCache::get(std::string_view text, int pixelHeight) {
-    if (text.empty() || pixelHeight < 1 || !openFont()) {
+    if (text.empty() || pixelHeight < 1) {
         return nullptr;
     }
     pixelHeight = std::min(pixelHeight, kMaxPixelHeight);
@@ -76,21 +122,26 @@ const TextCache::Entry* TextCache::get(std::string_view text, int pixelHeight) {
     if (!fresh) {
         return slot.entry.texture ? &slot.entry : nullptr;
     }
-    const int points = std::max(1, int(std::lround(pixelHeight / heightPerPoint_)));
-    if (points != fontPoints_ && TTF_SetFontSize(font_, points) == 0) {
-        fontPoints_ = points;
+    Face* face = faceFor(text);
+    if (!face) {
+        return nullptr;
+    }
+    TTF_Font* font = face->font;
+    const int points = std::max(1, int(std::lround(pixelHeight / face->heightPerPoint)));
+    if (points != face->points && TTF_SetFontSize(font, points) == 0) {
+        face->points = points;
     }
     const std::string line(text);
     // A wrap length of 0 breaks lines at newlines only.
     SDL_Surface* surface =
-        TTF_RenderUTF8_Blended_Wrapped(font_, line.c_str(), {255, 255, 255, 255}, 0);
+        TTF_RenderUTF8_Blended_Wrapped(font, line.c_str(), {255, 255, 255, 255}, 0);
     if (!surface) {
         return nullptr;
     }
     slot.entry.texture = SDL_CreateTextureFromSurface(renderer_, surface);
     slot.entry.width = surface->w;
     slot.entry.height = surface->h;
-    slot.entry.lineHeight = std::max(1, TTF_FontHeight(font_));
+    slot.entry.lineHeight = std::max(1, TTF_FontHeight(font));
     SDL_FreeSurface(surface);
     if (!slot.entry.texture) {
         return nullptr;

@@ -45,15 +45,23 @@ class TextCache {
         Entry entry;
         uint64_t lastUsed = 0;
     };
-    bool openFont();
+    // One font file, opened on first use; a file that cannot be opened is logged once.
+    struct Face {
+        const char* path;
+        TTF_Font* font = nullptr;
+        bool failed = false;
+        float heightPerPoint = 1;
+        int points = 0;
+    };
+    bool open(Face& face);
+    // The face to draw text with: DejaVu, or the CJK face when DejaVu lacks a letter it has.
+    Face* faceFor(std::string_view text);
 
     SDL_Renderer* renderer_;
     const Resources& resources_;
     Log& log_;
-    TTF_Font* font_ = nullptr;
-    bool fontFailed_ = false;
-    float heightPerPoint_ = 1;
-    int fontPoints_ = 0;
+    Face main_;
+    Face cjk_;
     uint64_t frame_ = 0;
     std::map<std::string, std::map<int, Slot>, std::less<>> slots_;
 };
