@@ -55,6 +55,20 @@ class StdoutToStderr {
     StdoutToStderr(const StdoutToStderr&) = delete;
     StdoutToStderr& operator=(const StdoutToStderr&) = delete;
 
+    // Writes a line to the real standard output: the addresses a headless run would open are
+    // part of what the command reports.
+    void printLine(const std::string& line) const {
+        const std::string out = line + "\n";
+        const int fd = saved_ >= 0 ? saved_ : STDOUT_FILENO;
+        for (size_t done = 0; done < out.size();) {
+            const ssize_t n = write(fd, out.data() + done, out.size() - done);
+            if (n <= 0) {
+                return;
+            }
+            done += static_cast<size_t>(n);
+        }
+    }
+
   private:
     int saved_ = -1;
 };
@@ -107,6 +121,7 @@ int runPlay(const PlayArgs& args, const GameOptions& base) {
     engine::Status shot;
     {
         StdoutToStderr quiet;
+        game.printLine = [&quiet](const std::string& line) { quiet.printLine(line); };
         auto app = GameApp::create(game);
         if (!app) {
             report("cannot render the screenshot: " + app.error().message);
@@ -157,6 +172,7 @@ int runScreenshot(const ScreenshotArgs& args, const GameOptions& base) {
     engine::Status status;
     {
         StdoutToStderr quiet;
+        game.printLine = [&quiet](const std::string& line) { quiet.printLine(line); };
         auto app = GameApp::create(game);
         if (!app) {
             report("cannot render: " + app.error().message);

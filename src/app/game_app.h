@@ -5,6 +5,7 @@
 // sound device.
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -33,6 +34,9 @@ struct GameOptions {
     int height = 720;
     // The sound device; otherwise the game is silent.
     bool sound = false;
+    // Without a window nothing is opened: each address is reported as the line
+    // "open <address>" through this (standard output when unset).
+    std::function<void(const std::string& line)> printLine;
 };
 
 class GameApp {
@@ -62,7 +66,7 @@ class GameApp {
     std::unique_ptr<engine::Audio> audio_;
     std::unique_ptr<engine::SettingsStore> store_;
     std::filesystem::path storePath_;
-    std::unique_ptr<engine::DesktopAppServices> app_;
+    std::unique_ptr<engine::DesktopAppServices> app_;  // headless without a window
     engine::Registry registry_;
     std::unique_ptr<engine::Renderer> renderer_;
     std::unique_ptr<engine::WindowSystem> window_;
