@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/game_app.h"
 #include "app/play.h"
@@ -25,6 +26,7 @@ struct PlayArgs {
     double seconds = 30;
     bool headless = false;
     std::string screenshot;
+    std::vector<std::string> clicks;
 };
 
 struct ScreenshotArgs {
@@ -34,6 +36,7 @@ struct ScreenshotArgs {
     double seconds = 0.5;
     bool start = false;
     std::string size = "1280x720";
+    std::vector<std::string> clicks;
 };
 
 // The game's debug lines go to stdout; while a command runs they go to stderr instead, so the
@@ -82,6 +85,16 @@ GameOptions baseOptions(const std::string& dataDir, const std::filesystem::path&
     return options;
 }
 
+// --click NAME, repeatable: UI items pressed in order through the scripted input.
+void addClickOption(CLI::App& cmd, std::vector<std::string>& clicks, const std::string& when) {
+    cmd.add_option("--click", clicks,
+                   "Click the UI item of this name once it is clickable (waits up to 30 s of game "
+                   "time, then runs 1.5 s); repeatable, in order, " +
+                       when)
+        ->take_all()
+        ->expected(1);
+}
+
 void report(const std::string& message) {
     std::fprintf(stderr, "quillmarsh: %s\n", message.c_str());
 }
@@ -109,6 +122,7 @@ int runPlay(const PlayArgs& args, const GameOptions& base) {
     options.level = args.level;
     options.vehicle = args.vehicle;
     options.seconds = args.seconds;
+    options.clicks = args.clicks;
     if (!readSolution(args.solution, options.solution)) {
         return 2;
     }
@@ -160,6 +174,7 @@ int runScreenshot(const ScreenshotArgs& args, const GameOptions& base) {
     options.out = args.out;
     options.start = args.start;
     options.seconds = args.seconds;
+    options.clicks = args.clicks;
     if (!readSolution(args.solution, options.solution)) {
         return 2;
     }
@@ -287,6 +302,7 @@ int runCommandLine(int argc, const char* const* argv, const std::filesystem::pat
     playCmd->add_option("--screenshot", playArgs.screenshot,
                         "Render off screen and write the last frame to this PNG file");
     playCmd->add_option("--data-dir", dataDir, "Folder for the settings store");
+    addClickOption(*playCmd, playArgs.clicks, "after the start, then run --seconds");
 
     ScreenshotArgs shotArgs;
     CLI::App* shotCmd = cli.add_subcommand("screenshot", "Render a scene off screen to a PNG file");
@@ -307,6 +323,7 @@ int runCommandLine(int argc, const char* const* argv, const std::filesystem::pat
             },
             "WxH"));
     shotCmd->add_option("--data-dir", dataDir, "Folder for the settings store");
+    addClickOption(*shotCmd, shotArgs.clicks, "after the solution and --start, before --seconds");
 
     try {
         cli.parse(argc, argv);
