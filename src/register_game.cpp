@@ -3,9 +3,11 @@
 #include "constructions/register.h"
 #include "editor/register.h"
 #include "level/register.h"
+#include "services/register.h"
 
 void registerGameComponents(engine::Registry& registry) {
     registerLevelComponents(registry);
     registerConstructionComponents(registry);
     registerEditorComponents(registry);
+    registerServicesComponents(registry);
 }
