@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/game_app.h"
 #include "app/play.h"
@@ -25,6 +26,7 @@ struct PlayArgs {
     double seconds = 30;
     bool headless = false;
     std::string screenshot;
+    std::vector<std::string> clicks;
 };
 
 struct ScreenshotArgs {
@@ -34,6 +36,7 @@ struct ScreenshotArgs {
     double seconds = 0.5;
     bool start = false;
     std::string size = "1280x720";
+    std::vector<std::string> clicks;
 };
 
 GameOptions baseOptions(const std::string& dataDir, const std::filesystem::path& assetDir,
@@ -59,6 +62,16 @@ void addLogLevelOption(CLI::App& app, std::string& level) {
     app.add_option("--log-level", level, "Least severe log lines to show")
         ->capture_default_str()
         ->check(CLI::IsMember({"debug", "info", "warning", "error"}));
+}
+
+// --click NAME, repeatable: UI items pressed in order through the scripted input.
+void addClickOption(CLI::App& cmd, std::vector<std::string>& clicks, const std::string& when) {
+    cmd.add_option("--click", clicks,
+                   "Click the UI item of this name once it is clickable (waits up to 30 s of game "
+                   "time, then runs 1.5 s); repeatable, in order, " +
+                       when)
+        ->take_all()
+        ->expected(1);
 }
 
 void report(const std::string& message) {
@@ -108,6 +121,7 @@ int runPlay(const PlayArgs& args, const GameOptions& base) {
     options.level = args.level;
     options.vehicle = args.vehicle;
     options.seconds = args.seconds;
+    options.clicks = args.clicks;
     if (!readSolution(args.solution, options.solution)) {
         return 2;
     }
@@ -159,6 +173,7 @@ int runScreenshot(const ScreenshotArgs& args, const GameOptions& base) {
     options.out = args.out;
     options.start = args.start;
     options.seconds = args.seconds;
+    options.clicks = args.clicks;
     if (!readSolution(args.solution, options.solution)) {
         return 2;
     }
@@ -292,6 +307,7 @@ int runCommandLine(int argc, const char* const* argv, const std::filesystem::pat
     playCmd->add_option("--data-dir", dataDir, "Folder for the settings store");
     addLogLevelOption(*playCmd, logLevel);
     addLanguageOption(*playCmd, language);
+    addClickOption(*playCmd, playArgs.clicks, "after the start, then run --seconds");
 
     ScreenshotArgs shotArgs;
     CLI::App* shotCmd = cli.add_subcommand("screenshot", "Render a scene off screen to a PNG file");
@@ -314,6 +330,7 @@ int runCommandLine(int argc, const char* const* argv, const std::filesystem::pat
     shotCmd->add_option("--data-dir", dataDir, "Folder for the settings store");
     addLogLevelOption(*shotCmd, logLevel);
     addLanguageOption(*shotCmd, language);
+    addClickOption(*shotCmd, shotArgs.clicks, "after the solution and --start, before --seconds");
 
     try {
         cli.parse(argc, argv);

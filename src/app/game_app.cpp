@@ -1,5 +1,7 @@
 #include "app/game_app.h"
 
+#include <cstdio>
+
 #include "platform/app/paths.h"
 #include "platform/audio/mixer_audio.h"
 #include "platform/register_platform.h"
@@ -30,8 +32,23 @@ GameApp::GameApp(const GameOptions& options)
                    " cannot be opened; settings last for this run only");
         store_ = std::make_unique<engine::MemorySettingsStore>();
     }
-    app_ = std::make_unique<engine::DesktopAppServices>(kApplicationId, log_);
-    app_->overrideLanguage(options.language);
+    engine::ServiceSettings links =
+        engine::loadServiceSettings(engine::Resources(options.assetDir), log_);
+    if (options.display == GameOptions::Display::Window) {
+        app_ = std::make_unique<engine::DesktopAppServices>(kApplicationId, log_, std::move(links));
+        app_->overrideLanguage(options.language);
+    } else {
+        std::function<void(const std::string&)> print = options.printLine;
+        if (!print) {
+            print = [](const std::string& line) {
+                std::printf("%s\n", line.c_str());
+                std::fflush(stdout);
+            };
+        }
+        app_ = std::make_unique<engine::HeadlessAppServices>(kApplicationId, log_, std::move(links),
+                                                             std::move(print));
+        app_->overrideLanguage(options.language);
+    }
     registerPlatformComponents(registry_);
     registerGameComponents(registry_);
     host_ = std::make_unique<engine::EngineHost>(

@@ -5,6 +5,7 @@
 // sound device.
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -39,6 +40,9 @@ struct GameOptions {
     bool logOnStderr = false;
     // --language: one of engine::languageNames() in place of the device's; empty for the device's.
     std::string language;
+    // Without a window nothing is opened: each address is reported as the line
+    // "open <address>" through this (standard output when unset).
+    std::function<void(const std::string& line)> printLine;
 };
 
 class GameApp {
@@ -68,7 +72,7 @@ class GameApp {
     std::unique_ptr<engine::Audio> audio_;
     std::unique_ptr<engine::SettingsStore> store_;
     std::filesystem::path storePath_;
-    std::unique_ptr<engine::DesktopAppServices> app_;
+    std::unique_ptr<engine::DesktopAppServices> app_;  // headless without a window
     engine::Registry registry_;
     std::unique_ptr<engine::Renderer> renderer_;
     std::unique_ptr<engine::WindowSystem> window_;

@@ -16,6 +16,9 @@
 #include "platform/data/scene_loader.h"
 #include "platform/input/scripted_input.h"
 #include "platform/physics2d/physics2d.h"
+#include "platform/physics3d/physics3d.h"
+#include "platform/toolkit/ui_item.h"
+#include "platform/tween/tween.h"
 
 namespace play {
 
@@ -200,6 +203,134 @@ engine::Status clickButton(engine::Engine& eng, engine::ScriptedInput& input,
     return {};
 }
 
+namespace {
+
+// Where a click on item lands: the centre of its collider, or its position without one.
+engine::Vec3 clickPoint(const engine::GameObject& item) {
+    if (const auto* box = item.getComponent<engine::BoxCollider3D>()) {
+        return item.localToWorldMatrix().transformPoint(box->center);
+    }
+    return item.position();
+}
+
+bool moving(engine::Engine& eng, const engine::GameObject& item) {
+    for (const engine::GameObject* o = &item; o; o = o->parent()) {
+        if (eng.tweens().running(o->ref())) {
+            return true;
+        }
+    }
+    return false;
+}
+
+struct ClickTarget {
+    Vec2 at;             // pixels
+    std::string reason;  // why it cannot be clicked now; empty when it can
+};
+
+// Where the item named name can be clicked now, through which UI camera; else why not.
+ClickTarget findClickable(engine::Engine& eng, const std::string& name) {
+    ClickTarget out{{}, "is inactive"};
+    const std::vector<engine::UIInput*> inputs = [&] {
+        std::vector<engine::UIInput*> all;
+        for (engine::GameObject* root : eng.world().roots()) {
+            for (engine::UIInput* in : root->getComponentsInChildren<engine::UIInput>()) {
+                if (in->live() && in->gameObject().getComponent<engine::Camera>()) {
+                    all.push_back(in);
+                }
+            }
+        }
+        return all;
+    }();
+    for (engine::GameObject* root : eng.world().roots()) {
+        for (engine::UIItem* item : root->getComponentsInChildren<engine::UIItem>()) {
+            const engine::GameObject& o = item->gameObject();
+            if (o.name() != name || !item->live()) {
+                continue;
+            }
+            if (inputs.empty()) {
+                out.reason = "has no camera with UIInput to be clicked through";
+                continue;
+            }
+            if (moving(eng, o)) {
+                out.reason = "is still moving";
+                continue;
+            }
+            out.reason = "is off screen";
+            for (const engine::UIInput* in : inputs) {
+                const auto* camera = in->gameObject().getComponent<engine::Camera>();
+                const Vec2 at = camera->worldToScreenPoint(clickPoint(o));
+                const Vec2 screen = camera->screenSize();
+                if (!(at.x >= 0 && at.y >= 0 && at.x < screen.x && at.y < screen.y)) {
+                    continue;
+                }
+                if (in->itemAt(at) != item) {
+                    out.reason =
+                        "is covered by another control or has no collider on layer "
+                        "\"GUI\"";
+                    continue;
+                }
+                return {at, {}};
+            }
+        }
+    }
+    return out;
+}
+
+bool anyItemNamed(const engine::World& world, const std::string& name) {
+    for (engine::GameObject* root : world.roots()) {
+        for (engine::UIItem* item : root->getComponentsInChildren<engine::UIItem>(true)) {
+            if (item->gameObject().name() == name) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+void runSeconds(engine::Engine& eng, double seconds) {
+    const long frames = std::lround(std::max(0.0, seconds) / engine::Engine::kFixedStep);
+    for (long i = 0; i < frames; ++i) {
+        eng.frame(engine::Engine::kFixedStep);
+    }
+}
+
+}  // namespace
+
+engine::Status clickItem(engine::Engine& eng, engine::ScriptedInput& input,
+                         const std::string& name) {
+    const long limit = std::lround(kClickWait / engine::Engine::kFixedStep);
+    ClickTarget target;
+    for (long frame = 0;; ++frame) {
+        if (!anyItemNamed(eng.world(), name)) {
+            return Error{"--click \"" + name + "\": scene \"" + eng.sceneName() +
+                         "\" has no UI item of that name"};
+        }
+        target = findClickable(eng, name);
+        if (target.reason.empty() || frame >= limit) {
+            break;
+        }
+        eng.frame(engine::Engine::kFixedStep);
+    }
+    if (!target.reason.empty()) {
+        return Error{"--click \"" + name + "\": not clickable within 30 s of game time (it " +
+                     target.reason + ")"};
+    }
+    input.press(target.at).release();
+    playQueued(eng, input);
+    runSeconds(eng, kAfterClick);
+    return {};
+}
+
+engine::Status clickItems(engine::Engine& eng, engine::ScriptedInput& input,
+                          const std::vector<std::string>& names) {
+    for (const std::string& name : names) {
+        if (engine::Status s = clickItem(eng, input, name); !s) {
+            return s;
+        }
+    }
+    return {};
+}
+
 engine::Status drawSolution(engine::Engine& eng, engine::ScriptedInput& input,
                             const Solution& solution) {
     for (const Stroke& s : solution.strokes) {
@@ -250,10 +381,13 @@ engine::Result<PlayOutcome> play(engine::Engine& eng, const PlayOptions& options
     // The level's components started in that first frame, and the broadcaster was emptied by
     // the load, so the completion is listened for only now.
     bool completed = false;
+    double completedAt = 0;
     const std::string completeEvent(
         GameEvents::eventName(GameEvents::GUIEvents::ShowLevelComplete));
-    eng.events().addListener(completeEvent,
-                             {nullptr, {}, "play", [&completed] { completed = true; }});
+    eng.events().addListener(completeEvent, {nullptr, {}, "play", [&] {
+                                                 completedAt = completed ? completedAt : eng.time();
+                                                 completed = true;
+                                             }});
 
     auto finish = [&](engine::Result<PlayOutcome> r) {
         eng.events().removeListener(completeEvent, {}, "play");
@@ -274,12 +408,17 @@ engine::Result<PlayOutcome> play(engine::Engine& eng, const PlayOptions& options
     }
     const int hingesAtStart = countHinges(eng.world());
     const double startTime = eng.time();
+    if (engine::Status st = clickItems(eng, input, options.clicks); !st) {
+        return finish(st.error());
+    }
+    // With clicks the run is the player's to end: it lasts its time even past the finish.
+    const bool untilFinish = options.clicks.empty();
     const long limit = std::lround(std::max(0.0, options.seconds) / engine::Engine::kFixedStep);
-    for (long i = 0; i < limit && !completed; ++i) {
+    for (long i = 0; i < limit && !(completed && untilFinish); ++i) {
         eng.frame(engine::Engine::kFixedStep);
     }
     out.completed = completed;
-    out.seconds = eng.time() - startTime;
+    out.seconds = (completed ? completedAt : eng.time()) - startTime;
     out.jointsBroken = std::max(0, hingesAtStart - countHinges(eng.world()));
     return finish(out);
 }

@@ -48,7 +48,10 @@ struct PlayOptions {
     std::string level;           // a level number ("3" is "Level3") or a scene name
     std::optional<int> vehicle;  // wins over the solution's
     Solution solution;
-    double seconds = 30;  // game time the run may take
+    double seconds = 30;  // game time the run may take; with clicks, the time after them
+    // UI items to click in order once the run has started (see clickItems); the run then
+    // lasts `seconds` whether or not the level is completed.
+    std::vector<std::string> clicks;
     // Play the scene already loaded (not yet started) instead of loading `level`.
     bool useLoadedScene = false;
 };
@@ -77,6 +80,19 @@ engine::Status startLevel(engine::Engine& engine, engine::ScriptedInput& input,
 // Clicks a named on-screen button of the level (under the "GameMenu" camera).
 engine::Status clickButton(engine::Engine& engine, engine::ScriptedInput& input,
                            std::string_view name);
+// The longest a click waits for its item, and the game time run after each click, seconds.
+inline constexpr double kClickWait = 30;
+inline constexpr double kAfterClick = 1.5;
+// Clicks the active UI item named name, the way a player would: runs frames (up to kClickWait
+// of game time) until it is clickable, that is on screen, the first thing a UI camera's ray
+// hits at its place, enabled and not moving; then presses and releases there and runs
+// kAfterClick. An error names the item when no UI item has that name or it did not become
+// clickable in time.
+engine::Status clickItem(engine::Engine& engine, engine::ScriptedInput& input,
+                         const std::string& name);
+// clickItem for each name in order; stops at the first error.
+engine::Status clickItems(engine::Engine& engine, engine::ScriptedInput& input,
+                          const std::vector<std::string>& names);
 // Draws every stroke of the solution, picking each kind's button first.
 engine::Status drawSolution(engine::Engine& engine, engine::ScriptedInput& input,
                             const Solution& solution);

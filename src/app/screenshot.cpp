@@ -20,6 +20,9 @@ engine::Status screenshot(engine::Engine& eng, engine::Renderer& renderer,
         status = clickButton(eng, input, "Start button");
     }
     if (status) {
+        status = clickItems(eng, input, options.clicks);
+    }
+    if (status) {
         const long frames =
             std::lround(std::max(0.0, options.seconds) / engine::Engine::kFixedStep);
         for (long i = 0; i < frames; ++i) {

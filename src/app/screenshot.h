@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/play.h"
 #include "platform/core/result.h"
@@ -18,6 +19,8 @@ struct ScreenshotOptions {
     std::optional<Solution> solution;
     bool start = false;    // press the start button once the solution is drawn
     double seconds = 0.5;  // game time to run before the picture, in frames of 1/60 s
+    // UI items clicked in order after the drawing and the start (see clickItems).
+    std::vector<std::string> clicks;
     std::filesystem::path out;
 };
 

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/log.h"
+#include "platform/store/sqlite_store.h"
 #include "support/png_image.h"
 #include "support/temp_dir.h"
 #include "support/test_game.h"
@@ -25,8 +27,9 @@ struct Outcome {
     std::string err;
 };
 
-// Runs the command line on the shipped assets, with the settings store in dir.
-Outcome run(std::vector<std::string> args, const TempDir& dir) {
+// Runs the command line on the shipped assets (or assets), with the settings store in dir.
+Outcome run(std::vector<std::string> args, const TempDir& dir,
+            const std::filesystem::path& assets = testing_support::shippedAssets()) {
     args.insert(args.begin(), "quillmarsh");
     args.push_back("--data-dir");
     args.push_back(dir.path().string());
@@ -37,8 +40,7 @@ Outcome run(std::vector<std::string> args, const TempDir& dir) {
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
     Outcome r;
-    r.code = runCommandLine(static_cast<int>(argv.size()), argv.data(),
-                            testing_support::shippedAssets());
+    r.code = runCommandLine(static_cast<int>(argv.size()), argv.data(), assets);
     std::fflush(stdout);
     r.out = testing::internal::GetCapturedStdout();
     r.err = testing::internal::GetCapturedStderr();
@@ -131,6 +133,13 @@ TEST(ScreenshotCommandTest, BadInputIsRefusedWithStatus2AndNamesWhatIsWrong) {
         {{"screenshot", "1", "--out", (dir.path() / "no" / "such" / "x.png").string()},
          (dir.path() / "no" / "such" / "x.png").string()},
         {{"screenshot", "Main menu", "--out", out, "--start"}, "scene \"Main menu\" has no"},
+        {{"screenshot", "1", "--out", out, "--click", "Menu button", "--click", "Nope"},
+         "--click \"Nope\""},
+
+        {{"screenshot", "1", "--out", out, "--click"}, "--click"},
+        {{"play", "1", "--click", "Nope"}, "--click \"Nope\""},
+        // Without a picture to draw the 30 s of waiting pass quickly.
+        {{"play", "1", "--click", "Next button"}, "\"Next button\": not clickable"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.args));
@@ -210,4 +219,33 @@ TEST(CommandLineTest, LanguageIsTakenOnEveryCommandAndAnUnknownNameIsRefusedWith
              "ChineseSimplified"},
             dir);
     EXPECT_EQ(r.code, 0) << r.err;
+}
+
+// The consent window placed in a scene of its own, clicked from the command line: the links
+// are reported, not opened, and the answer reaches the store.
+TEST(ScreenshotCommandTest, ClickedLinksArePrintedAsOpenLinesAndTheAnswerIsStored) {
+    TempDir dir;
+    const std::filesystem::path assets = dir.path() / "assets";
+    std::filesystem::copy(testing_support::shippedAssets(), assets,
+                          std::filesystem::copy_options::recursive);
+    dir.write("assets/Scenes/Consent test.json", R"({"objects": [
+      {"name": "UI camera", "position": [100, 100, -10], "components": [
+        {"type": "Camera", "depth": 1}, {"type": "UIInput"}], "children": [
+        {"name": "Menu", "position": [0, 0, 10]},
+        {"template": "Prefabs/UI/Consent", "position": [0, 0, 10],
+         "components": [{"type": "PrivacyPolicy", "menuObject": "UI camera/Menu"}]}]}]})");
+    dir.write("assets/Services.json", R"({"privacyPolicyUrl": "https://own.example/p",
+                                          "partnersPolicyUrl": "https://partners.example/p"})");
+    const auto shot = dir.path() / "consent.png";
+    Outcome r = run({"screenshot", "Consent test", "--click", "Partners policy button", "--click",
+                     "Privacy policy button", "--click", "Agree button", "--seconds", "0", "--out",
+                     shot.string()},
+                    dir, assets);
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out, "open https://partners.example/p\nopen https://own.example/p\nWrote " +
+                         shot.string() + " (1280x720, scene \"Consent test\")\n");
+    engine::RecordingLog log;
+    auto store = engine::SqliteSettingsStore::open(dir.path() / "settings.db", log);
+    ASSERT_NE(store, nullptr);
+    EXPECT_EQ(store->getString("PrivacyPolicy"), "True");
 }

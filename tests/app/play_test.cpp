@@ -5,9 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 
 #include "level/level.h"
+#include "platform/input/scripted_input.h"
+#include "platform/toolkit/ui_item.h"
+#include "platform/tween/tween.h"
 #include "support/temp_dir.h"
 #include "support/test_game.h"
 
@@ -190,4 +194,128 @@ TEST(SolutionFileTest, BadFilesAreRefusedWithTheFileAndThePlace) {
     auto missing = play::loadSolution("/nonexistent/solution.json");
     ASSERT_FALSE(missing.ok());
     EXPECT_NE(missing.error().message.find("/nonexistent/solution.json"), std::string::npos);
+}
+
+namespace {
+
+// A button, one under a panel that slides in over 3 s, and one behind another control.
+const char* kClickScene = R"({"objects": [
+  {"name": "UI camera", "position": [0, 0, -10], "components": [
+    {"type": "Camera", "depth": 1}, {"type": "UIInput"}], "children": [
+    {"name": "Button", "layer": "GUI", "position": [-3, 0, 10], "components": [
+      {"type": "BoxCollider3D", "size": [1, 1, 1]}, {"type": "UIItem"}]},
+    {"name": "Panel", "position": [20, 0, 10], "children": [
+      {"name": "Sliding button", "layer": "GUI", "components": [
+        {"type": "BoxCollider3D", "size": [1, 1, 1]}, {"type": "UIItem"}]}]},
+    {"name": "Hidden button", "layer": "GUI", "position": [3, 0, 10], "components": [
+      {"type": "BoxCollider3D", "size": [1, 1, 1]}, {"type": "UIItem"}]},
+    {"name": "Cover", "layer": "GUI", "position": [3, 0, 9], "components": [
+      {"type": "BoxCollider3D", "size": [2, 2, 1]}, {"type": "UIItem"}]},
+    {"name": "Off button", "layer": "GUI", "active": false, "position": [0, 2, 10], "components": [
+      {"type": "BoxCollider3D", "size": [1, 1, 1]}, {"type": "UIItem"}]}]}
+]})";
+
+struct ClickRig {
+    ClickRig() {
+        EXPECT_TRUE(game.load(kClickScene));
+        game.engine().addSystem(&input);
+        game.frame();
+    }
+    ~ClickRig() { game.engine().removeSystem(&input); }
+    // Counts the clicks each item gets.
+    int& counter(const char* name) {
+        int& n = clicks[name];
+        game.component<engine::UIItem>(name)->addClickHandler([&n] { ++n; });
+        return n;
+    }
+
+    TestGame game;
+    engine::ScriptedInput input;
+    std::map<std::string, int> clicks;
+};
+
+}  // namespace
+
+TEST(ClickTest, AClickWaitsForItsItemToStopMovingThenPressesItAndRunsOnASecondAndAHalf) {
+    ClickRig rig;
+    const int& button = rig.counter("Button");
+    ASSERT_TRUE(play::clickItem(rig.game.engine(), rig.input, "Button").ok());
+    EXPECT_EQ(button, 1);
+    const double afterFirst = rig.game.engine().time();
+
+    const int& sliding = rig.counter("Sliding button");
+    engine::TweenParams slow;
+    slow.duration = 3;
+    rig.game.engine().tweens().moveBy(rig.game.find("Panel")->ref(), {-20, 0, 0}, slow);
+    ASSERT_TRUE(play::clickItem(rig.game.engine(), rig.input, "Sliding button").ok());
+    EXPECT_EQ(sliding, 1);
+    EXPECT_GE(rig.game.engine().time() - afterFirst, 3 + play::kAfterClick - 1e-6)
+        << "the panel was waited for";
+    EXPECT_EQ(button, 1) << "nothing else was clicked on the way";
+}
+
+TEST(ClickTest, UnknownAndUnclickableItemsAreErrorsNamingThem) {
+    struct Case {
+        const char* name;
+        const char* message;
+        bool waits;  // the full 30 s pass before it gives up
+    };
+    for (const Case& c :
+         {Case{"Nowhere", "no UI item of that name", false}, Case{"Hidden button", "covered", true},
+          Case{"Off button", "inactive", true}}) {
+        ClickRig rig;
+        const int& cover = rig.counter("Cover");
+        const double before = rig.game.engine().time();
+        engine::Status s = play::clickItem(rig.game.engine(), rig.input, c.name);
+        ASSERT_FALSE(s.ok()) << c.name;
+        EXPECT_NE(s.error().message.find(std::string("\"") + c.name + "\""), std::string::npos)
+            << s.error().message;
+        EXPECT_NE(s.error().message.find(c.message), std::string::npos) << s.error().message;
+        EXPECT_NEAR(rig.game.engine().time() - before, c.waits ? play::kClickWait : 0, 0.05)
+            << c.name;
+        EXPECT_EQ(cover, 0) << "nothing was pressed";
+    }
+}
+
+// The shipped level's own buttons: the in-game menu slides in and out again.
+TEST(ClickTest, TheLevelsMenuOpensAndClosesThroughItsButtons) {
+    TestGame game;
+    ASSERT_TRUE(game.loadScene("Level1"));
+    engine::ScriptedInput input;
+    game.engine().addSystem(&input);
+    game.frame();
+    engine::GameObject* menu = game.find("In game menu");
+    ASSERT_NE(menu, nullptr);
+    const float away = menu->localPosition().y;
+    ASSERT_TRUE(play::clickItem(game.engine(), input, "Menu button").ok());
+    EXPECT_NEAR(menu->localPosition().y, away - 9, 1e-4);
+    ASSERT_TRUE(play::clickItem(game.engine(), input, "Resume button").ok());
+    EXPECT_NEAR(menu->localPosition().y, away, 1e-4);
+    game.engine().removeSystem(&input);
+}
+
+TEST(PlayTest, WithClicksTheRunLastsItsTimeAfterThemEvenPastTheFinish) {
+    TestGame game;
+    auto parsed = play::parseSolution(
+        R"({"strokes": [{"kind": "Rail", "from": [-2, 0], "to": [2, 0]}]})", "solution.json");
+    ASSERT_TRUE(parsed.ok());
+    ASSERT_TRUE(game.load(kGapLevel, "Level1"));
+    PlayOptions options;
+    options.vehicle = 1;
+    options.solution = *parsed;
+    options.seconds = 15;
+    options.useLoadedScene = true;
+    options.clicks = {"Remove button", "2_Rail button"};
+    const double before = game.engine().time();
+    auto out = play::play(game.engine(), options);
+    ASSERT_TRUE(out.ok()) << out.error().message;
+    EXPECT_TRUE(out->completed);
+    EXPECT_LT(out->seconds, 15) << "the time to the finish";
+    EXPECT_GE(game.engine().time() - before, 2 * play::kAfterClick + 15 - 1e-6);
+
+    options.clicks = {"Nowhere"};
+    ASSERT_TRUE(game.load(kGapLevel, "Level1"));
+    auto bad = play::play(game.engine(), options);
+    ASSERT_FALSE(bad.ok());
+    EXPECT_NE(bad.error().message.find("\"Nowhere\""), std::string::npos);
 }

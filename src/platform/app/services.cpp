@@ -1,13 +1,10 @@
 #include "platform/app/services.h"
 
 #include <SDL.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <array>
 #include <cctype>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
@@ -15,8 +12,6 @@
 #include <utility>
 
 #include "platform/core/log.h"
-
-extern char** environ;
 
 namespace engine {
 
@@ -30,23 +25,109 @@ std::string lower(std::string_view s) {
 }
 }  // namespace
 
-bool allowedUrl(std::string_view url) {
-    size_t colon = url.find(':');
-    if (colon == std::string_view::npos || colon == 0) {
+namespace {
+
+bool asciiLetter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+bool asciiDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+bool hexDigit(char c) {
+    return asciiDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+// RFC 3986's unreserved and reserved characters and '%'; nothing else may appear in an address.
+bool addressChar(char c) {
+    if (asciiLetter(c) || asciiDigit(c)) {
+        return true;
+    }
+    static constexpr std::string_view kOthers = "-._~:/?#[]@!$&'()*+,;=%";
+    return kOthers.find(c) != std::string_view::npos;
+}
+
+// "//host[:port]" at the start of rest, followed by nothing or a path, query or fragment. A
+// user part ("//a@b") is refused: it makes an address look as if it led to another host.
+bool webAuthority(std::string_view rest) {
+    if (!rest.starts_with("//")) {
         return false;
     }
-    // Control characters have no place in an address handed to another program.
-    for (char c : url) {
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) {
+    rest.remove_prefix(2);
+    std::string_view authority = rest.substr(0, rest.find_first_of("/?#"));
+    std::string_view host = authority.substr(0, authority.find(':'));
+    if (host.empty() || host.front() == '.' || host.front() == '-') {
+        return false;
+    }
+    for (char c : host) {
+        if (!asciiLetter(c) && !asciiDigit(c) && c != '-' && c != '.') {
             return false;
         }
     }
-    std::string scheme = lower(url.substr(0, colon));
-    std::string_view rest = url.substr(colon + 1);
-    if (scheme == "http" || scheme == "https") {
-        return rest.starts_with("//") && rest.size() > 2;
+    if (host.size() < authority.size()) {
+        std::string_view port = authority.substr(host.size() + 1);
+        if (port.empty() || port.size() > 5 || !std::all_of(port.begin(), port.end(), asciiDigit)) {
+            return false;
+        }
     }
-    return scheme == "market" && rest.size() > 0;
+    return true;
+}
+
+// An application identifier: dot-separated names of letters, digits and '_', each starting
+// with a letter. Nothing in it can end the query or start another part of an address.
+bool applicationIdentifier(std::string_view id) {
+    if (id.empty() || id.size() > 255) {
+        return false;
+    }
+    bool start = true;
+    for (char c : id) {
+        if (c == '.') {
+            if (start) {
+                return false;
+            }
+            start = true;
+        } else if (start ? asciiLetter(c) : (asciiLetter(c) || asciiDigit(c) || c == '_')) {
+            start = false;
+        } else {
+            return false;
+        }
+    }
+    return !start;
+}
+
+}  // namespace
+
+bool allowedUrl(std::string_view url) {
+    for (size_t i = 0; i < url.size(); ++i) {
+        if (!addressChar(url[i])) {
+            return false;
+        }
+        if (url[i] == '%' &&
+            (i + 2 >= url.size() || !hexDigit(url[i + 1]) || !hexDigit(url[i + 2]))) {
+            return false;
+        }
+    }
+    const size_t colon = url.find(':');
+    if (colon == std::string_view::npos) {
+        return false;
+    }
+    const std::string scheme = lower(url.substr(0, colon));
+    const std::string_view rest = url.substr(colon + 1);
+    if (scheme == "http" || scheme == "https") {
+        return webAuthority(rest);
+    }
+    return scheme == "market" && !rest.empty();
+}
+
+std::optional<std::string> marketWebPage(std::string_view url, std::string_view storeWebPage) {
+    static constexpr std::string_view kDetails = "//details?id=";
+    if (!allowedUrl(url) || lower(url.substr(0, 7)) != "market:") {
+        return std::nullopt;
+    }
+    const std::string_view rest = url.substr(7);
+    if (!rest.starts_with(kDetails) || !applicationIdentifier(rest.substr(kDetails.size()))) {
+        return std::nullopt;
+    }
+    return std::string(storeWebPage) + "?id=" + std::string(rest.substr(kDetails.size()));
 }
 
 namespace {
@@ -164,38 +245,45 @@ bool RecordingAppServices::openUrl(std::string_view url) {
     return true;
 }
 
-DesktopAppServices::DesktopAppServices(std::string appId, Log& log, std::string storeWebPage)
-    : appId_(std::move(appId)), log_(log), storeWebPage_(std::move(storeWebPage)) {}
+DesktopAppServices::DesktopAppServices(std::string appId, Log& log, ServiceSettings settings)
+    : log_(log), appId_(std::move(appId)), settings_(std::move(settings)) {}
 
 bool DesktopAppServices::openUrl(std::string_view url) {
     if (!allowedUrl(url)) {
         log_.error("refused to open \"" + std::string(url) +
-                   "\": only http, https and market addresses");
+                   "\": only http, https and market addresses are opened");
         return false;
     }
-    std::string target(url);
-    // A desktop has no store app: show the store's web page for the same id.
-    if (lower(target.substr(0, 7)) == "market:") {
-        std::string query;
-        if (size_t q = target.find('?'); q != std::string::npos) {
-            query = target.substr(q);
-        }
-        target = storeWebPage_ + query;
+    if (lower(url.substr(0, 7)) != "market:") {
+        return launch(std::string(url));
     }
-    // An argument vector, never a shell: the address cannot become a command.
-    std::array<char*, 3> argv{const_cast<char*>("xdg-open"), target.data(), nullptr};
-    pid_t pid = 0;
-    int rc = posix_spawnp(&pid, "xdg-open", nullptr, nullptr, argv.data(), environ);
-    if (rc != 0) {
-        log_.error("cannot start xdg-open for \"" + target + "\"");
+    // No store app here: an app's store entry opens as the store's web page.
+    std::optional<std::string> page = marketWebPage(url, settings_.storeWebPage);
+    if (!page) {
+        log_.error("cannot open \"" + std::string(url) +
+                   "\": without a store app only market://details?id=<application id> "
+                   "addresses open, as the store's web page");
         return false;
     }
-    // Reap the opener off the main thread so neither a zombie nor a slow browser start holds
-    // up the frame.
-    std::thread([pid] {
-        int status = 0;
-        waitpid(pid, &status, 0);
-    }).detach();
+    return launch(*page);
+}
+
+bool DesktopAppServices::launch(const std::string& address) {
+    // SDL starts the desktop's opener with an argument vector, never through a shell, and
+    // does not wait for the browser.
+    if (SDL_OpenURL(address.c_str()) != 0) {
+        log_.error("cannot open \"" + address + "\": " + SDL_GetError());
+        return false;
+    }
+    return true;
+}
+
+HeadlessAppServices::HeadlessAppServices(std::string appId, Log& log, ServiceSettings settings,
+                                         std::function<void(const std::string&)> print)
+    : DesktopAppServices(std::move(appId), log, std::move(settings)), print_(std::move(print)) {}
+
+bool HeadlessAppServices::launch(const std::string& address) {
+    print_("open " + address);
     return true;
 }
 

@@ -2,10 +2,14 @@
 // Application services: what the game asks of the device beyond the engine.
 // Tests replace the desktop backend with RecordingAppServices.
 
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
+
+#include "platform/app/service_settings.h"
 
 namespace engine {
 
@@ -22,10 +26,18 @@ class AppServices {
     virtual std::string applicationId() = 0;
     // Asks the application to end after the current frame.
     virtual void quit() = 0;
+    // Where the game's links lead (the store page, the privacy policies).
+    virtual const ServiceSettings& settings() const = 0;
 };
 
-// True for the address schemes the game may open: http, https and market.
+// True for an address the game may hand to the system: http or https with a host, or market
+// with something after "market:"; schemes in any letter case. Only the characters an address
+// may hold (RFC 3986, %-escapes well formed): no spaces, control characters or other bytes a
+// receiving program could read as more than an address.
 bool allowedUrl(std::string_view url);
+// For "market://details?id=X", X an application identifier ("com.Maker.Game"): the store's web
+// page for X, storeWebPage + "?id=" + X. Nothing for any other address.
+std::optional<std::string> marketWebPage(std::string_view url, std::string_view storeWebPage);
 // The English name of a locale code, language then optional script or region, separated by
 // "-" or "_" ("de" → "German", "zh-TW" → "ChineseTraditional"); "Unknown" when unknown.
 std::string languageName(std::string_view code);
@@ -42,7 +54,9 @@ class RecordingAppServices : public AppServices {
     std::string systemLanguage() override { return language; }
     std::string applicationId() override { return appId; }
     void quit() override { ++quitRequests; }
+    const ServiceSettings& settings() const override { return links; }
 
+    ServiceSettings links;
     bool reachable = true;
     std::string language = "English";
     std::string appId = "com.Tarrowby.Quillmarshs.Free";
@@ -51,27 +65,46 @@ class RecordingAppServices : public AppServices {
     int quitRequests = 0;
 };
 
-// The desktop backend: the system opener for addresses, SDL's preferred locales.
+// The desktop backend: addresses through SDL's URL opener, SDL's preferred locales. A desktop
+// has no store app, so market addresses of an app open its store web page.
 class DesktopAppServices : public AppServices {
   public:
-    // storeWebPage is the web page that stands in for the store app on a desktop.
-    DesktopAppServices(std::string appId, class Log& log,
-                       std::string storeWebPage = "https://play.google.com/store/apps/details");
+    DesktopAppServices(std::string appId, class Log& log, ServiceSettings settings = {});
+    // Refused addresses are logged and open nothing.
     bool openUrl(std::string_view url) override;
     bool internetReachable() override;
     std::string systemLanguage() override;
     std::string applicationId() override { return appId_; }
     void quit() override { quitRequested_ = true; }
+    const ServiceSettings& settings() const override { return settings_; }
     bool quitRequested() const { return quitRequested_; }
     // Answers systemLanguage() with name instead of the device's; empty goes back to the device.
     void overrideLanguage(std::string name) { languageOverride_ = std::move(name); }
 
+  protected:
+    // Hands a checked address (a market address already rewritten) to the system.
+    virtual bool launch(const std::string& address);
+    Log& log_;
+
   private:
     std::string appId_;
-    Log& log_;
-    std::string storeWebPage_;
+    ServiceSettings settings_;
     bool quitRequested_ = false;
     std::string languageOverride_;
+};
+
+// For runs without a window (play, screenshot, --headless): opens nothing and reports each
+// address that would have opened as the line "open <address>" through print.
+class HeadlessAppServices : public DesktopAppServices {
+  public:
+    HeadlessAppServices(std::string appId, Log& log, ServiceSettings settings,
+                        std::function<void(const std::string& line)> print);
+
+  protected:
+    bool launch(const std::string& address) override;
+
+  private:
+    std::function<void(const std::string&)> print_;
 };
 
 }  // namespace engine

@@ -1,13 +1,167 @@
-// The device's language: locale codes as systems report them to the game's language names,
-// and the command line's override.
-
-#include "platform/app/services.h"
+// Application services: which addresses may be opened and how, the links file, and the
+// device's language (locale codes as systems report them, and the command line's override).
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
+#include "platform/app/service_settings.h"
+#include "platform/app/services.h"
 #include "platform/core/log.h"
+#include "support/temp_dir.h"
 
 namespace {
+
+struct UrlCase {
+    const char* url;
+    bool allowed;
+};
+
+TEST(AppServices, OnlyWebAndStoreAddressesAreAllowed) {
+    const std::vector<UrlCase> cases = {
+        {"https://play.google.com/store/apps/details?id=com.Tarrowby.Quillmarshs.Pro", true},
+        {"http://example.com", true},
+        {"http://example.com:8080/a%20b#top", true},
+        {"HTTPS://Example.COM/", true},  // schemes and hosts have no letter case
+        {"market://details?id=com.Tarrowby.Quillmarshs.Free", true},
+        {"market://search?q=pub:Tarrowby", true},
+        {"", false},
+        {"example.com", false},
+        {"://example.com", false},
+        {"javascript:alert(1)", false},
+        {"JavaScript://example.com/%0aalert(1)", false},
+        {"file:///etc/passwd", false},
+        {"ftp://example.com", false},
+        {"httpx://example.com", false},
+        {" https://example.com", false},
+        {"https ://example.com", false},
+        {"https:example.com", false},                   // no authority
+        {"https://", false},                            // empty host
+        {"https:///etc/passwd", false},                 // empty host
+        {"https://:80/", false},                        // empty host
+        {"https://example.com:/", false},               // empty port
+        {"https://example.com:8a/", false},             // port not a number
+        {"https://good.example@evil.example/", false},  // a host in disguise
+        {"https://exa mple.com", false},
+        {"https://example.com/\n--help", false},
+        {"https://example.com/\x7f", false},
+        {"https://example.com/\t", false},
+        {"https://example.com/\"quoted\"", false},
+        {"https://example.com\\@evil.example", false},
+        {"https://example.com/%zz", false},
+        {"https://example.com/%4", false},
+        {"https://ex\xc3\xa4mple.com", false},  // bytes outside ASCII
+        {"https://-x.example", false},
+        {"market:", false},
+    };
+    for (const UrlCase& c : cases) {
+        EXPECT_EQ(engine::allowedUrl(c.url), c.allowed) << '"' << c.url << '"';
+    }
+    // A NUL inside the view would cut the address short for the opener.
+    EXPECT_FALSE(engine::allowedUrl(std::string_view("https://a.example\0/x", 20)));
+}
+
+TEST(AppServices, AStoreEntryBecomesTheStoresWebPageForTheSameApp) {
+    const std::string page = "https://store.example/apps/details";
+    EXPECT_EQ(engine::marketWebPage("market://details?id=com.Tarrowby.Quillmarshs.Pro", page),
+              page + "?id=com.Tarrowby.Quillmarshs.Pro");
+    EXPECT_EQ(engine::marketWebPage("MARKET://details?id=a_1.b2", page), page + "?id=a_1.b2");
+    // Only a well-formed identifier: nothing in it may add to or end the query.
+    for (const char* bad :
+         {"market://details?id=", "market://details?id=com.x&evil=1",
+          "market://details?id=com.x#frag", "market://details?id=com..x",
+          "market://details?id=.com", "market://details?id=com.x.", "market://details?id=1com",
+          "market://details?id=com/x", "market://details?id=com%2Fx", "market://details?ID=com.x",
+          "market://search?q=pub:Tarrowby", "https://details?id=com.x",
+          "market://details?id=com.x\n"}) {
+        EXPECT_FALSE(engine::marketWebPage(bad, page)) << bad;
+    }
+}
+
+// What a headless run prints stands for what a desktop run opens.
+TEST(AppServices, HeadlessRunsPrintWhatTheyWouldOpenAndOpenNothing) {
+    engine::RecordingLog log;
+    std::vector<std::string> lines;
+    engine::ServiceSettings links;
+    links.storeWebPage = "https://store.example/details";
+    engine::HeadlessAppServices app("com.Tarrowby.Quillmarshs.Free", log, links,
+                                    [&lines](const std::string& line) { lines.push_back(line); });
+    EXPECT_TRUE(app.openUrl("https://tarrowby.example/privacy"));
+    EXPECT_TRUE(app.openUrl("market://details?id=com.Tarrowby.Quillmarshs.Pro"));
+    EXPECT_FALSE(app.openUrl("file:///etc/passwd"));
+    EXPECT_FALSE(app.openUrl("market://search?q=pub:Tarrowby"));  // no web page stands in
+    EXPECT_EQ(lines, (std::vector<std::string>{
+                         "open https://tarrowby.example/privacy",
+                         "open https://store.example/details?id=com.Tarrowby.Quillmarshs.Pro"}));
+    const auto errors = log.texts(engine::LogLevel::Error);
+    ASSERT_EQ(errors.size(), 2u);
+    EXPECT_NE(errors[0].find("file:///etc/passwd"), std::string::npos);
+    EXPECT_NE(errors[1].find("market://search?q=pub:Tarrowby"), std::string::npos);
+}
+
+TEST(ServiceSettings, ReadsTheLinksAndRefusesWhatIsNoAddress) {
+    auto ok = engine::parseServiceSettings(
+        R"({"makerStoreName": "Some Maker", "storeWebPage": "https://s.example/details",
+            "privacyPolicyUrl": "https://p.example/a", "partnersPolicyUrl": "http://q.example/b",
+            "otherGames": ["kept for other readers"]})",
+        "Services.json");
+    ASSERT_TRUE(ok.ok()) << ok.error().message;
+    EXPECT_EQ(ok->makerStoreName, "Some Maker");
+    EXPECT_EQ(ok->storeWebPage, "https://s.example/details");
+    EXPECT_EQ(ok->privacyPolicyUrl, "https://p.example/a");
+    EXPECT_EQ(ok->partnersPolicyUrl, "http://q.example/b");
+    auto partial = engine::parseServiceSettings(R"({"makerStoreName": "M"})", "Services.json");
+    ASSERT_TRUE(partial.ok());
+    EXPECT_EQ(partial->storeWebPage, engine::ServiceSettings{}.storeWebPage);
+
+    struct Bad {
+        const char* text;
+        const char* place;
+    };
+    for (const Bad& b : std::vector<Bad>{
+             {R"({"privacyPolicyUrl": "javascript:alert"})", "/privacyPolicyUrl"},
+             {R"({"partnersPolicyUrl": "market://details?id=a.b"})", "/partnersPolicyUrl"},
+             {R"({"storeWebPage": "https://s.example/details?x=1"})", "/storeWebPage"},
+             {R"({"storeWebPage": 3})", "/storeWebPage"},
+             {R"({"makerStoreName": ""})", "/makerStoreName"},
+             {R"({"makerStoreName": "a&b=c"})", "/makerStoreName"},
+             {R"([])", "(top level)"},
+             {"{\n \"storeWebPage\": ", "2:"}}) {
+        auto r = engine::parseServiceSettings(b.text, "Services.json");
+        ASSERT_FALSE(r.ok()) << b.text;
+        EXPECT_NE(r.error().message.find("Services.json"), std::string::npos) << r.error().message;
+        EXPECT_NE(r.error().message.find(b.place), std::string::npos) << r.error().message;
+    }
+}
+
+TEST(ServiceSettings, ABrokenFileGivesTheDefaultsWithOneError) {
+    testing_support::TempDir dir;
+    engine::Resources res(dir.path());
+    engine::RecordingLog log;
+    dir.write("Services.json", R"({"privacyPolicyUrl": "file:///etc/passwd"})");
+    engine::ServiceSettings s = engine::loadServiceSettings(res, log);
+    EXPECT_EQ(s.privacyPolicyUrl, engine::ServiceSettings{}.privacyPolicyUrl);
+    auto errors = log.texts(engine::LogLevel::Error);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("Services.json: /privacyPolicyUrl"), std::string::npos) << errors[0];
+
+    std::filesystem::remove(dir.path() / "Services.json");
+    log.clear();
+    engine::loadServiceSettings(res, log);
+    errors = log.texts(engine::LogLevel::Error);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("Services.json"), std::string::npos);
+}
+
+TEST(ServiceSettings, TheShippedFileIsGood) {
+    engine::RecordingLog log;
+    engine::ServiceSettings s =
+        engine::loadServiceSettings(engine::Resources(QM_TEST_ASSET_DIR), log);
+    EXPECT_FALSE(log.contains(engine::LogLevel::Error, ""));
+    EXPECT_TRUE(engine::allowedUrl(s.privacyPolicyUrl));
+}
+
 
 TEST(LanguageNameTest, MapsLocaleCodesToTheGamesNames) {
     struct Case {

@@ -1,0 +1,40 @@
+#pragma once
+// Where the game's links lead: the store's web page, the maker's name on the store and the two
+// privacy policies. They live in assets/Services.json so a new host needs no new build:
+//
+//   {"makerStoreName": "Tarrowby",
+//    "storeWebPage": "https://play.google.com/store/apps/details",
+//    "privacyPolicyUrl": "https://…", "partnersPolicyUrl": "https://…"}
+//
+// Keys left out keep their defaults; other keys belong to other readers of the file.
+
+#include <string>
+#include <string_view>
+
+#include "platform/core/log.h"
+#include "platform/data/resources.h"
+
+namespace engine {
+
+struct ServiceSettings {
+    // The maker's name on the store, as the store's search for a publisher spells it.
+    std::string makerStoreName = "Tarrowby";
+    // The page an app's store entry opens on a desktop: this address followed by "?id=" and the
+    // application identifier. http or https, without a query or fragment of its own.
+    std::string storeWebPage = "https://play.google.com/store/apps/details";
+    // The game's own privacy policy and the advertising partners' one; http or https.
+    std::string privacyPolicyUrl = "https://tarrowby.example/quillmarsh/privacy.html";
+    std::string partnersPolicyUrl = "https://tarrowby.example/quillmarsh/partners-privacy.html";
+};
+
+// The resource path of the settings file.
+inline constexpr std::string_view kServiceSettingsPath = "Services.json";
+
+// Reads settings from JSON text; label names it in messages, which give the place (a JSON
+// pointer, or line:column). All or nothing.
+Result<ServiceSettings> parseServiceSettings(std::string_view text, const std::string& label);
+// Reads Services.json under the resources. A missing or broken file gives the defaults, with
+// one error in log naming the file and the place.
+ServiceSettings loadServiceSettings(const Resources& resources, Log& log);
+
+}  // namespace engine
