@@ -7,8 +7,8 @@ the menu it stands in for. Run from the repository root."""
 import json
 import os
 
-from make_levels import (BUTTON_BORDER, INK, P, PANEL_BORDER, PLATE_BORDER, WHITE, call, fill,
-                         sliced)
+from make_levels import (BUTTON_BORDER, INK, P, PANEL_BORDER, PLATE_BORDER, WHITE, call,
+                         click_sound, fill, sliced)
 
 # The English words of each localisation key the window shows.
 TEXTS = {
@@ -24,9 +24,11 @@ AGREE_TINT = [0.78, 0.95, 0.72, 1]
 
 
 def label(name, pos, key, size, color=INK):
-    """Every text of the window goes through here, by its localisation key."""
+    """Every text of the window goes through here, by its localisation key; the English words
+    stand should the table lack the key."""
     return {"name": name, "position": list(pos), "components": [
-        {"type": "CanvasText", "text": TEXTS[key], "fontSize": size, "color": color}]}
+        {"type": "CanvasText", "text": TEXTS[key], "fontSize": size, "color": color},
+        {"type": "LocalizedTextField", "fieldId": key}]}
 
 
 def answer_button(name, pos, op, key, size, region="button", border=BUTTON_BORDER, tint=None,
@@ -35,7 +37,7 @@ def answer_button(name, pos, op, key, size, region="button", border=BUTTON_BORDE
     return {"name": name, "layer": "GUI", "position": list(pos), "components": [
         {"type": "BoxCollider3D", "size": [size[0], size[1], 1]},
         sliced(region, (size[0] * P, size[1] * P), border, tint, collider=True),
-        {"type": "UIItem", "OnClick": [call(".", "PrivacyPolicy", op)]}],
+        {"type": "UIItem", "OnClick": [call(".", "PrivacyPolicy", op)]}, click_sound()],
         "children": [label(name + " label", (0, 0.02, -0.05), key, text_size, text_color)]}
 
 
@@ -46,8 +48,8 @@ def consent():
         {"name": "Panel", "position": [0, 0.1, 0.5],
          "components": [sliced("panel", (980, 620), PANEL_BORDER)]},
         label("Title", (0, 2.35, 0), "consent_title", 46),
-        label("Text 1", (0, 1.45, 0), "consent_text_1", 28),
-        label("Text 2", (0, 0.95, 0), "consent_text_2", 28),
+        label("Text 1", (0, 1.45, 0), "consent_text_1", 24),
+        label("Text 2", (0, 0.95, 0), "consent_text_2", 24),
         answer_button("Disagree button", (-1.8, -0.3, 0), "DisagreeClick", "disagree", (3.0, 1.0)),
         answer_button("Agree button", (1.8, -0.3, 0), "AgreeClick", "agree", (3.0, 1.0),
                       tint=AGREE_TINT),

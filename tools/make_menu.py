@@ -282,6 +282,9 @@ def menu(levels, vehicles, services):
             {"type": "TKOffsetChange"}],
          "children": [plain("Maker", "Tarrowby", (0, 0, 0), 22, WHITE)]},
         music(),
+        # Stands in for the panels until the player has answered.
+        {"template": "Prefabs/UI/Consent", "position": [0, 0, PANEL_Z],
+         "components": [{"type": "PrivacyPolicy", "menuObject": "UI"}]},
     ]}
 
 
