@@ -32,6 +32,8 @@ int shippedCount(const std::string& folder, const std::string& stem) {
 class MainMenuTest : public ::testing::Test {
   protected:
     void SetUp() override {
+        // The player has answered the consent window, so the panels are in use.
+        game.store.setString("PrivacyPolicy", "True");
         ASSERT_TRUE(game.loadScene("Main menu"));
         game.frame();
     }
@@ -179,6 +181,21 @@ TEST(PageStripTest, ShowsOnePageAtATimeAndStopsAtEitherEnd) {
     EXPECT_EQ(strip.page(), 1);
     EXPECT_FALSE(a->activeSelf());
     EXPECT_TRUE(b->activeSelf());
+}
+
+TEST(MainMenuConsentTest, AFreshStoreShowsTheConsentWindowInPlaceOfThePanelsUntilAnswered) {
+    TestGame game;
+    ASSERT_TRUE(game.loadScene("Main menu"));
+    game.frame();
+    EXPECT_EQ(game.find("Play button"), nullptr) << "the panels wait for the answer";
+    GameObject* agree = game.find("Agree button");
+    ASSERT_NE(agree, nullptr);
+    ASSERT_NE(game.find("Disagree button"), nullptr);
+    agree->getComponent<engine::UIItem>()->click();
+    game.frame();
+    EXPECT_EQ(game.store.getString("PrivacyPolicy"), "True");
+    EXPECT_EQ(game.find("Agree button"), nullptr);
+    EXPECT_NE(game.find("Play button"), nullptr);
 }
 
 }  // namespace

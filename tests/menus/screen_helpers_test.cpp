@@ -33,6 +33,7 @@ TEST(ScreenHelpersTest, StoreButtonsOpenTheGamesPageAndTheMakersPage) {
 
 TEST(ScreenHelpersTest, TheShippedGamesPanelOpensEachListedGame) {
     TestGame game;
+    game.store.setString("PrivacyPolicy", "True");  // consent answered: the panels are up
     ASSERT_TRUE(game.loadScene("Main menu"));
     game.frame();
     game.find("UI")->findChild("Games/Game 1 button")->getComponent<GameUrlButton>()->Click();

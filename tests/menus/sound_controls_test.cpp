@@ -22,6 +22,8 @@ namespace {
 class SwitchesTest : public ::testing::Test {
   protected:
     void open() {
+        game.store.setString("PrivacyPolicy", "True");  // consent answered: the panels are up
+        game.store.clearWrites();
         ASSERT_TRUE(game.loadScene("Main menu"));
         game.frame();
     }
