@@ -1,10 +1,34 @@
 #include "menus/screen_helpers.h"
 
-#include "menus/services_file.h"
+#include <cstdio>
+#include <string_view>
+
 #include "platform/app/services.h"
 #include "platform/core/world.h"
 #include "platform/engine/engine.h"
 #include "platform/toolkit/ui_controls.h"
+
+namespace {
+
+// Percent-encodes text for a query value (unreserved characters stay as they are).
+std::string queryEscape(std::string_view text) {
+    std::string out;
+    for (const char ch : text) {
+        const auto c = static_cast<unsigned char>(ch);
+        const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
+                           (c >= '0' && c <= '9') || c == '-' || c == '_' || c == '.' || c == '~';
+        if (plain) {
+            out += ch;
+        } else {
+            char hex[4];
+            std::snprintf(hex, sizeof hex, "%%%02X", c);
+            out += hex;
+        }
+    }
+    return out;
+}
+
+}  // namespace
 
 void TKOffsetChange::describe(engine::TypeBuilder<TKOffsetChange>& t) {
     t.field("cameraAnchor", &TKOffsetChange::cameraAnchor);
@@ -39,14 +63,6 @@ void OurGames::describe(engine::TypeBuilder<OurGames>& t) {
 }
 
 void OurGames::Click() {
-    const engine::Resources& resources = engine().resources();
-    engine::Result<std::string> host = readServicesText(resources, "storeHost");
-    engine::Result<std::string> maker = readServicesText(resources, "makerStoreName");
-    for (const auto* read : {&host, &maker}) {
-        if (!*read) {
-            report_.error(*this, "OurGames", read->error().message + "; nothing opened");
-            return;
-        }
-    }
-    engine().app().openUrl(*host + kDeveloperPath + "?id=" + queryEscape(*maker));
+    const engine::ServiceSettings& links = engine().app().settings();
+    engine().app().openUrl(links.storeDeveloperPage + "?id=" + queryEscape(links.makerStoreName));
 }

@@ -4,7 +4,6 @@
 
 #include <string>
 
-#include "constructions/report_once.h"
 #include "platform/core/component.h"
 #include "platform/core/handles.h"
 #include "platform/data/registry.h"
@@ -38,14 +37,10 @@ class GameUrlButton : public engine::Component {
     static void describe(engine::TypeBuilder<GameUrlButton>& t);
 };
 
-// Opens the store's web page that lists every game of the maker, named in Services.json.
+// Opens the store's web page that lists every game of the maker; the page and the maker's name
+// are the app services' settings (assets/Services.json).
 class OurGames : public engine::Component {
   public:
-    static constexpr const char* kDeveloperPath = "/store/apps/developer";
-
     void Click();
     static void describe(engine::TypeBuilder<OurGames>& t);
-
-  private:
-    ReportOnce report_;
 };

@@ -1,4 +1,5 @@
-// The store buttons' addresses, from the scene and from Services.json, and the anchor shift.
+// The store buttons' addresses, from the scene and from the app services' settings, and the
+// anchor shift.
 
 #include "menus/screen_helpers.h"
 
@@ -10,7 +11,6 @@
 #include "platform/core/world.h"
 #include "platform/engine/engine.h"
 #include "platform/toolkit/ui_controls.h"
-#include "support/temp_dir.h"
 #include "support/test_game.h"
 
 using testing_support::TestGame;
@@ -41,39 +41,15 @@ TEST(ScreenHelpersTest, TheShippedGamesPanelOpensEachListedGame) {
     EXPECT_EQ(game.app.opened[0], "market://details?id=com.Tarrowby.Quillmarshs.Pro");
 }
 
-TEST(ScreenHelpersTest, ABrokenServicesFileIsNamedOnceAndOpensNothing) {
-    const std::pair<const char*, const char*> cases[] = {
-        {R"({"storeHost": "https://s.example"})", "/makerStoreName"},
-        {R"({"storeHost": 4, "makerStoreName": "X"})", "/storeHost"},
-        {"{\"storeHost\": ", "Services.json:1:"}};
-    for (const auto& [text, place] : cases) {
-        SCOPED_TRACE(text);
-        testing_support::TempDir assets;
-        assets.write("Services.json", text);
-        assets.write("Scenes/S.json", R"({"objects": [{"name": "All", "components": [
-          {"type": "OurGames"}]}]})");
-        TestGame game{assets.path()};
-        ASSERT_TRUE(game.loadScene("S"));
-        game.component<OurGames>("All")->Click();
-        game.component<OurGames>("All")->Click();
-        EXPECT_TRUE(game.app.opened.empty());
-        const auto errors = game.log.texts(engine::LogLevel::Error);
-        ASSERT_EQ(errors.size(), 1u);
-        EXPECT_NE(errors[0].find("Services.json"), std::string::npos) << errors[0];
-        EXPECT_NE(errors[0].find(place), std::string::npos) << errors[0];
-    }
-}
-
-TEST(ScreenHelpersTest, AMakerNameIsEscapedInTheAddress) {
-    testing_support::TempDir assets;
-    assets.write("Services.json",
-                 R"({"storeHost": "https://s.example", "makerStoreName": "A&B Games"})");
-    TestGame game{assets.path()};
+TEST(ScreenHelpersTest, TheMakersPageAndNameComeFromTheSettingsAndTheNameIsEscaped) {
+    TestGame game;
+    game.app.links.storeDeveloperPage = "https://s.example/dev";
+    game.app.links.makerStoreName = "Reed & Fen Games";
     ASSERT_TRUE(
         game.load(R"({"objects": [{"name": "All", "components": [{"type": "OurGames"}]}]})"));
     game.component<OurGames>("All")->Click();
     ASSERT_EQ(game.app.opened.size(), 1u);
-    EXPECT_EQ(game.app.opened[0], "https://s.example/store/apps/developer?id=A%26B%20Games");
+    EXPECT_EQ(game.app.opened[0], "https://s.example/dev?id=Reed%20%26%20Fen%20Games");
 }
 
 TEST(ScreenHelpersTest, ChangeOffsetMovesOnlyVerticallyAndTheOldOffsetPutsItBack) {

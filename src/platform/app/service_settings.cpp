@@ -40,6 +40,7 @@ Result<ServiceSettings> parseServiceSettings(std::string_view text, const std::s
     static constexpr Key kKeys[] = {
         {"makerStoreName", &ServiceSettings::makerStoreName, false},
         {"storeWebPage", &ServiceSettings::storeWebPage, true},
+        {"storeDeveloperPage", &ServiceSettings::storeDeveloperPage, true},
         {"privacyPolicyUrl", &ServiceSettings::privacyPolicyUrl, true},
         {"partnersPolicyUrl", &ServiceSettings::partnersPolicyUrl, true},
     };
@@ -65,11 +66,12 @@ Result<ServiceSettings> parseServiceSettings(std::string_view text, const std::s
             return dataError(label, at,
                              "the maker's name may hold letters, digits, spaces, '.', '-' and '_'");
         }
-        if (key.field == &ServiceSettings::storeWebPage &&
-            value.find_first_of("?#") != std::string::npos) {
+        const bool takesId = key.field == &ServiceSettings::storeWebPage ||
+                             key.field == &ServiceSettings::storeDeveloperPage;
+        if (takesId && value.find_first_of("?#") != std::string::npos) {
             return dataError(label, at,
-                             "the store's web page takes \"?id=\" itself; give it without a "
-                             "query or fragment");
+                             "a store page takes \"?id=\" itself; give it without a query or "
+                             "fragment");
         }
         out.*key.field = value;
     }

@@ -4,6 +4,7 @@
 //
 //   {"makerStoreName": "Tarrowby",
 //    "storeWebPage": "https://play.google.com/store/apps/details",
+//    "storeDeveloperPage": "https://play.google.com/store/apps/developer",
 //    "privacyPolicyUrl": "https://…", "partnersPolicyUrl": "https://…"}
 //
 // Keys left out keep their defaults; other keys belong to other readers of the file.
@@ -22,6 +23,9 @@ struct ServiceSettings {
     // The page an app's store entry opens on a desktop: this address followed by "?id=" and the
     // application identifier. http or https, without a query or fragment of its own.
     std::string storeWebPage = "https://play.google.com/store/apps/details";
+    // The store's page of every game of a maker: this address followed by "?id=" and the
+    // maker's name. http or https, without a query or fragment of its own.
+    std::string storeDeveloperPage = "https://play.google.com/store/apps/developer";
     // The game's own privacy policy and the advertising partners' one; http or https.
     std::string privacyPolicyUrl = "https://tarrowby.example/quillmarsh/privacy.html";
     std::string partnersPolicyUrl = "https://tarrowby.example/quillmarsh/partners-privacy.html";

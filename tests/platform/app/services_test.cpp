@@ -103,12 +103,14 @@ TEST(AppServices, HeadlessRunsPrintWhatTheyWouldOpenAndOpenNothing) {
 TEST(ServiceSettings, ReadsTheLinksAndRefusesWhatIsNoAddress) {
     auto ok = engine::parseServiceSettings(
         R"({"makerStoreName": "Some Maker", "storeWebPage": "https://s.example/details",
+            "storeDeveloperPage": "https://s.example/dev",
             "privacyPolicyUrl": "https://p.example/a", "partnersPolicyUrl": "http://q.example/b",
             "otherGames": ["kept for other readers"]})",
         "Services.json");
     ASSERT_TRUE(ok.ok()) << ok.error().message;
     EXPECT_EQ(ok->makerStoreName, "Some Maker");
     EXPECT_EQ(ok->storeWebPage, "https://s.example/details");
+    EXPECT_EQ(ok->storeDeveloperPage, "https://s.example/dev");
     EXPECT_EQ(ok->privacyPolicyUrl, "https://p.example/a");
     EXPECT_EQ(ok->partnersPolicyUrl, "http://q.example/b");
     auto partial = engine::parseServiceSettings(R"({"makerStoreName": "M"})", "Services.json");
@@ -124,6 +126,7 @@ TEST(ServiceSettings, ReadsTheLinksAndRefusesWhatIsNoAddress) {
              {R"({"partnersPolicyUrl": "market://details?id=a.b"})", "/partnersPolicyUrl"},
              {R"({"storeWebPage": "https://s.example/details?x=1"})", "/storeWebPage"},
              {R"({"storeWebPage": 3})", "/storeWebPage"},
+             {R"({"storeDeveloperPage": "https://s.example/dev#x"})", "/storeDeveloperPage"},
              {R"({"makerStoreName": ""})", "/makerStoreName"},
              {R"({"makerStoreName": "a&b=c"})", "/makerStoreName"},
              {R"([])", "(top level)"},
@@ -161,7 +164,6 @@ TEST(ServiceSettings, TheShippedFileIsGood) {
     EXPECT_FALSE(log.contains(engine::LogLevel::Error, ""));
     EXPECT_TRUE(engine::allowedUrl(s.privacyPolicyUrl));
 }
-
 
 TEST(LanguageNameTest, MapsLocaleCodesToTheGamesNames) {
     struct Case {
