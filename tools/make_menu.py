@@ -198,7 +198,8 @@ LIBRARIES = [("SDL2, SDL2_image, SDL2_ttf, SDL2_mixer", "zlib"), ("Box2D", "MIT"
              ("Bullet Physics", "zlib"), ("SQLite", "Public domain"),
              ("nlohmann/json", "MIT"), ("CLI11", "BSD-3-Clause"),
              ("GoogleTest", "BSD-3-Clause"), ("Google Benchmark", "Apache-2.0")]
-FONTS = [("DejaVu Sans", "Bitstream Vera / DejaVu")]
+FONTS = [("DejaVu Sans", "Bitstream Vera / DejaVu"),
+         ("WenQuanYi Micro Hei", "Apache-2.0 / GPL-3.0 + font exc.")]
 TOOLS = [("Python 3", "PSF"), ("CMake", "BSD-3-Clause"), ("clang-format", "Apache-2.0 / LLVM")]
 
 
@@ -217,7 +218,7 @@ def credits_panel():
             kids += [plain("%s %d" % (key, i), name, (-4.2, y, 0), 20, INK, "MiddleLeft"),
                      plain("%s %d licence" % (key, i), licence, (2.2, y, 0), 20, INK,
                            "MiddleLeft")]
-            y -= 0.3
+            y -= 0.28
         y -= 0.1
     kids.append(back_button("backCreditsClick"))
     return panel("Credits", kids)
