@@ -186,6 +186,8 @@ int runScreenshot(const ScreenshotArgs& args, const GameOptions& base) {
     game.logOnStderr = true;
 
     engine::Status status;
+    // The scene in the picture: clicks may have led to another one.
+    std::string shown;
     {
         auto app = GameApp::create(game);
         if (!app) {
@@ -193,13 +195,14 @@ int runScreenshot(const ScreenshotArgs& args, const GameOptions& base) {
             return 1;
         }
         status = play::screenshot((*app)->engine(), *(*app)->renderer(), options);
+        shown = (*app)->engine().sceneName();
     }
     if (!status) {
         report(status.error().message);
         return 2;
     }
     std::printf("Wrote %s (%dx%d, scene \"%s\")\n", args.out.c_str(), size.width, size.height,
-                options.scene.c_str());
+                shown.c_str());
     return 0;
 }
 

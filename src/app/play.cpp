@@ -242,11 +242,15 @@ ClickTarget findClickable(engine::Engine& eng, const std::string& name) {
         return all;
     }();
     for (engine::GameObject* root : eng.world().roots()) {
-        for (engine::UIItem* item : root->getComponentsInChildren<engine::UIItem>()) {
+        // Switched-off items too: the object's own activity decides below.
+        for (engine::UIItem* item : root->getComponentsInChildren<engine::UIItem>(true)) {
             const engine::GameObject& o = item->gameObject();
-            if (o.name() != name || !item->live()) {
+            if (o.name() != name || !o.activeInHierarchy()) {
                 continue;
             }
+            // A switched-off item (a locked level) is shown and can be tapped; the tap does
+            // nothing, as it does for a player.
+            const bool switchedOff = !item->live();
             if (inputs.empty()) {
                 out.reason = "has no camera with UIInput to be clicked through";
                 continue;
@@ -263,7 +267,8 @@ ClickTarget findClickable(engine::Engine& eng, const std::string& name) {
                 if (!(at.x >= 0 && at.y >= 0 && at.x < screen.x && at.y < screen.y)) {
                     continue;
                 }
-                if (in->itemAt(at) != item) {
+                const engine::UIItem* hit = in->itemAt(at);
+                if (hit != item && !(switchedOff && hit == nullptr)) {
                     out.reason =
                         "is covered by another control or has no collider on layer "
                         "\"GUI\"";

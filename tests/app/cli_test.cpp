@@ -168,6 +168,26 @@ TEST(PlayCommandTest, ScreenshotHoldsTheLastFrameOfAFailedRunToo) {
     EXPECT_NE(r.err.find((dir.path() / "no" / "x.png").string()), std::string::npos) << r.err;
 }
 
+// The way a new player goes: answer the consent window, pick a level (a locked one first, which
+// ignores the tap) and a vehicle; the level opens with both choices stored.
+TEST(ScreenshotCommandTest, TheMenuIsPlayedThroughItsButtonsFromAFreshStore) {
+    TempDir dir;
+    const auto shot = dir.path() / "level.png";
+    Outcome r =
+        run({"screenshot", "Main menu", "--click", "Agree button", "--click", "Play button",
+             "--click", "Level 2 button", "--click", "Level 1 button", "--click",
+             "Vehicle 1 button", "--seconds", "0.5", "--size", "320x180", "--out", shot.string()},
+            dir);
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.out.find("scene \"Level1\""), std::string::npos) << r.out;
+    engine::RecordingLog log;
+    auto store = engine::SqliteSettingsStore::open(dir.path() / "settings.db", log);
+    ASSERT_NE(store, nullptr);
+    EXPECT_EQ(store->getString("PrivacyPolicy"), "True");
+    EXPECT_EQ(store->getInt("Level", -1), 1) << "the locked level 2 was not chosen";
+    EXPECT_EQ(store->getInt("Vehicle", -1), 1);
+}
+
 TEST(CommandLineTest, BadOptionsExitWith2OnEveryCommand) {
     TempDir dir;
     const std::vector<std::vector<std::string>> cases = {

@@ -212,7 +212,9 @@ const char* kClickScene = R"({"objects": [
     {"name": "Cover", "layer": "GUI", "position": [3, 0, 9], "components": [
       {"type": "BoxCollider3D", "size": [2, 2, 1]}, {"type": "UIItem"}]},
     {"name": "Off button", "layer": "GUI", "active": false, "position": [0, 2, 10], "components": [
-      {"type": "BoxCollider3D", "size": [1, 1, 1]}, {"type": "UIItem"}]}]}
+      {"type": "BoxCollider3D", "size": [1, 1, 1]}, {"type": "UIItem"}]},
+    {"name": "Locked button", "layer": "GUI", "position": [0, -2, 10], "components": [
+      {"type": "BoxCollider3D", "size": [1, 1, 1]}, {"type": "UIItem", "enabled": false}]}]}
 ]})";
 
 struct ClickRig {
@@ -275,6 +277,17 @@ TEST(ClickTest, UnknownAndUnclickableItemsAreErrorsNamingThem) {
             << c.name;
         EXPECT_EQ(cover, 0) << "nothing was pressed";
     }
+}
+
+TEST(ClickTest, ASwitchedOffItemIsTappedLikeAnyOtherAndTheTapDoesNothing) {
+    ClickRig rig;
+    int clicks = 0;
+    rig.game.component<engine::UIItem>("Locked button")->addClickHandler([&clicks] { ++clicks; });
+    const double before = rig.game.engine().time();
+    engine::Status s = play::clickItem(rig.game.engine(), rig.input, "Locked button");
+    ASSERT_TRUE(s.ok()) << s.error().message;
+    EXPECT_EQ(clicks, 0);
+    EXPECT_NEAR(rig.game.engine().time() - before, play::kAfterClick, 0.05) << "no wait";
 }
 
 // The shipped level's own buttons: the in-game menu slides in and out again.
