@@ -27,6 +27,9 @@ struct PlayArgs {
     bool headless = false;
     std::string screenshot;
     std::vector<std::string> clicks;
+    int runs = 0;
+    uint64_t seed = 0;
+    std::string frameTimes = "fixed";
 };
 
 struct ScreenshotArgs {
@@ -57,11 +60,14 @@ const std::map<std::string, engine::LogLevel, std::less<>> kLogLevels = {
     {"error", engine::LogLevel::Error},
 };
 
-// --log-level on the main command and on each subcommand.
-void addLogLevelOption(CLI::App& app, std::string& level) {
+// --log-level and --verbose on the main command and on each subcommand.
+void addLogLevelOption(CLI::App& app, std::string& level, bool& verbose) {
     app.add_option("--log-level", level, "Least severe log lines to show")
         ->capture_default_str()
         ->check(CLI::IsMember({"debug", "info", "warning", "error"}));
+    app.add_flag("--verbose", verbose,
+                 "Show the debug log too (the same as --log-level debug), such as the editor's "
+                 "press and release lines");
 }
 
 // --click NAME, repeatable: UI items pressed in order through the scripted input.
@@ -122,6 +128,9 @@ int runPlay(const PlayArgs& args, const GameOptions& base) {
     options.vehicle = args.vehicle;
     options.seconds = args.seconds;
     options.clicks = args.clicks;
+    options.runs = args.runs;
+    options.seed = args.seed;
+    options.jitter = args.frameTimes == "jitter";
     if (!readSolution(args.solution, options.solution)) {
         return 2;
     }
@@ -155,6 +164,17 @@ int runPlay(const PlayArgs& args, const GameOptions& base) {
     nlohmann::ordered_json line = {{"level", o.level},         {"vehicle", o.vehicle},
                                    {"completed", o.completed}, {"seconds", o.seconds},
                                    {"elements", o.elements},   {"joints_broken", o.jointsBroken}};
+    line["hash"] = o.hash;
+    if (args.runs > 0) {
+        nlohmann::ordered_json runs = nlohmann::ordered_json::array();
+        for (const play::RunOutcome& r : o.runs) {
+            runs.push_back({{"completed", r.completed},
+                            {"seconds", r.seconds},
+                            {"joints_broken", r.jointsBroken},
+                            {"hash", r.hash}});
+        }
+        line["runs"] = runs;
+    }
     if (!args.screenshot.empty() && shot) {
         line["screenshot"] = args.screenshot;
     }
@@ -281,6 +301,7 @@ int runCommandLine(int argc, const char* const* argv, const std::filesystem::pat
     double seconds = 2.0;
     bool headless = false;
     std::string logLevel = "info";
+    bool verbose = false;
     cli.add_option("--data-dir", dataDir,
                    "Folder for the settings store (default: $QUILLMARSH_DATA_DIR, else the user's "
                    "data folder)");
@@ -290,7 +311,7 @@ int runCommandLine(int argc, const char* const* argv, const std::filesystem::pat
     cli.add_option("--seconds", seconds, "Game time to run with --headless")
         ->capture_default_str()
         ->check(CLI::Range(0.0, 3600.0));
-    addLogLevelOption(cli, logLevel);
+    addLogLevelOption(cli, logLevel, verbose);
     std::string language;
     addLanguageOption(cli, language);
 
@@ -308,9 +329,22 @@ int runCommandLine(int argc, const char* const* argv, const std::filesystem::pat
     playCmd->add_option("--screenshot", playArgs.screenshot,
                         "Render off screen and write the last frame to this PNG file");
     playCmd->add_option("--data-dir", dataDir, "Folder for the settings store");
-    addLogLevelOption(*playCmd, logLevel);
+    addLogLevelOption(*playCmd, logLevel, verbose);
     addLanguageOption(*playCmd, language);
     addClickOption(*playCmd, playArgs.clicks, "after the start, then run --seconds");
+    playCmd
+        ->add_option("--runs", playArgs.runs,
+                     "Run, stop and start again this many times in one scene, waiting 0 to 300 "
+                     "frames (from --seed) before each start; the line lists every run")
+        ->check(CLI::Range(1, 1000));
+    playCmd->add_option("--seed", playArgs.seed, "Seed of the waits and jittered frame times")
+        ->capture_default_str();
+    playCmd
+        ->add_option("--frame-times", playArgs.frameTimes,
+                     "fixed: one 1/60 s step a frame; jitter: frame times from 1/240 s to 1/15 s "
+                     "drawn from --seed, as a busy window passes them")
+        ->capture_default_str()
+        ->check(CLI::IsMember({"fixed", "jitter"}));
 
     ScreenshotArgs shotArgs;
     CLI::App* shotCmd = cli.add_subcommand("screenshot", "Render a scene off screen to a PNG file");
@@ -331,7 +365,7 @@ int runCommandLine(int argc, const char* const* argv, const std::filesystem::pat
             },
             "WxH"));
     shotCmd->add_option("--data-dir", dataDir, "Folder for the settings store");
-    addLogLevelOption(*shotCmd, logLevel);
+    addLogLevelOption(*shotCmd, logLevel, verbose);
     addLanguageOption(*shotCmd, language);
     addClickOption(*shotCmd, shotArgs.clicks, "after the solution and --start, before --seconds");
 
@@ -344,7 +378,8 @@ int runCommandLine(int argc, const char* const* argv, const std::filesystem::pat
     if (!knownLanguage(language)) {
         return 2;
     }
-    GameOptions base = baseOptions(dataDir, assetDir, kLogLevels.at(logLevel));
+    GameOptions base =
+        baseOptions(dataDir, assetDir, verbose ? engine::LogLevel::Debug : kLogLevels.at(logLevel));
     base.language = language;
     if (playCmd->parsed()) {
         return runPlay(playArgs, base);

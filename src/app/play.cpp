@@ -5,13 +5,17 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 
 #include "constructions/element_kind.h"
 #include "constructions/pool.h"
 #include "level/gui_events.h"
+#include "level/level.h"
 #include "platform/camera/camera.h"
+#include "platform/core/random.h"
 #include "platform/core/world.h"
 #include "platform/data/scene_loader.h"
 #include "platform/input/scripted_input.h"
@@ -61,12 +65,25 @@ std::string kindChoices() {
     return out;
 }
 
+// Hinges still holding; a broken one stops at once, before its component goes.
 int countHinges(const engine::World& world) {
-    size_t n = 0;
+    int n = 0;
     for (engine::GameObject* root : world.roots()) {
-        n += root->getComponentsInChildren<engine::HingeJoint2D>().size();
+        for (const engine::HingeJoint2D* h :
+             root->getComponentsInChildren<engine::HingeJoint2D>()) {
+            n += h->active() ? 1 : 0;
+        }
     }
-    return static_cast<int>(n);
+    return n;
+}
+
+// The frame times play passes: one fixed step each, or jittered from a seed. Set for the
+// length of one play.
+engine::Random* jitterSource = nullptr;
+
+void tick(engine::Engine& eng) {
+    eng.frame(jitterSource ? double(jitterSource->range(1.0f / 240, 1.0f / 15))
+                           : engine::Engine::kFixedStep);
 }
 
 int countPlaced(const engine::World& world) {
@@ -171,7 +188,7 @@ namespace {
 
 void playQueued(engine::Engine& eng, const engine::ScriptedInput& input) {
     for (int guard = 0; !input.done() && guard < kTimelineGuard; ++guard) {
-        eng.frame(engine::Engine::kFixedStep);
+        tick(eng);
     }
 }
 
@@ -294,8 +311,9 @@ bool anyItemNamed(const engine::World& world, const std::string& name) {
 
 void runSeconds(engine::Engine& eng, double seconds) {
     const long frames = std::lround(std::max(0.0, seconds) / engine::Engine::kFixedStep);
-    for (long i = 0; i < frames; ++i) {
-        eng.frame(engine::Engine::kFixedStep);
+    const uint64_t until = eng.stepCount() + uint64_t(frames);
+    while (eng.stepCount() < until) {
+        tick(eng);
     }
 }
 
@@ -314,7 +332,7 @@ engine::Status clickItem(engine::Engine& eng, engine::ScriptedInput& input,
         if (target.reason.empty() || frame >= limit) {
             break;
         }
-        eng.frame(engine::Engine::kFixedStep);
+        tick(eng);
     }
     if (!target.reason.empty()) {
         return Error{"--click \"" + name + "\": not clickable within 30 s of game time (it " +
@@ -375,6 +393,119 @@ engine::Status startLevel(engine::Engine& eng, engine::ScriptedInput& input,
     return {};
 }
 
+namespace {
+
+void mix(uint64_t& h, uint32_t bits) {
+    for (int i = 0; i < 4; ++i) {
+        h ^= (bits >> (8 * i)) & 0xffu;
+        h *= 0x100000001b3ull;
+    }
+}
+
+void mix(uint64_t& h, float v) {
+    mix(h, std::bit_cast<uint32_t>(v));
+}
+
+// Watches one run at step granularity, whatever the frame times: the result is taken at the
+// step of completion or at the step limit, not at the end of the frame that holds it.
+struct RunWatch : engine::EngineSystem {
+    engine::Engine& eng;
+    uint64_t startStep = 0;
+    uint64_t limitStep = 0;
+    bool untilFinish = true;
+    bool watching = false;
+    bool done = false;
+    int hingesAtStart = 0;
+    RunOutcome out;
+
+    explicit RunWatch(engine::Engine& e) : eng(e) {}
+
+    void begin(uint64_t limitSteps, bool stopAtFinish) {
+        startStep = eng.stepCount();
+        // With clicks the limit counts from after them; set once they are done.
+        limitStep = stopAtFinish ? startStep + limitSteps : std::numeric_limits<uint64_t>::max();
+        untilFinish = stopAtFinish;
+        watching = true;
+        done = false;
+        hingesAtStart = countHinges(eng.world());
+        out = {};
+    }
+    // At the end of step number `step` (counted from the engine's start).
+    void snapshot(uint64_t step) {
+        if (!out.completed) {
+            out.seconds = double(step - startStep) * engine::Engine::kFixedStep;
+        }
+        out.jointsBroken = std::max(0, hingesAtStart - countHinges(eng.world()));
+        out.hash = worldHash(eng.world());
+        done = true;
+        watching = false;
+    }
+    // Runs after both physics worlds have stepped; the engine counts the step only after
+    // every system, so this is step stepCount() + 1.
+    void fixedStep(engine::Engine&, double) override {
+        if (watching && eng.stepCount() + 1 >= limitStep) {
+            snapshot(eng.stepCount() + 1);
+        }
+    }
+    // From the finish's fixed update, after the step has been counted.
+    void completedNow() {
+        if (!watching || out.completed) {
+            return;
+        }
+        out.completed = true;
+        out.seconds = double(eng.stepCount() - startStep) * engine::Engine::kFixedStep;
+        if (untilFinish) {
+            snapshot(eng.stepCount());
+        }
+    }
+};
+
+// The start button, or once a completion has hidden the level's controls, the switch it
+// calls, so further runs can follow a completed one.
+engine::Status pressStart(engine::Engine& eng, engine::ScriptedInput& input) {
+    if (eng.world().find("Start button")) {
+        return clickButton(eng, input, "Start button");
+    }
+    engine::GameObject* scripts = eng.world().find("Scripts");
+    Level* level = scripts ? scripts->getComponent<Level>() : nullptr;
+    if (!level) {
+        return clickButton(eng, input, "Start button");  // names what is missing
+    }
+    level->startLevel();
+    return {};
+}
+
+}  // namespace
+
+std::string worldHash(engine::World& world) {
+    uint64_t h = 0xcbf29ce484222325ull;
+    for (engine::GameObject* root : world.roots()) {
+        for (const engine::RigidBody2D* rb : root->getComponentsInChildren<engine::RigidBody2D>()) {
+            if (!rb->live()) {
+                continue;
+            }
+            const Vec2 p = rb->bodyPosition();
+            mix(h, p.x);
+            mix(h, p.y);
+            mix(h, rb->bodyAngle());
+        }
+        for (const engine::RigidBody3D* rb : root->getComponentsInChildren<engine::RigidBody3D>()) {
+            if (!rb->live()) {
+                continue;
+            }
+            const engine::GameObject& o = rb->gameObject();
+            const engine::Vec3 p = o.position();
+            const engine::Quat q = o.rotation();
+            for (float v : {p.x, p.y, p.z, q.x, q.y, q.z, q.w}) {
+                mix(h, v);
+            }
+        }
+    }
+    char text[17];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(h));
+    return text;
+}
+
 engine::Result<PlayOutcome> play(engine::Engine& eng, const PlayOptions& options) {
     engine::ScriptedInput input;
     if (engine::Status s = startLevel(eng, input, options.level,
@@ -383,20 +514,22 @@ engine::Result<PlayOutcome> play(engine::Engine& eng, const PlayOptions& options
         !s) {
         return s.error();
     }
+    engine::Random jitter(options.seed);
+    engine::Random waits(options.seed ^ 0x9e3779b97f4a7c15ull);
+    jitterSource = options.jitter ? &jitter : nullptr;
+    RunWatch watch(eng);
+    eng.addSystem(&watch);
     // The level's components started in that first frame, and the broadcaster was emptied by
     // the load, so the completion is listened for only now.
-    bool completed = false;
-    double completedAt = 0;
     const std::string completeEvent(
         GameEvents::eventName(GameEvents::GUIEvents::ShowLevelComplete));
-    eng.events().addListener(completeEvent, {nullptr, {}, "play", [&] {
-                                                 completedAt = completed ? completedAt : eng.time();
-                                                 completed = true;
-                                             }});
+    eng.events().addListener(completeEvent, {nullptr, {}, "play", [&] { watch.completedNow(); }});
 
     auto finish = [&](engine::Result<PlayOutcome> r) {
         eng.events().removeListener(completeEvent, {}, "play");
+        eng.removeSystem(&watch);
         eng.removeSystem(&input);
+        jitterSource = nullptr;
         return r;
     };
 
@@ -408,23 +541,51 @@ engine::Result<PlayOutcome> play(engine::Engine& eng, const PlayOptions& options
     out.level = eng.sceneName();
     out.vehicle = eng.store().getInt("Vehicle", 0);
     out.elements = countPlaced(eng.world());
-    if (engine::Status st = clickButton(eng, input, "Start button"); !st) {
-        return finish(st.error());
-    }
-    const int hingesAtStart = countHinges(eng.world());
-    const double startTime = eng.time();
-    if (engine::Status st = clickItems(eng, input, options.clicks); !st) {
-        return finish(st.error());
-    }
     // With clicks the run is the player's to end: it lasts its time even past the finish.
     const bool untilFinish = options.clicks.empty();
-    const long limit = std::lround(std::max(0.0, options.seconds) / engine::Engine::kFixedStep);
-    for (long i = 0; i < limit && !(completed && untilFinish); ++i) {
-        eng.frame(engine::Engine::kFixedStep);
+    const uint64_t limit =
+        uint64_t(std::lround(std::max(0.0, options.seconds) / engine::Engine::kFixedStep));
+    const int runs = std::max(1, options.runs);
+    for (int run = 0; run < runs; ++run) {
+        if (options.runs > 0) {
+            const int wait = waits.range(0, 301);
+            for (int i = 0; i < wait; ++i) {
+                tick(eng);
+            }
+        }
+        if (engine::Status st =
+                run == 0 ? clickButton(eng, input, "Start button") : pressStart(eng, input);
+            !st) {
+            return finish(st.error());
+        }
+        watch.begin(limit, untilFinish);
+        if (engine::Status st = clickItems(eng, input, options.clicks); !st) {
+            return finish(st.error());
+        }
+        if (!untilFinish) {
+            watch.limitStep = eng.stepCount() + limit;
+        }
+        if (eng.stepCount() >= watch.limitStep && !watch.done) {
+            watch.snapshot(eng.stepCount());  // no time left (--seconds 0, or spent on clicks)
+        }
+        for (uint64_t guard = 0; !watch.done && guard <= limit * 4 + 10; ++guard) {
+            tick(eng);
+        }
+        if (run == 0) {
+            out.completed = watch.out.completed;
+            out.seconds = watch.out.seconds;
+            out.jointsBroken = watch.out.jointsBroken;
+            out.hash = watch.out.hash;
+        }
+        if (options.runs > 0) {
+            out.runs.push_back(watch.out);
+        }
+        if (run + 1 < runs) {
+            if (engine::Status st = pressStart(eng, input); !st) {
+                return finish(st.error());
+            }
+        }
     }
-    out.completed = completed;
-    out.seconds = (completed ? completedAt : eng.time()) - startTime;
-    out.jointsBroken = std::max(0, hingesAtStart - countHinges(eng.world()));
     return finish(out);
 }
 

@@ -54,6 +54,22 @@ struct PlayOptions {
     std::vector<std::string> clicks;
     // Play the scene already loaded (not yet started) instead of loading `level`.
     bool useLoadedScene = false;
+    // Runs of the same bridge in one scene (0: one plain run). Before each start the level
+    // waits 0 to 300 frames drawn from seed; after each run but the last, start is pressed
+    // again to end it.
+    int runs = 0;
+    uint64_t seed = 0;
+    // Frame times as a busy window passes them, drawn from seed between 1/240 s and 1/15 s;
+    // otherwise exactly one fixed step per frame.
+    bool jitter = false;
+};
+
+// One run: whether it completed, when, what broke, and a hash of where every body ended.
+struct RunOutcome {
+    bool completed = false;
+    double seconds = 0;  // fixed steps from the start to completion (or the limit), in seconds
+    int jointsBroken = 0;
+    std::string hash;  // 16 hex digits, see worldHash
 };
 
 struct PlayOutcome {
@@ -63,7 +79,13 @@ struct PlayOutcome {
     double seconds = 0;  // game time from the start button to completion (or the limit)
     int elements = 0;    // placed elements when the drawing was done
     int jointsBroken = 0;
+    std::string hash;              // the first run's
+    std::vector<RunOutcome> runs;  // one per run when PlayOptions::runs was given
 };
+
+// FNV-1a over the bit patterns of every live 2D body's position and angle and every 3D
+// body's position and rotation, in object order, as 16 hex digits.
+std::string worldHash(engine::World& world);
 
 // The scene name a level argument stands for: "Level" + a number, else the name itself.
 std::string sceneNameFor(std::string_view level);

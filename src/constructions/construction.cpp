@@ -254,6 +254,14 @@ void Construction::RemovePivotColliders() {
 }
 
 void Construction::createPivots(int /*poolCount*/) {
+    if (isRope()) {
+        for (auto [part, keep] :
+             {std::pair{kBeginPivotPart, &drawnBegin_}, std::pair{kEndPivotPart, &drawnEnd_}}) {
+            if (const GameObject* o = child(part)) {
+                *keep = {o->localPosition(), o->localRotation(), true};
+            }
+        }
+    }
     auto* physics = engine().system<engine::Physics2D>();
     std::vector<engine::ComponentId> atBegin;
     std::vector<engine::ComponentId> atEnd;
@@ -401,19 +409,24 @@ void Construction::restore() {
         self.setRotation(rotation);
         return;
     }
-    auto putBack = [&](const char* childName, Vec2 at) {
+    auto putBack = [&](const char* childName, Vec2 at, const LocalPose& drawn) {
         GameObject* o = child(childName);
         if (!o) {
             return;
         }
-        o->setPosition({at.x, at.y, float(zLevel)});
-        o->setRotation(rotation);
+        if (drawn.kept) {
+            o->setLocalPosition(drawn.position);
+            o->setLocalRotation(drawn.rotation);
+        } else {
+            o->setPosition({at.x, at.y, float(zLevel)});
+            o->setRotation(rotation);
+        }
         for (HingeJoint2D* h : o->getComponents<HingeJoint2D>()) {
             world().destroy(*h);
         }
     };
-    putBack(kBeginPivotPart, beginPivotPos);
-    putBack(kEndPivotPart, endPivotPos);
+    putBack(kBeginPivotPart, beginPivotPos, drawnBegin_);
+    putBack(kEndPivotPart, endPivotPos, drawnEnd_);
     if (GameObject* m = child(kMiddlePart)) {
         for (DistanceJoint2D* d : m->getComponents<DistanceJoint2D>()) {
             world().destroy(*d);

@@ -111,4 +111,12 @@ class Construction : public engine::Component {
     // What the middle sprite was last given: the baked sprite's handle reads as absent, but the
     // colliders of every later restore still need its size.
     engine::Vec2 middleDimensions_;
+    // A rope's parts as drawn, in the rope's frame, taken when a run starts: putting them back
+    // in local terms gives the same bits, which going through the rotated parent does not.
+    struct LocalPose {
+        engine::Vec3 position;
+        engine::Quat rotation;
+        bool kept = false;
+    };
+    LocalPose drawnBegin_, drawnEnd_;
 };

@@ -46,8 +46,9 @@ void Finish::onTriggerEntered(engine::ComponentId otherCollider) {
     }
 }
 
-void Finish::onUpdate() {
-    time_ -= float(engine().deltaTime());
+// Counted in fixed steps, so a completion lands on the same step whatever the frame times.
+void Finish::onFixedUpdate() {
+    time_ -= float(engine::Engine::kFixedStep);
     if (time_ <= 0 && active_) {
         complete();
     }

@@ -26,7 +26,7 @@ class Finish : public engine::Component {
     static void describe(engine::TypeBuilder<Finish>& t);
 
   protected:
-    void onUpdate() override;
+    void onFixedUpdate() override;
 
   private:
     void complete();

@@ -10,6 +10,7 @@
 #include "level/smooth_follow.h"
 #include "level/vehicle.h"
 #include "platform/engine/engine.h"
+#include "platform/physics2d/physics2d.h"
 #include "platform/toolkit/sprites.h"
 
 namespace {
@@ -95,8 +96,12 @@ void Level::onStart() {
 }
 
 void Level::spawnCar() {
-    std::string path =
-        "Prefabs/Vehicles/Vehicle" + std::to_string(engine().store().getInt("Vehicle", 0));
+    // No choice stored yet (a fresh store) means the first vehicle; only a stored number that
+    // has no template is worth a line.
+    const engine::SettingsStore& store = engine().store();
+    std::string path = store.hasKey("Vehicle")
+                           ? "Prefabs/Vehicles/Vehicle" + std::to_string(store.getInt("Vehicle", 0))
+                           : std::string(kFallbackVehicle);
     auto def = engine().loader().loadTemplate(path);
     if (!def && path != kFallbackVehicle) {
         // A vehicle number from another build, or a damaged template: keep the level playable.
@@ -212,6 +217,13 @@ void Level::startLevel() {
             camera->start = true;
         }
         vars->levelStart = true;
+        // Same bridge, same run: a vehicle fresh from its template (not one caught mid-bounce
+        // after waiting in build mode) in a physics world rebuilt in object order, so nothing
+        // of earlier runs or of the wait before this one reaches the outcome.
+        reSpawnCar();
+        if (auto* physics = engine().system<engine::Physics2D>()) {
+            physics->rebuildWorld();
+        }
         for (const Placed& e : elements) {
             e.construction->createPivots(e.key);
         }

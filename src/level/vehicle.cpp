@@ -34,13 +34,21 @@ void Vehicle::describe(engine::TypeBuilder<Vehicle>& t) {
     t.op("breaks", &Vehicle::breaks);
 }
 
-void Vehicle::onStart() {
+void Vehicle::collectWheels() {
     wheels.clear();
     motors.clear();
     for (engine::WheelJoint2D* w : gameObject().getComponentsInChildren<engine::WheelJoint2D>()) {
         wheels.emplace_back(w);
         motors.push_back({w->motorSpeed, w->maxMotorTorque});
     }
+    collected_ = true;
+}
+
+void Vehicle::onStart() {
+    if (driving_) {
+        return;  // spawned and sent off in the same frame
+    }
+    collectWheels();
     breaks();
 }
 
@@ -73,6 +81,10 @@ void Vehicle::breaks() {
 }
 
 void Vehicle::run() {
+    if (!collected_ && !started()) {
+        collectWheels();
+    }
+    driving_ = true;
     if (engine::RigidBody2D* body = torsoRB.get()) {
         body->setCenterOfMass({0, 0});
     }

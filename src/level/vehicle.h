@@ -40,7 +40,9 @@ class Vehicle : public engine::Component {
     std::vector<JointMotor2D> motors;                       // one per wheel, same order
 
     // Starts driving: centre of mass to the body's origin, every motor to velocity with its
-    // template torque, and the engine sound when sound effects are on.
+    // template torque, and the engine sound when sound effects are on. Works on a vehicle
+    // whose start has not run yet (one spawned at the press of start); that start then keeps
+    // it driving.
     void run();
     // Holds every wheel at speed 0 with its template torque and stops the engine sound.
     void breaks();
@@ -51,7 +53,10 @@ class Vehicle : public engine::Component {
     void onStart() override;
 
   private:
+    void collectWheels();
     engine::AudioSource* engineSource();
+    bool collected_ = false;
+    bool driving_ = false;
     ReportOnce report_;
 };
 

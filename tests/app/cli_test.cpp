@@ -269,3 +269,26 @@ TEST(ScreenshotCommandTest, ClickedLinksArePrintedAsOpenLinesAndTheAnswerIsStore
     ASSERT_NE(store, nullptr);
     EXPECT_EQ(store->getString("PrivacyPolicy"), "True");
 }
+
+// The editor's press and release lines are debug lines: quiet by default, shown with --verbose
+// (or --log-level debug) on any command; a fresh store's missing vehicle choice is no error.
+TEST(CommandLineTest, DebugLinesShowOnlyWithVerboseAndAFreshStoreLogsNoError) {
+    const std::vector<std::pair<std::vector<std::string>, bool>> cases = {
+        {{}, false},
+        {{"--verbose"}, true},
+        {{"--log-level", "debug"}, true},
+    };
+    for (const auto& [extra, shown] : cases) {
+        SCOPED_TRACE(testing::PrintToString(extra));
+        TempDir dir;
+        std::vector<std::string> args = {"play", "1", "--solution", solutionFile()};
+        args.insert(args.end(), extra.begin(), extra.end());
+        Outcome r = run(args, dir);
+        EXPECT_EQ(r.code, 0) << r.err;
+        EXPECT_EQ(r.err.find("mDown") != std::string::npos, shown) << r.err;
+        EXPECT_EQ(r.err.find("mUp") != std::string::npos, shown) << r.err;
+        EXPECT_EQ(r.err.find("Vehicle0"), std::string::npos) << r.err;
+    }
+    TempDir dir;
+    EXPECT_EQ(run({"--headless", "--seconds", "0", "--verbose"}, dir).code, 0);
+}

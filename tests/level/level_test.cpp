@@ -271,8 +271,20 @@ TEST_F(LevelTest, NextLevelLoadsTheFollowingSceneExceptOnTheLastLevel) {
     }
 }
 
-TEST_F(LevelTest, WithoutAStoredVehicleTemplateZeroIsTriedAndVehicle1TakesItsPlace) {
-    open(false);  // no "Vehicle" key: "Prefabs/Vehicles/Vehicle0", which is not shipped
+TEST_F(LevelTest, WithoutAStoredVehicleTheFirstVehicleComesQuietly) {
+    open(false);  // a fresh store: no "Vehicle" key
+    ASSERT_NE(level().vehicle(), nullptr);
+    EXPECT_EQ(level().vehicle()->gameObject().name(), "Vehicle1");
+    EXPECT_TRUE(game.log.texts(engine::LogLevel::Error).empty());
+    press();
+    press();
+    EXPECT_EQ(level().vehicle()->gameObject().name(), "Vehicle1");
+    EXPECT_TRUE(game.log.texts(engine::LogLevel::Error).empty());
+}
+
+TEST_F(LevelTest, AStoredVehicleWithoutATemplateIsReportedOnceAndVehicle1TakesItsPlace) {
+    game.store.seedInt("Vehicle", 0);  // "Prefabs/Vehicles/Vehicle0" is not shipped
+    open(false);
     ASSERT_NE(level().vehicle(), nullptr);
     EXPECT_EQ(level().vehicle()->gameObject().name(), "Vehicle1");
     auto errors = game.log.texts(engine::LogLevel::Error);

@@ -124,16 +124,18 @@ TEST(VehicleTest, WithoutWheelsOnlyTheSoundAndTheCentreOfMassChange) {
     EXPECT_TRUE(game.log.texts(engine::LogLevel::Error).empty());
 }
 
-TEST(VehicleTest, RunBeforeStartOnlyMovesTheCentreOfMassAndStartsTheSound) {
+// A vehicle spawned at the press of start is sent off before its own start has run: it drives
+// at once, and that start does not brake it again.
+TEST(VehicleTest, RunBeforeStartDrivesAndTheStartKeepsItDriving) {
     TestGame game;
     ASSERT_TRUE(game.load(kCart));
     Vehicle& v = *game.component<Vehicle>("Cart");
-    v.run();  // the scene has not had its first frame: no wheels collected yet
-    EXPECT_TRUE(v.motors.empty());
+    v.run();  // the scene has not had its first frame
+    ASSERT_FALSE(v.motors.empty());
     EXPECT_TRUE(engineOf(game, "Cart").isPlaying());
-    game.frame();  // start brakes, as every fresh vehicle does
-    EXPECT_FALSE(engineOf(game, "Cart").isPlaying());
-    EXPECT_EQ(motorsOf(v).front(), (Motor{true, 0, 40}));
+    game.frame();
+    EXPECT_TRUE(engineOf(game, "Cart").isPlaying());
+    EXPECT_EQ(motorsOf(v).front(), (Motor{true, v.velocity, 40}));
 }
 
 TEST(VehicleTest, EngineSoundFollowsTheStoredSwitchAtTheMomentOfPlaying) {

@@ -65,6 +65,9 @@ class Component {
     virtual void onDisabled() {}
     virtual void onStart() {}
     virtual void onUpdate() {}
+    // After every fixed physics step, with the step's results in place: what must move with
+    // game time at step granularity, whatever the frame times.
+    virtual void onFixedUpdate() {}
     virtual void onLateUpdate() {}
     virtual void onDestroyed() {}
 

@@ -615,6 +615,16 @@ void World::update() {
     }
 }
 
+void World::fixedUpdate() {
+    size_t count = componentOrder_.size();
+    for (size_t i = 0; i < count && i < componentOrder_.size(); ++i) {
+        Component* c = component(componentOrder_[i]);
+        if (c && c->started_ && c->live()) {
+            c->onFixedUpdate();
+        }
+    }
+}
+
 void World::lateUpdate() {
     size_t count = componentOrder_.size();
     for (size_t i = 0; i < count && i < componentOrder_.size(); ++i) {

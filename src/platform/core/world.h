@@ -203,6 +203,7 @@ class World {
     // Frame passes, called by the engine in frame order.
     void startPending();
     void update();
+    void fixedUpdate();
     void lateUpdate();
     void resumeRoutines();
 

@@ -70,6 +70,8 @@ void Engine::simulate(double dt) {
         for (EngineSystem* s : std::vector<EngineSystem*>(systems_)) {
             s->fixedStep(*this, kFixedStep);
         }
+        ++steps_;
+        world_.fixedUpdate();
         accumulator_ -= kFixedStep;
         ++steps;
     }

@@ -94,6 +94,8 @@ class Engine {
     double deltaTime() const { return deltaTime_; }
     uint64_t frameCount() const { return frame_; }
     double fixedDeltaTime() const { return kFixedStep; }
+    // Fixed physics steps run since the engine started; game time at step granularity.
+    uint64_t stepCount() const { return steps_; }
 
     // Runs one frame of dt seconds (headless runs pass exactly kFixedStep).
     void frame(double dt);
@@ -164,6 +166,7 @@ class Engine {
     uint64_t frame_ = 0;
     double time_ = 0;
     double deltaTime_ = 0;
+    uint64_t steps_ = 0;
     double accumulator_ = 0;
     bool quit_ = false;
     bool paused_ = false;

@@ -265,6 +265,13 @@ class Physics2D : public EngineSystem {
     // moves are applied first. The pointers are valid for this call only.
     std::vector<Collider2D*> overlapPointAll(Vec2 point);
 
+    // Throws the backend world away and builds a fresh one from the live components: every
+    // body, then every collider, then every joint, each in object order (roots in creation
+    // order, each depth first). Velocities, contacts, the broad-phase tree and handle order
+    // all start anew, so what follows depends only on the objects and their fields. Logged
+    // and skipped inside a physics callback.
+    void rebuildWorld();
+
     // Live backend objects, for tests and benchmarks. Bodies leave out the one internal ground
     // body that world-point joints hang from; an edge collider has one fixture per segment.
     size_t bodyCount() const;

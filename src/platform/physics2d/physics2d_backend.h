@@ -170,6 +170,9 @@ struct Physics2D::Impl : public b2ContactListener {
     // Proxies created or touched since Box2D last drained its move buffer; see settleProxies.
     int proxyChurn = 0;
     void settleProxies(int churn);
+    void rebuild();
+    void setUpWorld();
+    void forgetHandles();
 };
 
 // Shape building and validation (physics2d_shapes.cpp).

@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 
 #include "platform/engine/engine.h"
 #include "platform/physics2d/physics2d_backend.h"
@@ -141,6 +142,10 @@ std::vector<Collider2D*> Physics2D::overlapPointAll(Vec2 point) {
     return out;
 }
 
+void Physics2D::rebuildWorld() {
+    impl_->rebuild();
+}
+
 size_t Physics2D::bodyCount() const {
     return size_t(impl_->world.GetBodyCount() - 1);  // less the ground body
 }
@@ -166,6 +171,10 @@ Physics2D::Impl::Impl(Physics2D& system, Engine& host)
       engine(host),
       scene(host.world()),
       world(b2Vec2(system.gravity.x, system.gravity.y)) {
+    setUpWorld();
+}
+
+void Physics2D::Impl::setUpWorld() {
     world.SetContactListener(this);
     // Forces asked for "for the next step" must last the whole fixed step, every sub-step.
     world.SetAutoClearForces(false);
@@ -175,7 +184,68 @@ Physics2D::Impl::Impl(Physics2D& system, Engine& host)
 
 Physics2D::Impl::~Impl() {
     world.SetContactListener(nullptr);
-    // The components outlive this world; leave none pointing into it.
+    forgetHandles();
+}
+
+void Physics2D::Impl::rebuild() {
+    if (busy()) {
+        engine.log().error("Physics2D: the world cannot be rebuilt inside a physics callback");
+        return;
+    }
+    applyPending();
+    forgetHandles();
+    bodies.clear();
+    colliders.clear();
+    joints.clear();
+    waiting.clear();
+    pending.clear();
+    triggerEvents.clear();
+    breakEvents.clear();
+    touching.clear();
+    kinematicOverlaps.clear();
+    syncedEpoch = ~uint64_t(0);
+    proxyChurn = 0;
+    nextHandle = 1;
+    world.SetContactListener(nullptr);
+    // A fresh b2World in the same place: its allocators, proxy ids and contact lists start
+    // empty, which destroying bodies one by one would not give.
+    world.~b2World();
+    new (&world) b2World(b2Vec2(owner.gravity.x, owner.gravity.y));
+    setUpWorld();
+
+    std::vector<RigidBody2D*> rbs;
+    std::vector<Collider2D*> cols;
+    std::vector<Joint2D*> js;
+    for (GameObject* root : scene.roots()) {
+        for (RigidBody2D* rb : root->getComponentsInChildren<RigidBody2D>()) {
+            rbs.push_back(rb);
+        }
+        for (Collider2D* c : root->getComponentsInChildren<Collider2D>()) {
+            cols.push_back(c);
+        }
+        for (Joint2D* j : root->getComponentsInChildren<Joint2D>()) {
+            js.push_back(j);
+        }
+    }
+    for (RigidBody2D* rb : rbs) {
+        if (rb->live()) {
+            createBody(*rb);
+        }
+    }
+    for (Collider2D* c : cols) {
+        if (c->live()) {
+            reconcileCollider(*c);
+        }
+    }
+    for (Joint2D* j : js) {
+        if (j->live() && !j->broken_ && !j->handle_) {
+            createJoint(*j);
+        }
+    }
+}
+
+// The components outlive the backend objects; leave none pointing at one.
+void Physics2D::Impl::forgetHandles() {
     for (auto& [h, b] : bodies) {
         if (auto* rb = b.colliderOwned ? nullptr : resolve<RigidBody2D>(b.component)) {
             rb->handle_ = 0;
