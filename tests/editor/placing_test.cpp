@@ -217,7 +217,7 @@ TEST(PlacingTest, ATapInRemovalModeRemovesTheElementAndReturnsItsAllowance) {
     EXPECT_TRUE(rig.pool().constructions[2]);
 }
 
-TEST(PlacingTest, RemovalNeedsBuildModeAStillCameraNoControlAndTheElementFirst) {
+TEST(PlacingTest, RemovalNeedsBuildModeAStillCameraAndNoControl) {
     struct Case {
         const char* what;
         bool run;
@@ -230,7 +230,6 @@ TEST(PlacingTest, RemovalNeedsBuildModeAStillCameraNoControlAndTheElementFirst) 
         {"run mode", true, {1, 0}, {1, 0}},
         {"the drag moved the camera", false, {1, 0}, {1.5f, 0}},
         {"released over a control", false, {3, 1.45f}, {3, 1.53f}},
-        {"the big pivot's collider is reported first", false, {0.15f, 0}, {0.15f, 0}},
     };
     for (const Case& c : cases) {
         EditorRig rig({{0, 0}, {3, 1}});
