@@ -109,6 +109,19 @@ bool TouchActions::drawing() const {
 }
 
 void TouchActions::onUpdate() {
+    // Drawn once every component has started, so the level's allowances are in place.
+    if (!restored_) {
+        restored_ = true;
+        restoreDesign();
+    }
+    gesture();
+    const auto dt = static_cast<float>(engine().deltaTime());
+    watchToolChoice();
+    watchRun(dt);
+    feedback_.update(buildKind(), level.get(), dt);
+}
+
+void TouchActions::gesture() {
     const engine::Input* in = input();
     if (!in) {
         return;
@@ -117,11 +130,6 @@ void TouchActions::onUpdate() {
         zoom = true;
     } else if (in->touchCount() == 0) {
         zoom = false;
-    }
-    // Drawn once every component has started, so the level's allowances are in place.
-    if (!restored_) {
-        restored_ = true;
-        restoreDesign();
     }
     const bool pressed = in->pointerDown();
     // A release and a new press in one frame: the old gesture completes first, or its element
@@ -153,10 +161,6 @@ void TouchActions::onUpdate() {
     if (pressed && in->pointerUp() && !in->pointerHeld() && mDowm) {
         release();
     }
-    const auto dt = static_cast<float>(engine().deltaTime());
-    watchToolChoice();
-    watchRun(dt);
-    feedback_.update(buildKind(), level.get(), dt);
 }
 
 void TouchActions::watchToolChoice() {

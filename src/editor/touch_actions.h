@@ -90,6 +90,8 @@ class TouchActions : public engine::Component {
     void onUpdate() override;
 
   private:
+    // The pointer's part of the frame step: presses, moves, releases and the wheel.
+    void gesture();
     // The press, move and release steps of a gesture; only the frame step calls them.
     void touchDown();
     void touchMoved();
