@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 
 #include "constructions/commit_element.h"
 #include "constructions/construction.h"
@@ -201,7 +202,17 @@ void TouchActions::watchRun(float dt) {
     if (const Vehicle* v = l ? l->vehicle() : nullptr; v && bottom) {
         const GameObject& root = v->gameObject();
         const GameObject* torso = root.findChild("Torso");
-        fell = (torso ? torso : &root)->position().y < bottom->position().y;
+        const float y = (torso ? torso : &root)->position().y;
+        // Well below every anchor the vehicle has left the bridge, long before it meets the
+        // pit's floor above the bottom marker.
+        float lowestPivot = std::numeric_limits<float>::infinity();
+        for (const engine::ObjectRef& ref : bigPivots) {
+            if (const GameObject* o = ref.get()) {
+                lowestPivot = std::min(lowestPivot, o->position().y);
+            }
+        }
+        fell = y < bottom->position().y ||
+               (std::isfinite(lowestPivot) && y < lowestPivot - kFallDepth);
     }
     if (fell || runTime_ > kRunTimeLimit) {
         feedback_.show(EditorFeedback::Hint::TryAgain, 0);

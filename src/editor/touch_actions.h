@@ -76,7 +76,9 @@ class TouchActions : public engine::Component {
     // The placed elements in key order, as the store keeps them.
     std::vector<DesignStroke> design() const;
     // A run counts as failed (and "Try again" shows) when the vehicle falls below the bottom
-    // marker or the finish has not been reached after this long, seconds.
+    // marker or this far below the lowest big pivot (world units), or when the finish has not
+    // been reached after kRunTimeLimit seconds.
+    static constexpr float kFallDepth = 3;
     static constexpr float kRunTimeLimit = 20;
     // The level controls' hints and tool buttons, for the tests.
     const EditorFeedback& feedback() const { return feedback_; }

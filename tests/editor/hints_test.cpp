@@ -5,7 +5,9 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "app/play.h"
 #include "editor/drag_tint.h"
 #include "editor/editor_feedback.h"
 #include "editor/editor_scene.h"
@@ -125,20 +127,24 @@ TEST(HintsTest, AToolWithNothingLeftShakesAndSaysSoWhenChosenOrDrawnWith) {
 TEST(HintsTest, TryAgainShowsAfterAFallOrTheTimeLimitAndGoesInBuildMode) {
     struct Case {
         const char* what;
+        std::vector<Vec2> bigPivots;
         float bottom;
         bool completed;
         double seconds;
         bool shown;
     };
     // The small level has no ground: its vehicle falls at once.
+    constexpr float kDeep = -100000;
+    const double limit = TouchActions::kRunTimeLimit;
     const Case cases[] = {
-        {"fell below the bounds", -10, false, 3, true},
-        {"still falling, within the time", -100000, false, TouchActions::kRunTimeLimit - 1, false},
-        {"no completion in time", -100000, false, TouchActions::kRunTimeLimit + 0.5, true},
-        {"completed", -10, true, TouchActions::kRunTimeLimit + 0.5, false},
+        {"fell below the bottom marker", {}, -10, false, 3, true},
+        {"fell well below the lowest big pivot", {{10, 0}, {14, -2}}, kDeep, false, 3, true},
+        {"still falling, within the time", {}, kDeep, false, limit - 1, false},
+        {"no completion in time", {}, kDeep, false, limit + 0.5, true},
+        {"completed", {{10, 0}}, -10, true, limit + 0.5, false},
     };
     for (const Case& c : cases) {
-        EditorRig rig({{0, 0}}, Bounds{-20, 20, c.bottom, 10});
+        EditorRig rig(c.bigPivots, Bounds{-20, 20, c.bottom, 10});
         rig.level().startLevel();
         if (c.completed) {
             rig.game.engine().events().broadcast("ShowLevelComplete");
@@ -148,6 +154,27 @@ TEST(HintsTest, TryAgainShowsAfterAFallOrTheTimeLimitAndGoesInBuildMode) {
         rig.level().startLevel();
         rig.game.frame();
         EXPECT_EQ(visibleHint(rig.game), std::nullopt) << c.what << ", back to building";
+    }
+}
+
+TEST(ShippedLevelHintsTest, TryAgainShowsWhenTheVehicleFallsAndNotWhenTheSolutionCompletes) {
+    for (int n : {1, 2, 3, 4}) {
+        const std::string name = "Level" + std::to_string(n);
+        auto solution =
+            play::loadSolution(testing_support::shippedAssets() / "Solutions" / (name + ".json"));
+        ASSERT_TRUE(solution.ok()) << solution.error().message;
+        for (bool withBridge : {true, false}) {
+            testing_support::TestGame game;
+            play::PlayOptions options;
+            options.level = std::to_string(n);
+            options.seconds = 12;
+            if (withBridge) {
+                options.solution = *solution;
+            }
+            ASSERT_TRUE(play::play(game.engine(), options).ok()) << name;
+            EXPECT_EQ(visibleHint(game) == Hint::TryAgain, !withBridge)
+                << name << (withBridge ? " with" : " without") << " its bridge";
+        }
     }
 }
 
