@@ -157,8 +157,8 @@ def building_aids(controls_group):
                    "icon_remove", size=(1.6, 0.8, 1), icon_scale=0.6)
     clear["children"] = [sprite("Icon", (-0.5, 0.03, -0.03), "icon_remove", 0.55),
                          label("Clear label", (0.18, 0.03, -0.05), "clear", "Clear", 30, INK)]
-    hint_colour = [1, 0.95, 0.8, 0]
-    hints = [label(name, (0, 2.1, 0), key, words, 34, hint_colour) for name, key, words in [
+    hint_colour = INK[:3] + [0]
+    hints = [label(name, (0, 2.1, 0), key, words, 38, hint_colour) for name, key, words in [
         ("Too short hint", "hint_too_short", "Too short"),
         ("Duplicate hint", "hint_duplicate", "Already built"),
         ("None left hint", "hint_none_left", "None left"),
