@@ -150,6 +150,24 @@ def controls():
                        "components": [sliced("plate", (260, 62), PLATE_BORDER)]}]}]}
 
 
+def building_aids(controls_group):
+    """The editor's own controls and hints, among the level controls so they hide with them:
+    the Clear button, and the hints it shows (written clear; the editor makes them opaque)."""
+    clear = button("Clear button", (-5.5, -3.1, 0), [call("Level camera", "TouchActions", "Clear")],
+                   "icon_remove", size=(1.6, 0.8, 1), icon_scale=0.6)
+    clear["children"] = [sprite("Icon", (-0.5, 0.03, -0.03), "icon_remove", 0.55),
+                         label("Clear label", (0.18, 0.03, -0.05), "clear", "Clear", 30, INK)]
+    hint_colour = INK[:3] + [0]
+    hints = [label(name, (0, 2.1, 0), key, words, 38, hint_colour) for name, key, words in [
+        ("Too short hint", "hint_too_short", "Too short"),
+        ("Duplicate hint", "hint_duplicate", "Already built"),
+        ("None left hint", "hint_none_left", "None left"),
+        ("Longest hint", "hint_longest", "Longest reach"),
+        ("Try again hint", "try_again", "Try again")]]
+    controls_group["children"] += [clear] + hints
+    return controls_group
+
+
 def shade():
     """Dims the level behind a panel; it travels and scales with its panel."""
     return fill("Shade", -9, 9, -5, 5, 1, [0.08, 0.1, 0.16, 0.45])
@@ -304,7 +322,7 @@ def level(n, rails, props, ropes, pivots, terrain, end=False, spawn=(-6, 0.55), 
          "children": [sprite("Sky", (0, 0, 45), "sky", (400, 4.7))]},
         {"name": "GameMenu", "position": [GAME_MENU[0], GAME_MENU[1], -10],
          "components": [{"type": "Camera", "depth": 1, "clearBackground": False}, {"type": "UIInput"}],
-         "children": [controls()] + panels(end)},
+         "children": [building_aids(controls())] + panels(end)},
         {"name": "Bounds", "children": [
             {"name": "Left", "position": [left, 0]}, {"name": "Right", "position": [right, 0]},
             {"name": "Bottom", "position": [0, bottom]}, {"name": "Top", "position": [0, top]}]},

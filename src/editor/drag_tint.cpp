@@ -1,5 +1,7 @@
 #include "editor/drag_tint.h"
 
+#include <string_view>
+
 #include "constructions/element_kind.h"
 #include "platform/core/world.h"
 #include "platform/toolkit/lines.h"
@@ -10,7 +12,10 @@ void DragTint::follow(engine::GameObject& element) {
     for (const char* part : {kMiddlePart, kBeginPivotPart, kEndPivotPart}) {
         if (const engine::GameObject* o = element.findChild(part)) {
             for (engine::BaseSprite* s : o->getComponents<engine::BaseSprite>()) {
-                targets_.push_back({engine::Ref<engine::BaseSprite>(s), {}, s->color});
+                targets_.push_back({engine::Ref<engine::BaseSprite>(s),
+                                    {},
+                                    s->color,
+                                    std::string_view(part) == kEndPivotPart});
             }
         }
     }
@@ -19,9 +24,12 @@ void DragTint::follow(engine::GameObject& element) {
     }
 }
 
-void DragTint::show(bool accepted) {
+void DragTint::show(bool accepted, bool atLongest) {
     for (const Target& t : targets_) {
-        const engine::Color c = accepted ? t.normal : kRefused;
+        engine::Color c = accepted ? t.normal : kRefused;
+        if (accepted && atLongest && t.end) {
+            c = kLongest;
+        }
         if (engine::BaseSprite* s = t.sprite.get()) {
             s->color = c;
         }

@@ -3,20 +3,25 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 
 #include "constructions/commit_element.h"
 #include "constructions/construction.h"
 #include "constructions/element_kind.h"
 #include "constructions/pool.h"
 #include "constructions/utils.h"
+#include "level/finish.h"
 #include "level/global_vars.h"
+#include "level/gui_events.h"
 #include "level/level.h"
+#include "level/vehicle.h"
 #include "platform/camera/camera.h"
 #include "platform/camera/toolkit_camera.h"
 #include "platform/engine/engine.h"
 #include "platform/input/input.h"
 #include "platform/physics2d/physics2d.h"
 #include "platform/physics3d/physics3d.h"
+#include "platform/store/settings_store.h"
 #include "platform/toolkit/sprites.h"
 
 using engine::GameObject;
@@ -64,6 +69,7 @@ void TouchActions::describe(engine::TypeBuilder<TouchActions>& t) {
     t.field("removeRadius", &TouchActions::removeRadius);
     t.field("mouse", &TouchActions::mouse);
     t.field("lastDistance", &TouchActions::lastDistance);
+    t.op("Clear", &TouchActions::Clear);
 }
 
 void TouchActions::onCreated() {
@@ -75,6 +81,13 @@ void TouchActions::onCreated() {
     for (GameObject* o : world().findAllWithTag("BigPivot")) {
         bigPivots.push_back(o->ref());
     }
+}
+
+void TouchActions::onStart() {
+    feedback_.find(world());
+    const std::string complete(GameEvents::eventName(GameEvents::GUIEvents::ShowLevelComplete));
+    engine().events().addListener(
+        complete, engine::listener(*this, "runCompleted", [this] { runCompleted_ = true; }));
 }
 
 const engine::Input* TouchActions::input() const {
@@ -97,6 +110,19 @@ bool TouchActions::drawing() const {
 }
 
 void TouchActions::onUpdate() {
+    // Drawn once every component has started, so the level's allowances are in place.
+    if (!restored_) {
+        restored_ = true;
+        restoreDesign();
+    }
+    gesture();
+    const auto dt = static_cast<float>(engine().deltaTime());
+    watchToolChoice();
+    watchRun(dt);
+    feedback_.update(buildKind(), level.get(), dt);
+}
+
+void TouchActions::gesture() {
     const engine::Input* in = input();
     if (!in) {
         return;
@@ -107,6 +133,13 @@ void TouchActions::onUpdate() {
         zoom = false;
     }
     const bool pressed = in->pointerDown();
+    // A release and a new press in one frame: the old gesture completes first, or its element
+    // would stay drawn, never built nor removable.
+    if (pressed && in->pointerUp() && mDowm) {
+        endingBeforePress_ = true;
+        release();
+        endingBeforePress_ = false;
+    }
     if (pressed) {
         engine().log().debug("mDown");
         if (const Level* l = level.get(); l && globalVars) {
@@ -128,6 +161,61 @@ void TouchActions::onUpdate() {
     // gesture would hang on until the next press.
     if (pressed && in->pointerUp() && !in->pointerHeld() && mDowm) {
         release();
+    }
+}
+
+void TouchActions::watchToolChoice() {
+    const std::optional<ElementKind> tool = buildKind();
+    if (tool == lastTool_) {
+        return;
+    }
+    lastTool_ = tool;
+    const Level* l = level.get();
+    const std::optional<int> remaining = l && tool ? l->allowance(*tool) : std::nullopt;
+    if (remaining && *remaining < 1 && globalVars && !globalVars->levelStart) {
+        feedback_.shake(*tool);
+        feedback_.show(EditorFeedback::Hint::NoneLeft);
+    }
+}
+
+void TouchActions::watchRun(float dt) {
+    if (!globalVars || !globalVars->levelStart) {
+        runTime_ = 0;
+        runCompleted_ = false;
+        if (feedback_.shown() == EditorFeedback::Hint::TryAgain) {
+            feedback_.hide(EditorFeedback::Hint::TryAgain);
+        }
+        return;
+    }
+    runTime_ += dt;
+    // A wheel on the finish line counts as done while the finish counts down.
+    if (const GameObject* o = world().find("Finish")) {
+        if (const Finish* f = o->getComponent<Finish>(); f && f->pending()) {
+            runCompleted_ = true;
+        }
+    }
+    if (runCompleted_) {
+        return;
+    }
+    bool fell = false;
+    const Level* l = level.get();
+    if (const Vehicle* v = l ? l->vehicle() : nullptr; v && bottom) {
+        const GameObject& root = v->gameObject();
+        const GameObject* torso = root.findChild("Torso");
+        const float y = (torso ? torso : &root)->position().y;
+        // Well below every anchor the vehicle has left the bridge, long before it meets the
+        // pit's floor above the bottom marker.
+        float lowestPivot = std::numeric_limits<float>::infinity();
+        for (const engine::ObjectRef& ref : bigPivots) {
+            if (const GameObject* o = ref.get()) {
+                lowestPivot = std::min(lowestPivot, o->position().y);
+            }
+        }
+        fell = y < bottom->position().y ||
+               (std::isfinite(lowestPivot) && y < lowestPivot - kFallDepth);
+    }
+    if (fell || runTime_ > kRunTimeLimit) {
+        feedback_.show(EditorFeedback::Hint::TryAgain, 0);
     }
 }
 
@@ -251,7 +339,8 @@ void TouchActions::clampToBounds() {
 
 void TouchActions::touchUp() {
     const bool control = overControl();
-    if (!input()->pointerHeld() && globalVars) {
+    const bool held = input()->pointerHeld() && !endingBeforePress_;
+    if (!held && globalVars) {
         if (!removing()) {
             releaseElement();
         } else {
@@ -276,44 +365,60 @@ void TouchActions::startElement() {
               "\" is no element kind; nothing is drawn");
         return;
     }
-    if (constrsLimit < 1 || globalVars->levelStart) {
+    if (globalVars->levelStart) {
         return;
     }
-    const char* path = elementKindInfo(*kind).templatePath;
+    if (constrsLimit < 1) {
+        if (*kind != ElementKind::Remove) {
+            feedback_.shake(*kind);
+            feedback_.show(EditorFeedback::Hint::NoneLeft);
+        }
+        return;
+    }
+    Construction* c = makeElement(*kind, touchPivotPos);
+    if (!c) {
+        return;  // let the gesture hold
+    }
+    construction = c->gameObject().ref();
+    cOptions = engine::Ref<Construction>(c);
+    tint_.follow(c->gameObject());
+}
+
+Construction* TouchActions::makeElement(ElementKind kind, Vec3 from) {
+    const char* path = elementKindInfo(kind).templatePath;
     if (!path) {
-        return;  // removal draws nothing
+        return nullptr;  // removal draws nothing
     }
     auto made = engine().instantiate(path);
     if (!made.ok()) {
         error("element template \"" + std::string(path) + "\" cannot be built (" +
               made.error().message + "); nothing is drawn");
-        return;
+        return nullptr;
     }
     GameObject* o = made->get();
     Construction* c = o ? o->getComponent<Construction>() : nullptr;
     if (!c) {
-        // Not an element: leave nothing behind and let the gesture hold.
+        // Not an element: leave nothing behind.
         error("element template \"" + std::string(path) +
               "\" has no Construction on its root; nothing is drawn");
         if (o) {
             world().destroy(*o);
         }
-        return;
+        return nullptr;
     }
-    construction = *made;
-    cOptions = engine::Ref<Construction>(c);
-    tint_.follow(*o);
-    o->setPosition({touchPivotPos.x, touchPivotPos.y, static_cast<float>(c->zLevel)});
+    o->setPosition({from.x, from.y, static_cast<float>(c->zLevel)});
+    return c;
 }
 
 void TouchActions::dragElement() {
     Construction& c = *cOptions.get();
-    float distance = (touchPivotPos - endPos).length();
     const Vec3 p1 = Utils::roundToGrid(touchPivotPos, gridSize);
     const Vec3 p2 = Utils::roundToGrid(endPos, gridSize);
     const float L = c.maxLength;
+    bool atLongest = false;
     // The extent is measured from the press point, the square is centred on the start.
     if (std::abs(beginPos.x - endPos.x) > L || std::abs(beginPos.y - endPos.y) > L) {
+        atLongest = true;
         struct Side {
             Vec3 first, second;
             bool used;
@@ -334,15 +439,23 @@ void TouchActions::dragElement() {
                 break;
             }
         }
-        distance = (touchPivotPos - endPos).length();
     }
-    const float dy =
-        Utils::roundToGrid(endPos.y, gridSize) - Utils::roundToGrid(touchPivotPos.y, gridSize);
-    const float dx =
-        Utils::roundToGrid(endPos.x, gridSize) - Utils::roundToGrid(touchPivotPos.x, gridSize);
+    shapeElement(c, touchPivotPos, endPos);
+    const Outcome outcome = releaseOutcome();
+    tint_.show(outcome == Outcome::Keep, atLongest);
+    if (outcome == Outcome::Duplicate) {
+        feedback_.show(EditorFeedback::Hint::Duplicate, 0);
+    } else if (atLongest) {
+        feedback_.show(EditorFeedback::Hint::Longest, 0);
+    }
+}
+
+void TouchActions::shapeElement(Construction& c, Vec3 from, Vec3 to) const {
+    const float distance = (from - to).length();
+    const float dy = Utils::roundToGrid(to.y, gridSize) - Utils::roundToGrid(from.y, gridSize);
+    const float dx = Utils::roundToGrid(to.x, gridSize) - Utils::roundToGrid(from.x, gridSize);
     c.Rotate(std::atan2(dy, dx) * 180.0f / kPi);
     c.updateConstruction(distance, distance * engine::pixelScale(ownToolkitCamera()));
-    tint_.show(releaseOutcome() == Outcome::Keep);
 }
 
 TouchActions::Outcome TouchActions::releaseOutcome() const {
@@ -361,6 +474,13 @@ void TouchActions::releaseElement() {
         const std::optional<ElementKind> kind = buildKind();
         if (Level* l = level.get(); l && kind && outcome == Outcome::Keep) {
             l->spendAllowance(*kind);
+        }
+        if (outcome == Outcome::Keep) {
+            saveDesign();
+        } else if (outcome == Outcome::Duplicate) {
+            feedback_.show(EditorFeedback::Hint::Duplicate);
+        } else if (outcome == Outcome::ZeroLength) {
+            feedback_.show(EditorFeedback::Hint::TooShort);
         }
     }
     construction = {};
@@ -382,22 +502,148 @@ void TouchActions::removeTapped(bool overControl) {
     if (hits.empty()) {
         return;
     }
-    // Only the first collider decides: a child's or the level's collider removes nothing.
-    const GameObject* tapped = &hits.front()->gameObject();
+    // The first collider that is a placed element decides. A big pivot or the ground under the
+    // element answers the query too, often first, and a tap on an element lying on a big pivot
+    // must still remove it.
     const size_t count =
         std::min(static_cast<size_t>(std::max(p->constructionsCount, 0)), p->constructions.size());
-    for (size_t k = 0; k < count; ++k) {
-        GameObject* entry = p->constructions[k].get();
-        if (!entry || entry != tapped) {
+    for (const engine::Collider2D* hit : hits) {
+        const GameObject* tapped = &hit->gameObject();
+        for (size_t k = 0; k < count; ++k) {
+            GameObject* entry = p->constructions[k].get();
+            if (!entry || entry != tapped) {
+                continue;
+            }
+            if (Level* l = level.get()) {
+                if (const std::optional<ElementKind> kind = parseElementKind(entry->tag())) {
+                    l->giveBackAllowance(*kind);
+                }
+            }
+            world().destroy(*entry);
+            p->constructions[k] = {};
+            saveDesign();
+            return;
+        }
+    }
+}
+
+void TouchActions::Clear() {
+    Pool* p = pool.get();
+    if (!p || !globalVars || globalVars->levelStart) {
+        return;
+    }
+    bool changed = false;
+    for (engine::ObjectRef& entry : p->constructions) {
+        GameObject* o = entry.get();
+        if (!o || o->destroying()) {
             continue;
         }
         if (Level* l = level.get()) {
-            if (const std::optional<ElementKind> kind = parseElementKind(entry->tag())) {
+            if (const std::optional<ElementKind> kind = parseElementKind(o->tag())) {
                 l->giveBackAllowance(*kind);
             }
         }
-        world().destroy(*entry);
-        p->constructions[k] = {};
+        world().destroy(*o);
+        entry = {};
+        changed = true;
+    }
+    if (changed) {
+        saveDesign();
+    }
+}
+
+std::vector<DesignStroke> TouchActions::design() const {
+    std::vector<DesignStroke> out;
+    const Pool* p = pool.get();
+    if (!p) {
+        return out;
+    }
+    for (const engine::ObjectRef& entry : p->constructions) {
+        const GameObject* o = entry.get();
+        const Construction* c = o && !o->destroying() ? o->getComponent<Construction>() : nullptr;
+        const std::optional<ElementKind> kind = c ? parseElementKind(o->tag()) : std::nullopt;
+        if (kind && *kind != ElementKind::Remove) {
+            out.push_back({*kind, c->beginPivotPos, c->endPivotPos});
+        }
+    }
+    return out;
+}
+
+std::string TouchActions::storeKey() const {
+    const Level* l = level.get();
+    return l ? designKey(l->levelNumber) : std::string();
+}
+
+void TouchActions::saveDesign() {
+    const std::string key = storeKey();
+    if (key.empty()) {
+        return;
+    }
+    const std::vector<DesignStroke> strokes = design();
+    engine::SettingsStore& store = engine().store();
+    if (strokes.empty()) {
+        store.deleteKey(key);
+    } else {
+        store.setString(key, writeDesign(strokes));
+    }
+}
+
+void TouchActions::restoreDesign() {
+    const std::string key = storeKey();
+    engine::SettingsStore& store = engine().store();
+    Level* l = level.get();
+    if (key.empty() || !store.hasKey(key) || !globalVars || !l) {
+        return;
+    }
+    const std::string text = store.getString(key);
+    const std::string label = "\"" + key + "\" in " + store.location();
+    auto parsed = parseDesign(text, label);
+    if (!parsed) {
+        // Kept aside, so the player's next change does not overwrite what may be mended.
+        store.setString(key + "Bad", text);
+        error("the stored design cannot be read (" + parsed.error().message +
+              "); the level opens empty, the text is kept under \"" + key + "Bad\"");
+        return;
+    }
+    // Each element goes through the editor's own path: on the grid, within its reach, against
+    // the allowances, and no duplicate. What does not fit is dropped.
+    int dropped = 0;
+    std::string first;
+    for (size_t i = 0; i < parsed->size(); ++i) {
+        const DesignStroke& s = (*parsed)[i];
+        const Vec3 from{s.from.x, s.from.y, 0};
+        const Vec3 to{s.to.x, s.to.y, 0};
+        std::string problem;
+        const std::optional<int> remaining = l->allowance(s.kind);
+        if (!remaining || *remaining < 1) {
+            problem = std::string("no ") + elementKindName(s.kind) + " left";
+        } else if (!samePoint(Utils::roundToGrid(from, gridSize), from) ||
+                   !samePoint(Utils::roundToGrid(to, gridSize), to)) {
+            problem = "off the grid";
+        } else if (Construction* c = makeElement(s.kind, from)) {
+            if (std::abs(to.x - from.x) > c->maxLength || std::abs(to.y - from.y) > c->maxLength) {
+                world().destroy(c->gameObject());
+                problem = "longer than its reach";
+            } else {
+                shapeElement(*c, from, to);
+                if (commitElement(*c, pool.get(), s.from, s.to) == Outcome::Keep) {
+                    l->spendAllowance(s.kind);
+                } else {
+                    problem = "a duplicate or of no length";
+                }
+            }
+        } else {
+            problem = "its template fails";
+        }
+        if (!problem.empty()) {
+            if (dropped++ == 0) {
+                first = "/strokes/" + std::to_string(i) + ": " + problem;
+            }
+        }
+    }
+    if (dropped > 0) {
+        error(label + ": " + std::to_string(dropped) + " of " + std::to_string(parsed->size()) +
+              " elements do not fit this level and are left out (first " + first + ")");
     }
 }
 

@@ -12,7 +12,9 @@
 #include "constructions/commit_element.h"
 #include "constructions/element_kind.h"
 #include "constructions/report_once.h"
+#include "editor/design.h"
 #include "editor/drag_tint.h"
+#include "editor/editor_feedback.h"
 #include "platform/core/component.h"
 #include "platform/core/handles.h"
 #include "platform/core/math.h"
@@ -67,14 +69,31 @@ class TouchActions : public engine::Component {
     using Outcome = CommitOutcome;
     Outcome releaseOutcome() const;
 
+    // The "Clear button": in build mode every placed element goes at once and each gives its
+    // allowance back.
+    void Clear();
+
+    // The placed elements in key order, as the store keeps them.
+    std::vector<DesignStroke> design() const;
+    // A run counts as failed (and "Try again" shows) when the vehicle falls below the bottom
+    // marker or this far below the lowest big pivot (world units), or when the finish has not
+    // been reached after kRunTimeLimit seconds.
+    static constexpr float kFallDepth = 3;
+    static constexpr float kRunTimeLimit = 20;
+    // The level controls' hints and tool buttons, for the tests.
+    const EditorFeedback& feedback() const { return feedback_; }
+
     // The fields a level scene sets.
     static void describe(engine::TypeBuilder<TouchActions>& t);
 
   protected:
     void onCreated() override;
+    void onStart() override;
     void onUpdate() override;
 
   private:
+    // The pointer's part of the frame step: presses, moves, releases and the wheel.
+    void gesture();
     // The press, move and release steps of a gesture; only the frame step calls them.
     void touchDown();
     void touchMoved();
@@ -92,6 +111,19 @@ class TouchActions : public engine::Component {
     void pan();
     void clampToBounds();
     void release();
+    // Gives the element its shape from its start to its free end, as a drag step does.
+    void shapeElement(Construction& c, engine::Vec3 from, engine::Vec3 to) const;
+    // The element of kind drawn from from, or nullptr (logged) when its template fails.
+    Construction* makeElement(ElementKind kind, engine::Vec3 from);
+
+    // The design under this level's store key: written at every change, drawn once when the
+    // level has started.
+    std::string storeKey() const;
+    void saveDesign();
+    void restoreDesign();
+    // Watches the run for a fall or the time limit and shows "Try again".
+    void watchRun(float dt);
+    void watchToolChoice();
 
     bool overControl() const;
     bool drawing() const;
@@ -105,5 +137,13 @@ class TouchActions : public engine::Component {
     void error(const std::string& problem) { report_.error(*this, "TouchActions", problem); }
 
     DragTint tint_;  // the element being drawn shows whether it would be kept
+    EditorFeedback feedback_;
+    bool restored_ = false;
+    // The gesture that ends in a frame where the next one begins: its release acts though the
+    // pointer is held again by then.
+    bool endingBeforePress_ = false;
+    float runTime_ = 0;
+    bool runCompleted_ = false;
+    std::optional<ElementKind> lastTool_;
     ReportOnce report_;
 };

@@ -82,6 +82,10 @@ std::string editorScene(const std::vector<Vec2>& bigPivots, Bounds b, Allowances
         {"type": "TouchActions", "level": "Scripts", "left": "Left", "top": "Top",
          "right": "Right", "bottom": "Bottom", "stepPerSecond": 60, "minScale": 0.5,
          "maxScale": 2}]})";
+    for (int h = 0; h < static_cast<int>(EditorFeedback::Hint::Count); ++h) {
+        s += R"(, {"name": ")" + std::string(EditorFeedback::labelName(EditorFeedback::Hint(h))) +
+             R"(", "components": [{"type": "CanvasText", "color": [1, 1, 1, 0]}]})";
+    }
     int i = 0;
     for (Vec2 p : bigPivots) {
         s += R"(, {"template": "Prefabs/BigPivot", "name": "Big pivot )" + std::to_string(i++) +
@@ -99,9 +103,20 @@ EditorRig::EditorRig(const std::filesystem::path& assetRoot, const std::vector<V
     start(bigPivots, {}, {});
 }
 
+EditorRig::EditorRig(const std::vector<Vec2>& bigPivots, Allowances allowances,
+                     const StoredDesign& design) {
+    game.store.setString("Design1", design.text);
+    start(bigPivots, {}, allowances);
+}
+
 void EditorRig::start(const std::vector<Vec2>& bigPivots, Bounds bounds, Allowances allowances) {
     game.engine().addSystem(&input);
-    game.load(editorScene(bigPivots, bounds, allowances), "Level1");
+    scene_ = editorScene(bigPivots, bounds, allowances);
+    reload();
+}
+
+void EditorRig::reload() {
+    game.load(scene_, "Level1");
     game.frame();
     logStart_ = game.log.lines().size();
 }

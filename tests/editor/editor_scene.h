@@ -2,7 +2,8 @@
 // A small level for the building editor's tests: "Scripts" with the game state, the pool
 // and the level's allowances; the level camera (pixel scale 100, 1280×720, at (0, 0, −10)) with
 // the editor; a "GameMenu" camera with one control on the layer "GUI"; four bound markers;
-// big pivots. Gestures are played by a ScriptedInput that can also put extra fingers down.
+// the editor's hint labels; big pivots. Gestures are played by a ScriptedInput that can also put
+// extra fingers down.
 
 #include <filesystem>
 #include <functional>
@@ -11,6 +12,7 @@
 
 #include "constructions/construction.h"
 #include "constructions/pool.h"
+#include "editor/editor_feedback.h"
 #include "editor/touch_actions.h"
 #include "level/global_vars.h"
 #include "level/level.h"
@@ -46,6 +48,11 @@ struct Allowances {
     int rails = 3, props = 2, ropes = 1;
 };
 
+// The text the store holds under "Design1" when the level opens.
+struct StoredDesign {
+    std::string text;
+};
+
 // The scene described above, with big pivots at the given points (in this order).
 std::string editorScene(const std::vector<engine::Vec2>& bigPivots, Bounds bounds = {},
                         Allowances allowances = {});
@@ -55,6 +62,12 @@ class EditorRig {
     // Loads editorScene(bigPivots, bounds, allowances) and runs its first frame.
     explicit EditorRig(const std::vector<engine::Vec2>& bigPivots = {}, Bounds bounds = {},
                        Allowances allowances = {});
+    // The same with the store holding design under "Design1" before the level opens, as a
+    // player's earlier run of the game left it.
+    EditorRig(const std::vector<engine::Vec2>& bigPivots, Allowances allowances,
+              const StoredDesign& design);
+    // Loads the level's scene again, as "Replay" does, and runs its first frame.
+    void reload();
     // The same level over another resource root, for templates that go wrong.
     EditorRig(const std::filesystem::path& assetRoot, const std::vector<engine::Vec2>& bigPivots);
 
@@ -90,6 +103,8 @@ class EditorRig {
 
   private:
     void start(const std::vector<engine::Vec2>& bigPivots, Bounds bounds, Allowances allowances);
+
+    std::string scene_;
 
     size_t logStart_ = 0;
 };

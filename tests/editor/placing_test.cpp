@@ -217,7 +217,7 @@ TEST(PlacingTest, ATapInRemovalModeRemovesTheElementAndReturnsItsAllowance) {
     EXPECT_TRUE(rig.pool().constructions[2]);
 }
 
-TEST(PlacingTest, RemovalNeedsBuildModeAStillCameraNoControlAndTheElementFirst) {
+TEST(PlacingTest, RemovalNeedsBuildModeAStillCameraAndNoControl) {
     struct Case {
         const char* what;
         bool run;
@@ -230,7 +230,6 @@ TEST(PlacingTest, RemovalNeedsBuildModeAStillCameraNoControlAndTheElementFirst) 
         {"run mode", true, {1, 0}, {1, 0}},
         {"the drag moved the camera", false, {1, 0}, {1.5f, 0}},
         {"released over a control", false, {3, 1.45f}, {3, 1.53f}},
-        {"the big pivot's collider is reported first", false, {0.15f, 0}, {0.15f, 0}},
     };
     for (const Case& c : cases) {
         EditorRig rig({{0, 0}, {3, 1}});
@@ -243,5 +242,55 @@ TEST(PlacingTest, RemovalNeedsBuildModeAStillCameraNoControlAndTheElementFirst) 
         rig.play();
         EXPECT_EQ(rig.placed().size(), 2u) << c.what;
         EXPECT_EQ(rig.level().rails, 1) << c.what;
+    }
+}
+
+TEST(PlacingTest, ATapOnAnElementWhereItLiesOnABigPivotRemovesTheElement) {
+    // The big pivot's collider answers the point query too, and may answer first.
+    for (const Vec2 at : {Vec2{0.15f, 0}, Vec2{0, 0}, Vec2{1.85f, 0.05f}}) {
+        EditorRig rig({{0, 0}, {2, 0}});
+        draw(rig, {0, 0}, {2, 0});
+        ASSERT_EQ(rig.placed().size(), 1u);
+        rig.vars().buildType = "Remove";
+        rig.input.tap(rig.px(at));
+        rig.play();
+        EXPECT_TRUE(rig.placed().empty()) << at.x;
+        EXPECT_EQ(rig.level().rails, 3) << at.x;
+        EXPECT_EQ(rig.countTagged("BigPivot"), 2) << "the big pivots stay";
+    }
+}
+
+TEST(PlacingTest, AReleaseAndANewPressInOneFrameCompleteTheOldElementFirst) {
+    // Finger 1 draws; in one frame it lifts and finger 2 lands, which takes the pointer.
+    for (const bool newOnPivot : {true, false}) {
+        EditorRig rig({{0, 0}});
+        rig.input.land(1, rig.px({0, 0}));
+        rig.game.frame();
+        rig.input.move(1, rig.px({1, 0}));
+        rig.game.frame();
+        rig.input.move(1, rig.px({2, 0}));
+        rig.game.frame();
+        rig.input.lift(1);
+        rig.input.land(2, rig.px(newOnPivot ? Vec2{2, 0} : Vec2{5, 5}));
+        rig.game.frame();
+        rig.input.move(2, rig.px(newOnPivot ? Vec2{2, 2} : Vec2{5, 6}));
+        rig.game.frames(2);
+        rig.input.lift(2);
+        rig.game.frames(2);
+
+        const size_t want = newOnPivot ? 2 : 1;
+        ASSERT_EQ(rig.placed().size(), want) << newOnPivot;
+        EXPECT_EQ(rig.placed()[0]->endPivotPos, (Vec2{2, 0}));
+        EXPECT_EQ(rig.countTagged("Rail"), static_cast<int>(want)) << "no element left unbuilt";
+        EXPECT_EQ(rig.level().rails, 3 - static_cast<int>(want));
+        // Every one of them can be removed again.
+        rig.vars().buildType = "Remove";
+        for (Construction* c : rig.placed()) {
+            const Vec2 mid = (c->beginPivotPos + c->endPivotPos) * 0.5f;
+            rig.input.tap(rig.px(mid));
+            rig.play();
+        }
+        EXPECT_EQ(rig.countTagged("Rail"), 0) << newOnPivot;
+        EXPECT_EQ(rig.level().rails, 3);
     }
 }

@@ -1,0 +1,146 @@
+#include "editor/editor_feedback.h"
+
+#include <cmath>
+
+#include "level/level.h"
+#include "platform/core/world.h"
+#include "platform/toolkit/sprites.h"
+#include "platform/toolkit/ui_controls.h"
+
+namespace {
+// A shake: a few swings of the icon, fading out.
+constexpr float kShakeWidth = 0.09f;  // world units of the UI camera
+constexpr float kShakeSpeed = 45;     // radians per second
+}  // namespace
+
+const char* EditorFeedback::labelName(Hint hint) {
+    switch (hint) {
+        case Hint::TooShort:
+            return "Too short hint";
+        case Hint::Duplicate:
+            return "Duplicate hint";
+        case Hint::NoneLeft:
+            return "None left hint";
+        case Hint::Longest:
+            return "Longest hint";
+        case Hint::TryAgain:
+            return "Try again hint";
+        case Hint::Count:
+            break;
+    }
+    return "";
+}
+
+void EditorFeedback::find(engine::World& world) {
+    for (const ElementKindInfo& info : kElementKinds) {
+        Tool& t = tools_[static_cast<size_t>(info.kind)];
+        t = {};
+        engine::GameObject* button = world.find(info.button);
+        if (!button) {
+            continue;
+        }
+        if (engine::BaseSprite* face = button->getComponent<engine::BaseSprite>()) {
+            t.face = engine::Ref<engine::BaseSprite>(face);
+            t.normal = face->color;
+        }
+        if (engine::GameObject* icon = button->findChild("Icon")) {
+            t.icon = icon->ref();
+            t.iconRest = icon->localPosition();
+        }
+    }
+    for (size_t i = 0; i < labels_.size(); ++i) {
+        Label& l = labels_[i];
+        l = {};
+        engine::GameObject* o = world.find(labelName(static_cast<Hint>(i)));
+        engine::CanvasText* text = o ? o->getComponent<engine::CanvasText>() : nullptr;
+        if (!text) {
+            continue;
+        }
+        l.text = engine::Ref<engine::CanvasText>(text);
+        // The scene writes hints clear; they show at full strength.
+        l.alpha = text->color.a > 0 ? text->color.a : 1;
+        l.left = -1;
+        setVisible(l, false);
+    }
+}
+
+void EditorFeedback::setVisible(Label& l, bool visible) {
+    if (engine::CanvasText* text = l.text.get()) {
+        text->color.a = visible ? l.alpha : 0;
+    }
+}
+
+void EditorFeedback::update(std::optional<ElementKind> selected, const Level* level, float dt) {
+    for (const ElementKindInfo& info : kElementKinds) {
+        Tool& t = tools_[static_cast<size_t>(info.kind)];
+        const std::optional<int> left = level ? level->allowance(info.kind) : std::nullopt;
+        const bool spent = left && *left < 1;
+        if (engine::BaseSprite* face = t.face.get()) {
+            engine::Color c = info.kind == selected ? kSelected : t.normal;
+            if (spent) {
+                c = {c.r * kSpent.r, c.g * kSpent.g, c.b * kSpent.b, c.a * kSpent.a};
+            }
+            face->color = c;
+        }
+        t.offset = 0;
+        if (t.shaking > 0) {
+            t.shaking = std::max(0.0f, t.shaking - dt);
+            const float phase = (kShakeTime - t.shaking) * kShakeSpeed;
+            t.offset = kShakeWidth * (t.shaking / kShakeTime) * std::sin(phase);
+        }
+        if (engine::GameObject* icon = t.icon.get()) {
+            icon->setLocalPosition(t.iconRest + engine::Vec3{t.offset, 0, 0});
+        }
+    }
+    for (Label& l : labels_) {
+        if (l.held) {
+            l.held = false;
+            continue;
+        }
+        if (l.left >= 0) {
+            l.left -= dt;
+            if (l.left < 0) {
+                setVisible(l, false);
+            }
+        }
+    }
+}
+
+void EditorFeedback::shake(ElementKind kind) {
+    tools_[static_cast<size_t>(kind)].shaking = kShakeTime;
+}
+
+void EditorFeedback::show(Hint hint, float seconds) {
+    for (size_t i = 0; i < labels_.size(); ++i) {
+        Label& l = labels_[i];
+        const bool it = static_cast<Hint>(i) == hint;
+        if (it) {
+            l.left = seconds;
+            l.held = seconds <= 0;
+        } else {
+            l.left = -1;
+            l.held = false;
+        }
+        setVisible(l, it);
+    }
+}
+
+void EditorFeedback::hide(Hint hint) {
+    Label& l = labels_[static_cast<size_t>(hint)];
+    l.left = -1;
+    l.held = false;
+    setVisible(l, false);
+}
+
+std::optional<EditorFeedback::Hint> EditorFeedback::shown() const {
+    for (size_t i = 0; i < labels_.size(); ++i) {
+        if (labels_[i].left >= 0 || labels_[i].held) {
+            return static_cast<Hint>(i);
+        }
+    }
+    return std::nullopt;
+}
+
+float EditorFeedback::shakeOffset(ElementKind kind) const {
+    return tools_[static_cast<size_t>(kind)].offset;
+}

@@ -1,0 +1,69 @@
+#pragma once
+// What the level's controls tell a player while building: the selected tool's button is
+// lit, a tool with nothing left looks spent and shakes when it is asked for, and a short
+// hint says why a gesture did nothing (too short, a duplicate, none left, the longest
+// reach) or, after a run that failed, that the player can try again. The hints are the
+// level's "… hint" labels, shown by making their text opaque and hidden by making it clear.
+
+#include <array>
+#include <optional>
+
+#include "constructions/element_kind.h"
+#include "platform/core/handles.h"
+#include "platform/core/math.h"
+
+class Level;
+namespace engine {
+class BaseSprite;
+class CanvasText;
+class World;
+}  // namespace engine
+
+class EditorFeedback {
+  public:
+    enum class Hint { TooShort, Duplicate, NoneLeft, Longest, TryAgain, Count };
+    // Where a hint's label is found, by object name.
+    static const char* labelName(Hint hint);
+
+    static constexpr engine::Color kSelected{1, 0.86f, 0.4f, 1};
+    static constexpr engine::Color kSpent{0.5f, 0.5f, 0.5f, 0.55f};
+    // How long a shake and a hint after a gesture last, seconds.
+    static constexpr float kShakeTime = 0.35f;
+    static constexpr float kHintTime = 1.6f;
+
+    // Takes the element-kind buttons and the hint labels of the scene; missing ones are left
+    // out and the rest still work.
+    void find(engine::World& world);
+    // One frame: lights the selected tool, greys spent ones, moves shakes on and fades hints
+    // whose time is up. dt in seconds.
+    void update(std::optional<ElementKind> selected, const Level* level, float dt);
+    // The button of kind shakes for kShakeTime.
+    void shake(ElementKind kind);
+    // Shows hint for seconds (hiding every other); 0 keeps it only until the next update.
+    void show(Hint hint, float seconds = kHintTime);
+    void hide(Hint hint);
+    // The hint shown now, if any.
+    std::optional<Hint> shown() const;
+    // Where the icon of kind's button sits now relative to where it rests (a shake moves it).
+    float shakeOffset(ElementKind kind) const;
+
+  private:
+    struct Tool {
+        engine::Ref<engine::BaseSprite> face;
+        engine::ObjectRef icon;
+        engine::Vec3 iconRest;
+        engine::Color normal;
+        float shaking = 0;  // seconds of shake left
+        float offset = 0;
+    };
+    struct Label {
+        engine::Ref<engine::CanvasText> text;
+        float alpha = 1;    // the label's own opacity when shown
+        float left = 0;     // seconds left to show; below 0 hidden
+        bool held = false;  // shown for this frame only
+    };
+    void setVisible(Label& l, bool visible);
+
+    std::array<Tool, 4> tools_{};  // by ElementKind, Remove included
+    std::array<Label, static_cast<size_t>(Hint::Count)> labels_{};
+};
