@@ -138,6 +138,8 @@ int runPlay(const PlayArgs& args, const GameOptions& base) {
     GameOptions game = base;
     // stdout carries the outcome line only.
     game.logOnStderr = true;
+    // The solution is the bridge; the player's kept one stays out of it and stays as it was.
+    game.keepDesigns = false;
     if (!args.screenshot.empty()) {
         game.display = GameOptions::Display::Headless;
     }
@@ -204,6 +206,8 @@ int runScreenshot(const ScreenshotArgs& args, const GameOptions& base) {
     game.height = size.height;
     // stdout carries the line naming the file only.
     game.logOnStderr = true;
+    // A solution is the bridge in the picture; without one the player's kept design shows.
+    game.keepDesigns = args.solution.empty();
 
     engine::Status status;
     // The scene in the picture: clicks may have led to another one.

@@ -10,8 +10,44 @@
 #include "register_game.h"
 
 namespace {
+
+// The settings store with the player's kept designs ("Design…" keys) hidden: they read as
+// absent and writes to them are dropped, so a scripted bridge neither sees nor replaces them.
+class WithoutDesigns final : public engine::SettingsStore {
+  public:
+    explicit WithoutDesigns(engine::SettingsStore& inner) : inner_(inner) {}
+    bool hasKey(std::string_view key) const override { return !design(key) && inner_.hasKey(key); }
+    int getInt(std::string_view key, int fallback) const override {
+        return design(key) ? fallback : inner_.getInt(key, fallback);
+    }
+    std::string getString(std::string_view key, std::string_view fallback) const override {
+        return design(key) ? std::string(fallback) : inner_.getString(key, fallback);
+    }
+    void setInt(std::string_view key, int value) override {
+        if (!design(key)) {
+            inner_.setInt(key, value);
+        }
+    }
+    void setString(std::string_view key, std::string_view value) override {
+        if (!design(key)) {
+            inner_.setString(key, value);
+        }
+    }
+    void deleteKey(std::string_view key) override {
+        if (!design(key)) {
+            inner_.deleteKey(key);
+        }
+    }
+    void batch(const std::function<void()>& writes) override { inner_.batch(writes); }
+    std::string location() const override { return inner_.location(); }
+
+  private:
+    static bool design(std::string_view key) { return key.starts_with("Design"); }
+    engine::SettingsStore& inner_;
+};
+
 constexpr const char* kApplicationId = "com.Tarrowby.Quillmarshs.Free";
-}
+}  // namespace
 
 GameApp::GameApp(const GameOptions& options)
     : log_(options.logOnStderr ? engine::ConsoleLog::Streams::StderrOnly
@@ -32,6 +68,10 @@ GameApp::GameApp(const GameOptions& options)
                    " cannot be opened; settings last for this run only");
         store_ = std::make_unique<engine::MemorySettingsStore>();
     }
+    if (!options.keepDesigns) {
+        view_ = std::make_unique<WithoutDesigns>(*store_);
+    }
+    engine::SettingsStore& seen = view_ ? *view_ : *store_;
     engine::ServiceSettings links =
         engine::loadServiceSettings(engine::Resources(options.assetDir), log_);
     if (options.display == GameOptions::Display::Window) {
@@ -52,7 +92,7 @@ GameApp::GameApp(const GameOptions& options)
     registerPlatformComponents(registry_);
     registerGameComponents(registry_);
     host_ = std::make_unique<engine::EngineHost>(
-        registry_, options.assetDir, engine::EngineServices{log_, *store_, *app_, *audio_});
+        registry_, options.assetDir, engine::EngineServices{log_, seen, *app_, *audio_});
 }
 
 engine::Result<std::unique_ptr<GameApp>> GameApp::create(const GameOptions& options) {

@@ -38,6 +38,9 @@ struct GameOptions {
     engine::LogLevel logLevel = engine::LogLevel::Info;
     // Every log line on stderr, for commands whose result is what stdout carries.
     bool logOnStderr = false;
+    // False for runs that draw a bridge of their own (`play`, `screenshot --solution`): the
+    // player's kept designs are neither restored into them nor overwritten by them.
+    bool keepDesigns = true;
     // --language: one of engine::languageNames() in place of the device's; empty for the device's.
     std::string language;
     // Without a window nothing is opened: each address is reported as the line
@@ -71,6 +74,8 @@ class GameApp {
     engine::ConsoleLog log_;
     std::unique_ptr<engine::Audio> audio_;
     std::unique_ptr<engine::SettingsStore> store_;
+    // store_ as the engine sees it: without the kept designs when the options say so.
+    std::unique_ptr<engine::SettingsStore> view_;
     std::filesystem::path storePath_;
     std::unique_ptr<engine::DesktopAppServices> app_;  // headless without a window
     engine::Registry registry_;

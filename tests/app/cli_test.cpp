@@ -188,6 +188,27 @@ TEST(ScreenshotCommandTest, TheMenuIsPlayedThroughItsButtonsFromAFreshStore) {
     EXPECT_EQ(store->getInt("Vehicle", -1), 1);
 }
 
+// A player's kept bridge stays out of a scripted one: `play` draws only its solution and leaves
+// the kept design as it was.
+TEST(PlayCommandTest, ASolutionIsDrawnAloneAndThePlayersKeptDesignStays) {
+    TempDir dir;
+    const std::string kept = R"({"strokes": [{"kind": "Rail", "from": [0, 0], "to": [2, 1]}]})";
+    {
+        engine::RecordingLog log;
+        auto store = engine::SqliteSettingsStore::open(dir.path() / "settings.db", log);
+        ASSERT_NE(store, nullptr);
+        store->setString("Design1", kept);
+    }
+    const auto solution = testing_support::shippedAssets() / "Solutions/Level1.json";
+    Outcome r = run({"play", "1", "--solution", solution.string()}, dir);
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.out.find("\"elements\":1,"), std::string::npos) << r.out;
+    engine::RecordingLog log;
+    auto store = engine::SqliteSettingsStore::open(dir.path() / "settings.db", log);
+    ASSERT_NE(store, nullptr);
+    EXPECT_EQ(store->getString("Design1"), kept);
+}
+
 TEST(CommandLineTest, BadOptionsExitWith2OnEveryCommand) {
     TempDir dir;
     const std::vector<std::vector<std::string>> cases = {
