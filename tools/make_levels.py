@@ -78,7 +78,7 @@ def music():
     """The scene's music, muted while the stored music switch is off."""
     return {"name": "Music", "components": [
         {"type": "AudioSource", "clip": "Sounds/music", "loop": True, "playOnAwake": True,
-         "volume": 0.4},
+         "volume": 0.4, "playWhilePaused": True},
         {"type": "MusicManager"}]}
 
 
@@ -124,30 +124,52 @@ def gui_event(name, path, pos, event, icon):
 def start_button():
     """The start button shows play while building and stop during a run: a toggle that flips
     with each click, as the level does."""
-    b = button("Start button", (5.4, -3.1, 0), [call("Scripts", "Level", "startLevel")], "icon_play",
+    b = button("Start button", (-0.9, 0.75, 0), [call("Scripts", "Level", "startLevel")], "icon_play",
                size=(1.4, 1.1, 1), tint=[0.78, 0.95, 0.72, 1], icon_scale=1.1)
     stop = sprite("Stop icon", (-0.04, 0.05, -0.03), "icon_stop", 1.1)
     stop["active"] = False
     b["children"].append(stop)
     b["components"].append({"type": "ToggleButton", "isOn": False,
-                            "onState": "GameMenu/Controls/Start button/Stop icon",
-                            "offState": "GameMenu/Controls/Start button/Icon"})
+                            "onState": "GameMenu/Controls/Lower right/Start button/Stop icon",
+                            "offState": "GameMenu/Controls/Lower right/Start button/Icon"})
     return b
+
+
+def corner(name, anchor, children):
+    """A group pinned to a corner or edge of the controls' camera; its children are laid out
+    in world units from that point, so they scale with the camera and keep their corner."""
+    return {"name": name, "components": [
+        {"type": "CameraAnchor", "anchor": anchor, "anchorCamera": "GameMenu"}],
+        "children": children}
 
 
 def controls():
     # Controls sit 10 units in front of their camera: a ray that starts inside a box misses it.
+    # The camera shows at least 12.8 units across, so the top row never overlaps.
     return {"name": "Controls", "position": [0, 0, 10], "children": [
-        button("2_Rail button", (-5.8, 3, 0), [call("Scripts", "Level", "setRail")], "icon_rail", "0"),
-        button("1_Prop button", (-4.5, 3, 0), [call("Scripts", "Level", "setProp")], "icon_prop", "0"),
-        button("3_Rope button", (-3.2, 3, 0), [call("Scripts", "Level", "setRope")], "icon_rope", "0"),
-        button("Remove button", (-1.9, 3, 0), [call("Scripts", "Level", "setRemove")], "icon_remove"),
-        start_button(),
-        gui_event("Menu button", "Controls/Menu button", (5.6, 3, 0), "ShowInGame", "icon_menu"),
-        {"name": "Level number text", "position": [0, 3.1, 0],
-         "components": [{"type": "TextMesh", "text": "Level", "size": 36, "color": WHITE}],
-         "children": [{"name": "Plate", "position": [0, 0, 0.05],
-                       "components": [sliced("plate", (260, 62), PLATE_BORDER)]}]}]}
+        corner("Upper left", "UpperLeft", [
+            button("2_Rail button", (0.7, -0.7, 0), [call("Scripts", "Level", "setRail")], "icon_rail", "0"),
+            button("1_Prop button", (1.95, -0.7, 0), [call("Scripts", "Level", "setProp")], "icon_prop", "0"),
+            button("3_Rope button", (3.2, -0.7, 0), [call("Scripts", "Level", "setRope")], "icon_rope", "0"),
+            button("Remove button", (4.45, -0.7, 0), [call("Scripts", "Level", "setRemove")], "icon_remove")]),
+        corner("Lower right", "LowerRight", [start_button()]),
+        corner("Upper right", "UpperRight", [
+            gui_event("Menu button", "Controls/Upper right/Menu button", (-0.7, -0.7, 0),
+                      "ShowInGame", "icon_menu")]),
+        corner("Upper center", "UpperCenter", [
+            {"name": "Level number text", "position": [0, -0.5, 0],
+             "components": [{"type": "TextMesh", "text": "Level", "size": 36, "color": WHITE}],
+             "children": [{"name": "Plate", "position": [0, 0, 0.05],
+                           "components": [sliced("plate", (260, 62), PLATE_BORDER)]}]}])]}
+
+
+def letterbox():
+    """Bars over the level beyond a square band, seen only on a portrait screen: there the
+    level shows letterboxed at its landscape width with every control on the bars. They stand
+    in front of the panels (hiding the closed menu above the band) and behind the controls."""
+    dark = [0.08, 0.1, 0.16, 1]
+    return [fill("Letterbox top", -40, 40, 6.4, 60, 10.5, dark),
+            fill("Letterbox bottom", -40, 40, -60, -6.4, 10.5, dark)]
 
 
 def shade():
@@ -169,7 +191,8 @@ def panels(end=False):
         menu_button("Main menu button", "In game menu/Main menu button", (0, -1.2, 0),
                     "MainMenuScene", "icon_home", "main_menu", "Main menu", wide)]}
     pair = (1.8, 1.0, 1)
-    complete = {"name": "Level complete", "position": [0, 0, 11], "scale": [0, 0, 1], "children": [
+    # Behind the in-game menu, so the menu's panel and buttons are in front should both show.
+    complete = {"name": "Level complete", "position": [0, 0, 12], "scale": [0, 0, 1], "children": [
         shade(),
         {"name": "Panel", "position": [0, 0.45, 0.5],
          "components": [sliced("panel", (600, 420), PANEL_BORDER)]},
@@ -303,8 +326,9 @@ def level(n, rails, props, ropes, pivots, terrain, end=False, spawn=(-6, 0.55), 
          # The sky travels with the camera, far behind everything, so it always fills the view.
          "children": [sprite("Sky", (0, 0, 45), "sky", (400, 4.7))]},
         {"name": "GameMenu", "position": [GAME_MENU[0], GAME_MENU[1], -10],
-         "components": [{"type": "Camera", "depth": 1, "clearBackground": False}, {"type": "UIInput"}],
-         "children": [controls()] + panels(end)},
+         "components": [{"type": "Camera", "depth": 1, "clearBackground": False, "fitWidth": 12.8},
+                        {"type": "UIInput"}],
+         "children": [controls()] + panels(end) + letterbox()},
         {"name": "Bounds", "children": [
             {"name": "Left", "position": [left, 0]}, {"name": "Right", "position": [right, 0]},
             {"name": "Bottom", "position": [0, bottom]}, {"name": "Top", "position": [0, top]}]},
