@@ -319,12 +319,13 @@ def level(n, rails, props, ropes, pivots, terrain, end=False, spawn=(-6, 0.55), 
             {"type": "ToolkitCamera", "pixelsPerMeter": 100},
             {"type": "TouchActions", "level": "Scripts", "left": "Bounds/Left", "top": "Bounds/Top",
              "right": "Bounds/Right", "bottom": "Bounds/Bottom", "stepPerSecond": 60,
-             "minScale": 0.6, "maxScale": 1.6},
+             "minScale": 0.5, "maxScale": 1.6},
             {"type": "SmoothFollow", "left": "Bounds/Left", "top": "Bounds/Top",
              "right": "Bounds/Right", "bottom": "Bounds/Bottom"},
             {"type": "CameraZoom"}],
-         # The sky travels with the camera, far behind everything, so it always fills the view.
-         "children": [sprite("Sky", (0, 0, 45), "sky", (400, 4.7))]},
+         # The sky travels with the camera, far behind everything, so it fills the view at every
+         # zoom and screen shape.
+         "children": [sprite("Sky", (0, 0, 45), "sky", (600, 10))]},
         {"name": "GameMenu", "position": [GAME_MENU[0], GAME_MENU[1], -10],
          "components": [{"type": "Camera", "depth": 1, "clearBackground": False, "fitWidth": 12.8},
                         {"type": "UIInput"}],
