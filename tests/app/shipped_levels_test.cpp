@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/play.h"
+#include "platform/input/scripted_input.h"
 #include "platform/toolkit/ui_item.h"
 #include "support/test_game.h"
 
@@ -57,4 +58,47 @@ TEST(ShippedLevels, ThePlatformDropsForTheRunCarriesItsSurfaceAndComesBack) {
     EXPECT_EQ(platform->position(), held) << "the second press puts it back";
     game.seconds(1);
     EXPECT_EQ(platform->position(), held) << "and holds it there";
+}
+
+// The menu button pauses a run: with the menu open nothing moves, sounds fall silent and the
+// level does not complete however long the player waits; resuming lets it finish. The
+// level-complete panel stands behind the menu, so the menu's buttons take the clicks.
+TEST(ShippedLevels, TheMenuPausesTheRunUntilResumed) {
+    auto solution =
+        play::loadSolution(testing_support::shippedAssets() / "Solutions" / "Level1.json");
+    ASSERT_TRUE(solution.ok()) << solution.error().message;
+    testing_support::TestGame game;
+    engine::ScriptedInput input;
+    ASSERT_TRUE(play::startLevel(game.engine(), input, "Level1", 1).ok());
+    ASSERT_TRUE(play::drawSolution(game.engine(), input, *solution).ok());
+    ASSERT_TRUE(play::clickButton(game.engine(), input, "Start button").ok());
+    ASSERT_TRUE(play::clickItem(game.engine(), input, "Menu button").ok());
+    ASSERT_TRUE(game.engine().gamePaused());
+
+    engine::GameObject* torso = game.find("Torso");
+    ASSERT_NE(torso, nullptr);
+    const engine::Vec3 held = torso->position();
+    game.seconds(30);
+    EXPECT_EQ(torso->position(), held) << "the vehicle stands still";
+    EXPECT_FALSE(game.store.hasKey("Levels")) << "no completion under the menu";
+    engine::GameObject* complete = game.find("Level complete");
+    ASSERT_NE(complete, nullptr);
+    EXPECT_EQ(complete->localScale().x, 0.0f);
+    int heard = 0;
+    for (const engine::RecordingAudio::Source& s : game.audio.sources) {
+        if (s.playing && s.clip != "Sounds/music") {
+            ++heard;
+            EXPECT_EQ(s.volume, 0.0f) << s.clip << " falls silent; the music plays on";
+        }
+    }
+    EXPECT_GT(heard, 0) << "the engine's hum was playing";
+    EXPECT_LT(game.find("In game menu")->position().z, complete->position().z)
+        << "the menu stands in front of the level-complete panel";
+
+    ASSERT_TRUE(play::clickItem(game.engine(), input, "Resume button").ok());
+    EXPECT_FALSE(game.engine().gamePaused());
+    game.seconds(20);
+    EXPECT_EQ(game.store.getInt("Levels"), 1) << "resumed, the run completes";
+    EXPECT_EQ(complete->localScale().x, 1.0f);
+    game.engine().removeSystem(&input);
 }
