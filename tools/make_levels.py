@@ -164,17 +164,19 @@ def controls():
 
 
 def letterbox():
-    """Bars over the level beyond a square band, seen only on a portrait screen: there the
+    """Bars over the level beyond a 4:3 band, seen only on a portrait screen: there the
     level shows letterboxed at its landscape width with every control on the bars. They stand
     in front of the panels (hiding the closed menu above the band) and behind the controls."""
     dark = [0.08, 0.1, 0.16, 1]
-    return [fill("Letterbox top", -40, 40, 6.4, 60, 10.5, dark),
-            fill("Letterbox bottom", -40, 40, -60, -6.4, 10.5, dark)]
+    return [fill("Letterbox top", -40, 40, 4.8, 60, 10.5, dark),
+            fill("Letterbox bottom", -40, 40, -60, -4.8, 10.5, dark)]
 
 
 def shade():
-    """Dims the level behind a panel; it travels and scales with its panel."""
-    return fill("Shade", -9, 9, -5, 5, 1, [0.08, 0.1, 0.16, 0.45])
+    """Dims the level behind a panel; it travels and scales with its panel. Its half height
+    stays under the menu's 9-unit slide less the 4.8 a 4:3 screen shows above the middle, so
+    the closed menu's shade never shows; it runs wide for 21:9 screens."""
+    return fill("Shade", -12, 12, -4.2, 4.2, 1, [0.08, 0.1, 0.16, 0.45])
 
 
 def panels(end=False):

@@ -163,9 +163,20 @@ void CameraZoom::onStart() {
     camera->zoomFactor = 1;
     const engine::Vec2 full = camera->viewHalfExtents(screen);
     const float needX = (x1 - x0) / 2 + kMargin, needY = (y1 - y0) / 2 + kMargin;
-    camera->zoomFactor = std::clamp(std::min(full.x / needX, full.y / needY), kLeastZoom, 1.0f);
+    float zoom = std::clamp(std::min(full.x / needX, full.y / needY), kLeastZoom, 1.0f);
+    const auto* follow = gameObject().getComponent<SmoothFollow>();
+    if (follow && follow->left && follow->right && follow->bottom && follow->top) {
+        // Never so far out that the view is larger than the bounds: on a portrait screen the
+        // view is tall, and a view taller than the level would be pushed off its middle.
+        const float w = follow->right->position().x - follow->left->position().x;
+        const float h = follow->top->position().y - follow->bottom->position().y;
+        if (w > 0 && h > 0) {
+            zoom = std::max(zoom, std::max(2 * full.x / w, 2 * full.y / h));
+        }
+    }
+    camera->zoomFactor = zoom;
     engine::Vec2 centre{(x0 + x1) / 2, (y0 + y1) / 2};
-    if (const auto* follow = gameObject().getComponent<SmoothFollow>()) {
+    if (follow) {
         centre = follow->clampToBounds(centre, camera->viewHalfExtents(screen));
     }
     gameObject().setPosition({centre.x, centre.y, gameObject().position().z});

@@ -59,8 +59,8 @@ class SmoothFollow : public engine::Component {
 };
 
 // Frames the level as it opens: the spawn point, the big pivots (and so the gaps between
-// them) and the finish, zoomed out as far as needed (down to kLeastZoom) and kept within
-// the bound markers of the SmoothFollow beside it.
+// them) and the finish, zoomed out as far as needed (down to kLeastZoom, and never so far
+// that the view outgrows the bound markers of the SmoothFollow beside it) and kept within them.
 class CameraZoom : public engine::Component {
   public:
     static constexpr float kLeastZoom = 0.5f;

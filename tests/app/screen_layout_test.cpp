@@ -146,7 +146,7 @@ TEST(ScreenLayout, EveryControlKeepsItsCornerOnEveryScreenShape) {
         // Closed, the menu is out of sight: above the screen, or on a portrait screen behind
         // the bar over the band the level shows in.
         const Vec3 cam = camera->gameObject().position();
-        const float band = camera->worldToScreenPoint({cam.x, cam.y + 6.4f, cam.z}).y;
+        const float band = camera->worldToScreenPoint({cam.x, cam.y + 4.8f, cam.z}).y;
         EXPECT_GE(panelOnScreen(*pause, *camera, {rest.x, rest.y}).y0, std::min(band, screen.y));
         const Vec3 at = complete->localPosition();
         EXPECT_TRUE(panelOnScreen(*complete, *camera, {at.x, at.y}).inside(screen));
