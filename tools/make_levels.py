@@ -78,7 +78,7 @@ def music():
     """The scene's music, muted while the stored music switch is off."""
     return {"name": "Music", "components": [
         {"type": "AudioSource", "clip": "Sounds/music", "loop": True, "playOnAwake": True,
-         "volume": 0.4},
+         "volume": 0.4, "playWhilePaused": True},
         {"type": "MusicManager"}]}
 
 
@@ -124,36 +124,58 @@ def gui_event(name, path, pos, event, icon):
 def start_button():
     """The start button shows play while building and stop during a run: a toggle that flips
     with each click, as the level does."""
-    b = button("Start button", (5.4, -3.1, 0), [call("Scripts", "Level", "startLevel")], "icon_play",
+    b = button("Start button", (-0.9, 0.75, 0), [call("Scripts", "Level", "startLevel")], "icon_play",
                size=(1.4, 1.1, 1), tint=[0.78, 0.95, 0.72, 1], icon_scale=1.1)
     stop = sprite("Stop icon", (-0.04, 0.05, -0.03), "icon_stop", 1.1)
     stop["active"] = False
     b["children"].append(stop)
     b["components"].append({"type": "ToggleButton", "isOn": False,
-                            "onState": "GameMenu/Controls/Start button/Stop icon",
-                            "offState": "GameMenu/Controls/Start button/Icon"})
+                            "onState": "GameMenu/Controls/Lower right/Start button/Stop icon",
+                            "offState": "GameMenu/Controls/Lower right/Start button/Icon"})
     return b
+
+
+def corner(name, anchor, children):
+    """A group pinned to a corner or edge of the controls' camera; its children are laid out
+    in world units from that point, so they scale with the camera and keep their corner."""
+    return {"name": name, "components": [
+        {"type": "CameraAnchor", "anchor": anchor, "anchorCamera": "GameMenu"}],
+        "children": children}
 
 
 def controls():
     # Controls sit 10 units in front of their camera: a ray that starts inside a box misses it.
+    # The camera shows at least 12.8 units across, so the top row never overlaps.
     return {"name": "Controls", "position": [0, 0, 10], "children": [
-        button("2_Rail button", (-5.8, 3, 0), [call("Scripts", "Level", "setRail")], "icon_rail", "0"),
-        button("1_Prop button", (-4.5, 3, 0), [call("Scripts", "Level", "setProp")], "icon_prop", "0"),
-        button("3_Rope button", (-3.2, 3, 0), [call("Scripts", "Level", "setRope")], "icon_rope", "0"),
-        button("Remove button", (-1.9, 3, 0), [call("Scripts", "Level", "setRemove")], "icon_remove"),
-        start_button(),
-        gui_event("Menu button", "Controls/Menu button", (5.6, 3, 0), "ShowInGame", "icon_menu"),
-        {"name": "Level number text", "position": [0, 3.1, 0],
-         "components": [{"type": "TextMesh", "text": "Level", "size": 36, "color": WHITE}],
-         "children": [{"name": "Plate", "position": [0, 0, 0.05],
-                       "components": [sliced("plate", (260, 62), PLATE_BORDER)]}]}]}
+        corner("Upper left", "UpperLeft", [
+            button("2_Rail button", (0.7, -0.7, 0), [call("Scripts", "Level", "setRail")], "icon_rail", "0"),
+            button("1_Prop button", (1.95, -0.7, 0), [call("Scripts", "Level", "setProp")], "icon_prop", "0"),
+            button("3_Rope button", (3.2, -0.7, 0), [call("Scripts", "Level", "setRope")], "icon_rope", "0"),
+            button("Remove button", (4.45, -0.7, 0), [call("Scripts", "Level", "setRemove")], "icon_remove")]),
+        corner("Lower right", "LowerRight", [start_button()]),
+        corner("Upper right", "UpperRight", [
+            gui_event("Menu button", "Controls/Upper right/Menu button", (-0.7, -0.7, 0),
+                      "ShowInGame", "icon_menu")]),
+        corner("Upper center", "UpperCenter", [
+            {"name": "Level number text", "position": [0, -0.5, 0],
+             "components": [{"type": "TextMesh", "text": "Level", "size": 36, "color": WHITE}],
+             "children": [{"name": "Plate", "position": [0, 0, 0.05],
+                           "components": [sliced("plate", (260, 62), PLATE_BORDER)]}]}])]}
+
+
+def letterbox():
+    """Bars over the level beyond a 4:3 band, seen only on a portrait screen: there the
+    level shows letterboxed at its landscape width with every control on the bars. They stand
+    in front of the panels (hiding the closed menu above the band) and behind the controls."""
+    dark = [0.08, 0.1, 0.16, 1]
+    return [fill("Letterbox top", -40, 40, 4.8, 60, 10.5, dark),
+            fill("Letterbox bottom", -40, 40, -60, -4.8, 10.5, dark)]
 
 
 def building_aids(controls_group):
     """The editor's own controls and hints, among the level controls so they hide with them:
     the Clear button, and the hints it shows (written clear; the editor makes them opaque)."""
-    clear = button("Clear button", (-5.5, -3.1, 0), [call("Level camera", "TouchActions", "Clear")],
+    clear = button("Clear button", (0.95, 0.55, 0), [call("Level camera", "TouchActions", "Clear")],
                    "icon_remove", size=(1.6, 0.8, 1), icon_scale=0.6)
     clear["children"] = [sprite("Icon", (-0.5, 0.03, -0.03), "icon_remove", 0.55),
                          label("Clear label", (0.18, 0.03, -0.05), "clear", "Clear", 30, INK)]
@@ -164,13 +186,15 @@ def building_aids(controls_group):
         ("None left hint", "hint_none_left", "None left"),
         ("Longest hint", "hint_longest", "Longest reach"),
         ("Try again hint", "try_again", "Try again")]]
-    controls_group["children"] += [clear] + hints
+    controls_group["children"] += [corner("Lower left", "LowerLeft", [clear])] + hints
     return controls_group
 
 
 def shade():
-    """Dims the level behind a panel; it travels and scales with its panel."""
-    return fill("Shade", -9, 9, -5, 5, 1, [0.08, 0.1, 0.16, 0.45])
+    """Dims the level behind a panel; it travels and scales with its panel. Its half height
+    stays under the menu's 9-unit slide less the 4.8 a 4:3 screen shows above the middle, so
+    the closed menu's shade never shows; it runs wide for 21:9 screens."""
+    return fill("Shade", -12, 12, -4.2, 4.2, 1, [0.08, 0.1, 0.16, 0.45])
 
 
 def panels(end=False):
@@ -187,7 +211,8 @@ def panels(end=False):
         menu_button("Main menu button", "In game menu/Main menu button", (0, -1.2, 0),
                     "MainMenuScene", "icon_home", "main_menu", "Main menu", wide)]}
     pair = (1.8, 1.0, 1)
-    complete = {"name": "Level complete", "position": [0, 0, 11], "scale": [0, 0, 1], "children": [
+    # Behind the in-game menu, so the menu's panel and buttons are in front should both show.
+    complete = {"name": "Level complete", "position": [0, 0, 12], "scale": [0, 0, 1], "children": [
         shade(),
         {"name": "Panel", "position": [0, 0.45, 0.5],
          "components": [sliced("panel", (600, 420), PANEL_BORDER)]},
@@ -314,15 +339,17 @@ def level(n, rails, props, ropes, pivots, terrain, end=False, spawn=(-6, 0.55), 
             {"type": "ToolkitCamera", "pixelsPerMeter": 100},
             {"type": "TouchActions", "level": "Scripts", "left": "Bounds/Left", "top": "Bounds/Top",
              "right": "Bounds/Right", "bottom": "Bounds/Bottom", "stepPerSecond": 60,
-             "minScale": 0.6, "maxScale": 1.6},
+             "minScale": 0.5, "maxScale": 1.6},
             {"type": "SmoothFollow", "left": "Bounds/Left", "top": "Bounds/Top",
              "right": "Bounds/Right", "bottom": "Bounds/Bottom"},
             {"type": "CameraZoom"}],
-         # The sky travels with the camera, far behind everything, so it always fills the view.
-         "children": [sprite("Sky", (0, 0, 45), "sky", (400, 4.7))]},
+         # The sky travels with the camera, far behind everything, so it fills the view at every
+         # zoom and screen shape.
+         "children": [sprite("Sky", (0, 0, 45), "sky", (600, 10))]},
         {"name": "GameMenu", "position": [GAME_MENU[0], GAME_MENU[1], -10],
-         "components": [{"type": "Camera", "depth": 1, "clearBackground": False}, {"type": "UIInput"}],
-         "children": [building_aids(controls())] + panels(end)},
+         "components": [{"type": "Camera", "depth": 1, "clearBackground": False, "fitWidth": 12.8},
+                        {"type": "UIInput"}],
+         "children": [building_aids(controls())] + panels(end) + letterbox()},
         {"name": "Bounds", "children": [
             {"name": "Left", "position": [left, 0]}, {"name": "Right", "position": [right, 0]},
             {"name": "Bottom", "position": [0, bottom]}, {"name": "Top", "position": [0, top]}]},

@@ -312,7 +312,10 @@ bool anyItemNamed(const engine::World& world, const std::string& name) {
 void runSeconds(engine::Engine& eng, double seconds) {
     const long frames = std::lround(std::max(0.0, seconds) / engine::Engine::kFixedStep);
     const uint64_t until = eng.stepCount() + uint64_t(frames);
-    while (eng.stepCount() < until) {
+    // Steps keep runs exact; while the game is paused (its menu open) no step runs, so game
+    // time ends the wait then.
+    const double timeUntil = eng.time() + double(frames) * engine::Engine::kFixedStep - 1e-9;
+    while (eng.stepCount() < until && eng.time() < timeUntil) {
         tick(eng);
     }
 }

@@ -60,6 +60,10 @@ void InGameMenu::OnDeactivate() {
 }
 
 void InGameMenu::ShowLevelComplete() {
+    if (menuOpen_) {
+        completeWaiting_ = true;
+        return;
+    }
     if (engine::GameObject* panel = levelComplete.get()) {
         engine().tweens().scaleTo(levelComplete, {1, 1, panel->localScale().z}, panelTween(0.05f));
     }
@@ -73,15 +77,26 @@ void InGameMenu::HideLevelComplete() {
 
 void InGameMenu::ShowInGame() {
     HideLevelInterface();
+    menuOpen_ = true;
+    engine().setGamePaused(true);
     if (inGameMenu) {
         engine().tweens().moveBy(inGameMenu, {0, -9, 0}, panelTween(0.1f), engine::Space::Self);
     }
 }
 
 void InGameMenu::HideInGame() {
-    ShowLevelInterface();
+    menuOpen_ = false;
+    engine().setGamePaused(false);
+    // A completed level keeps its controls hidden behind the panel that comes up now.
+    if (!completeWaiting_) {
+        ShowLevelInterface();
+    }
     if (inGameMenu) {
         engine().tweens().moveBy(inGameMenu, {0, 9, 0}, panelTween(0.1f), engine::Space::Self);
+    }
+    if (completeWaiting_) {
+        completeWaiting_ = false;
+        ShowLevelComplete();
     }
 }
 

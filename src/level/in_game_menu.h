@@ -15,13 +15,16 @@ class InGameMenu : public engine::Component {
     // Removes the eight registrations made at start, in the same order.
     void OnDeactivate();
 
-    // Scales the level-complete panel to 1 × 1 (z kept) after 0.05 s.
+    // Scales the level-complete panel to 1 × 1 (z kept) after 0.05 s; while the in-game menu is
+    // open, once it has closed, so the panel never stands over the menu.
     void ShowLevelComplete();
     // Moves the level-complete panel 5 units up its own y axis after 0.1 s.
     void HideLevelComplete();
     // Hides the controls, then moves the menu panel 9 units down its own y axis after 0.1 s.
+    // The run stands still (the engine's game pause) until HideInGame.
     void ShowInGame();
-    // Shows the controls, then moves the menu panel 9 units up after 0.1 s.
+    // Shows the controls, then moves the menu panel 9 units up after 0.1 s, and lets the run
+    // go on. A level completed while the menu was open shows its panel now instead.
     void HideInGame();
     void ShowLevelInterface();
     void HideLevelInterface();
@@ -34,4 +37,8 @@ class InGameMenu : public engine::Component {
 
   protected:
     void onStart() override;
+
+  private:
+    bool menuOpen_ = false;
+    bool completeWaiting_ = false;  // completed while the menu was open
 };

@@ -1,7 +1,10 @@
 #include "level/smooth_follow.h"
 
 #include <algorithm>
+#include <cmath>
 
+#include "level/finish.h"
+#include "level/global_vars.h"
 #include "platform/camera/toolkit_camera.h"
 #include "platform/engine/engine.h"
 #include "platform/input/input.h"
@@ -36,6 +39,41 @@ void SmoothFollow::describe(engine::TypeBuilder<SmoothFollow>& t) {
 
 void SmoothFollow::onStart() {
     thisTransform = objectRef();
+    if (engine::GameObject* scripts = world().find("Scripts")) {
+        scripts_ = scripts->ref();
+    }
+}
+
+void SmoothFollow::watchRun() {
+    engine::GameObject* scripts = scripts_.get();
+    const GlobalVars* vars = scripts ? scripts->getComponent<GlobalVars>() : nullptr;
+    if (!vars || vars->levelStart == running_) {
+        return;
+    }
+    running_ = vars->levelStart;
+    auto* camera = gameObject().getComponent<engine::ToolkitCamera>();
+    if (running_) {
+        viewBeforeRun_ = gameObject().position();
+        zoomBeforeRun_ = camera ? camera->zoomFactor : 1;
+        catchingUp_ = true;
+        return;
+    }
+    gameObject().setPosition(viewBeforeRun_);
+    if (camera) {
+        camera->zoomFactor = zoomBeforeRun_;
+    }
+}
+
+engine::Vec2 SmoothFollow::clampToBounds(engine::Vec2 p, engine::Vec2 half) const {
+    // Lower bound first: in a level narrower than the view the upper bound wins.
+    auto clamp = [](float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); };
+    if (left && right) {
+        p.x = clamp(p.x, left->position().x + half.x, right->position().x - half.x);
+    }
+    if (bottom && top) {
+        p.y = clamp(p.y, bottom->position().y + half.y, top->position().y - half.y);
+    }
+    return p;
 }
 
 engine::Vec2 SmoothFollow::viewHalfExtents() const {
@@ -50,6 +88,7 @@ engine::Vec2 SmoothFollow::viewHalfExtents() const {
 }
 
 void SmoothFollow::onUpdate() {
+    watchRun();
     if (!start) {
         return;
     }
@@ -64,7 +103,10 @@ void SmoothFollow::onUpdate() {
     }
     const engine::Vec3 from = self->position();
     const engine::Vec3 to = followed->position();
-    if ((to - from).length() >= kFollowDistance) {
+    // A run's camera sets out from afar; only a camera on another depth plane waits then.
+    if ((to - from).length() < kFollowDistance) {
+        catchingUp_ = false;
+    } else if (!catchingUp_ || std::abs(to.z - from.z) >= kFollowDistance) {
         return;
     }
     const float dt = float(engine().deltaTime());
@@ -75,20 +117,67 @@ void SmoothFollow::onUpdate() {
         report_.error(*this, "SmoothFollow",
                       "no ToolkitCamera on this object; the view is taken as a point");
     }
-    const engine::Vec2 half = viewHalfExtents();
-    // Lower bound first: in a level narrower than the view the upper bound wins.
-    auto clamp = [](float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); };
-    if (left && right) {
-        x = clamp(x, left->position().x + half.x, right->position().x - half.x);
-    } else {
+    if (!left || !right) {
         report_.error(*this, "SmoothFollow",
                       "left or right bound marker missing; x is not held in");
     }
-    if (bottom && top) {
-        y = clamp(y, bottom->position().y + half.y, top->position().y - half.y);
-    } else {
+    if (!bottom || !top) {
         report_.error(*this, "SmoothFollow",
                       "bottom or top bound marker missing; y is not held in");
     }
-    self->setPosition({x, y, from.z});
+    const engine::Vec2 held = clampToBounds({x, y}, viewHalfExtents());
+    self->setPosition({held.x, held.y, from.z});
+}
+
+void CameraZoom::onStart() {
+    auto* camera = gameObject().getComponent<engine::ToolkitCamera>();
+    if (!camera) {
+        return;
+    }
+    bool any = false;
+    float x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+    auto add = [&](engine::Vec3 p) {
+        x0 = any ? std::min(x0, p.x) : p.x;
+        x1 = any ? std::max(x1, p.x) : p.x;
+        y0 = any ? std::min(y0, p.y) : p.y;
+        y1 = any ? std::max(y1, p.y) : p.y;
+        any = true;
+    };
+    for (const char* tag : {"Respawn", "BigPivot"}) {
+        for (engine::GameObject* o : world().findAllWithTag(tag)) {
+            add(o->position());
+        }
+    }
+    for (engine::GameObject* root : world().roots()) {
+        for (const Finish* finish : root->getComponentsInChildren<Finish>()) {
+            add(finish->gameObject().position());
+        }
+    }
+    if (!any) {
+        return;
+    }
+    engine::Vec2 screen = engine::ToolkitCamera::kDefaultScreen;
+    if (auto* input = engine().system<engine::InputSystem>()) {
+        screen = input->input().screenSize();
+    }
+    camera->zoomFactor = 1;
+    const engine::Vec2 full = camera->viewHalfExtents(screen);
+    const float needX = (x1 - x0) / 2 + kMargin, needY = (y1 - y0) / 2 + kMargin;
+    float zoom = std::clamp(std::min(full.x / needX, full.y / needY), kLeastZoom, 1.0f);
+    const auto* follow = gameObject().getComponent<SmoothFollow>();
+    if (follow && follow->left && follow->right && follow->bottom && follow->top) {
+        // Never so far out that the view is larger than the bounds: on a portrait screen the
+        // view is tall, and a view taller than the level would be pushed off its middle.
+        const float w = follow->right->position().x - follow->left->position().x;
+        const float h = follow->top->position().y - follow->bottom->position().y;
+        if (w > 0 && h > 0) {
+            zoom = std::max(zoom, std::max(2 * full.x / w, 2 * full.y / h));
+        }
+    }
+    camera->zoomFactor = zoom;
+    engine::Vec2 centre{(x0 + x1) / 2, (y0 + y1) / 2};
+    if (follow) {
+        centre = follow->clampToBounds(centre, camera->viewHalfExtents(screen));
+    }
+    gameObject().setPosition({centre.x, centre.y, gameObject().position().z});
 }

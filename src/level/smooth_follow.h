@@ -1,7 +1,9 @@
 #pragma once
 // The level camera during a run: follows the vehicle's body with a critically
-// damped lag and never shows anything beyond the level's four bound markers.
-// CameraZoom is an empty marker component.
+// damped lag and never shows anything beyond the level's four bound markers. It
+// watches the game state's levelStart: a run's camera sets out from wherever the
+// player left the view, and stopping the run puts the view back there.
+// CameraZoom frames the level when it opens.
 
 #include "constructions/report_once.h"
 #include "platform/core/component.h"
@@ -33,13 +35,37 @@ class SmoothFollow : public engine::Component {
 
     static void describe(engine::TypeBuilder<SmoothFollow>& t);
 
+    // A camera x and y held inside the bound markers for a view of the given half extents;
+    // the lower bound wins first, as the follow does. Missing markers leave the axis free.
+    engine::Vec2 clampToBounds(engine::Vec2 position, engine::Vec2 half) const;
+
   protected:
     void onStart() override;
     void onUpdate() override;
 
   private:
     engine::Vec2 viewHalfExtents() const;
+    // Remembers the view as a run starts and puts it back as the run stops.
+    void watchRun();
+
+    engine::ObjectRef scripts_;  // the game state's object
+    bool running_ = false;       // levelStart as last seen
+    // A run's camera catches up with the vehicle from wherever the view was; only once it
+    // has come within kFollowDistance does a vehicle that gets that far away stop the follow.
+    bool catchingUp_ = false;
+    engine::Vec3 viewBeforeRun_;
+    float zoomBeforeRun_ = 1;
     ReportOnce report_;
 };
 
-class CameraZoom : public engine::Component {};
+// Frames the level as it opens: the spawn point, the big pivots (and so the gaps between
+// them) and the finish, zoomed out as far as needed (down to kLeastZoom, and never so far
+// that the view outgrows the bound markers of the SmoothFollow beside it) and kept within them.
+class CameraZoom : public engine::Component {
+  public:
+    static constexpr float kLeastZoom = 0.5f;
+    static constexpr float kMargin = 1.5f;  // world units around what is framed
+
+  protected:
+    void onStart() override;
+};

@@ -5,6 +5,8 @@
 #include <string>
 
 #include "app/play.h"
+#include "platform/camera/camera.h"
+#include "platform/input/scripted_input.h"
 #include "platform/toolkit/ui_item.h"
 #include "support/test_game.h"
 
@@ -57,4 +59,93 @@ TEST(ShippedLevels, ThePlatformDropsForTheRunCarriesItsSurfaceAndComesBack) {
     EXPECT_EQ(platform->position(), held) << "the second press puts it back";
     game.seconds(1);
     EXPECT_EQ(platform->position(), held) << "and holds it there";
+}
+
+// The menu button pauses a run: with the menu open nothing moves, sounds fall silent and the
+// level does not complete however long the player waits; resuming lets it finish. The
+// level-complete panel stands behind the menu, so the menu's buttons take the clicks.
+TEST(ShippedLevels, TheMenuPausesTheRunUntilResumed) {
+    auto solution =
+        play::loadSolution(testing_support::shippedAssets() / "Solutions" / "Level1.json");
+    ASSERT_TRUE(solution.ok()) << solution.error().message;
+    testing_support::TestGame game;
+    engine::ScriptedInput input;
+    ASSERT_TRUE(play::startLevel(game.engine(), input, "Level1", 1).ok());
+    ASSERT_TRUE(play::drawSolution(game.engine(), input, *solution).ok());
+    ASSERT_TRUE(play::clickButton(game.engine(), input, "Start button").ok());
+    ASSERT_TRUE(play::clickItem(game.engine(), input, "Menu button").ok());
+    ASSERT_TRUE(game.engine().gamePaused());
+
+    engine::GameObject* torso = game.find("Torso");
+    ASSERT_NE(torso, nullptr);
+    const engine::Vec3 held = torso->position();
+    game.seconds(30);
+    EXPECT_EQ(torso->position(), held) << "the vehicle stands still";
+    EXPECT_FALSE(game.store.hasKey("Levels")) << "no completion under the menu";
+    engine::GameObject* complete = game.find("Level complete");
+    ASSERT_NE(complete, nullptr);
+    EXPECT_EQ(complete->localScale().x, 0.0f);
+    int heard = 0;
+    for (const engine::RecordingAudio::Source& s : game.audio.sources) {
+        if (s.playing && s.clip != "Sounds/music") {
+            ++heard;
+            EXPECT_EQ(s.volume, 0.0f) << s.clip << " falls silent; the music plays on";
+        }
+    }
+    EXPECT_GT(heard, 0) << "the engine's hum was playing";
+    EXPECT_LT(game.find("In game menu")->position().z, complete->position().z)
+        << "the menu stands in front of the level-complete panel";
+
+    ASSERT_TRUE(play::clickItem(game.engine(), input, "Resume button").ok());
+    EXPECT_FALSE(game.engine().gamePaused());
+    game.seconds(20);
+    EXPECT_EQ(game.store.getInt("Levels"), 1) << "resumed, the run completes";
+    EXPECT_EQ(complete->localScale().x, 1.0f);
+    game.engine().removeSystem(&input);
+}
+
+namespace {
+
+// Whether a world point shows in the level camera's view.
+bool inView(const engine::Camera& camera, engine::Vec3 p) {
+    const engine::CameraExtents e = camera.visibleExtents();
+    const engine::Vec3 c = camera.gameObject().position();
+    return p.x >= c.x + e.xMin && p.x <= c.x + e.xMax && p.y >= c.y + e.yMin && p.y <= c.y + e.yMax;
+}
+
+}  // namespace
+
+// Each level opens with its spawn, pivots and flag in view; a run's camera finds the vehicle
+// from wherever the player panned to; stopping the run, even after a fall into the water,
+// puts the view back where it was before start.
+TEST(ShippedLevels, TheCameraFramesTheLevelFollowsTheRunAndComesBack) {
+    for (int n : {1, 2, 3, 4}) {
+        SCOPED_TRACE("Level" + std::to_string(n));
+        testing_support::TestGame game;
+        engine::ScriptedInput input;
+        ASSERT_TRUE(play::startLevel(game.engine(), input, std::to_string(n), 1).ok());
+        const engine::Camera* camera = engine::mainCamera(game.world());
+        ASSERT_NE(camera, nullptr);
+        std::vector<engine::GameObject*> framed = game.world().findAllWithTag("BigPivot");
+        framed.push_back(game.find("Spawn"));
+        framed.push_back(game.find("Finish"));
+        for (engine::GameObject* o : framed) {
+            EXPECT_TRUE(inView(*camera, o->position())) << o->name();
+        }
+
+        // The player pans to the far right, then starts a run without a bridge.
+        engine::GameObject& view = camera->gameObject();
+        const engine::Vec3 panned{view.position().x + 8, view.position().y, view.position().z};
+        view.setPosition(panned);
+        ASSERT_TRUE(play::clickButton(game.engine(), input, "Start button").ok());
+        game.seconds(1);
+        engine::GameObject* torso = game.find("Torso");
+        ASSERT_NE(torso, nullptr);
+        EXPECT_TRUE(inView(*camera, torso->position())) << "the camera found the vehicle";
+        game.seconds(10);  // it falls into the gap
+        ASSERT_TRUE(play::clickButton(game.engine(), input, "Start button").ok());
+        game.frame();
+        EXPECT_EQ(view.position(), panned) << "back where the view was before start";
+        game.engine().removeSystem(&input);
+    }
 }

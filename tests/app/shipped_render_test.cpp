@@ -190,8 +190,9 @@ TEST(ShippedRender, EachLevelShowsSoilSkyAndItsBigPivots) {
         const Rgb soil = v.at(*shot, {top.x, top.y - 1.5f, 0});
         EXPECT_TRUE(among(soil, palette.soil)) << "soil below the ground's top: " << soil;
         EXPECT_FALSE(among(soil, palette.sky)) << soil;
-        const engine::Vec3 view = v.camera->gameObject().position();
-        const Rgb sky = v.at(*shot, {view.x + 3.5f, view.y + 2, 0});
+        // The level opens framed, zoomed out as far as it needs: the point is taken on the
+        // screen, under the top row of controls and right of the level's number.
+        const Rgb sky = v.at(*shot, v.camera->screenToWorldPoint({kWidth * 0.77f, kHeight * 0.8f}));
         EXPECT_TRUE(among(sky, palette.sky)) << "sky high above: " << sky;
         EXPECT_FALSE(among(sky, palette.soil)) << sky;
 

@@ -83,10 +83,10 @@ TEST_F(ShippedLevelBackKeyTest, OpensAndClosesTheMenuAndFollowsItsButtons) {
 
     // Opened by its button, the key closes it; closed by Resume, the key opens it again.
     heard.clear();
-    click("Controls/Menu button");
+    click("Controls/Upper right/Menu button");
     back();
     EXPECT_FALSE(menuShown());
-    click("Controls/Menu button");
+    click("Controls/Upper right/Menu button");
     click("In game menu/Resume button");
     back();
     EXPECT_TRUE(menuShown());

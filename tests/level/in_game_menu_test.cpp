@@ -104,6 +104,35 @@ TEST_F(InGameMenuTest, OpeningAndClosingTheMenuReturnsThePanelExactly) {
     EXPECT_EQ(ui("InGameMenu")->localPosition(), rest) << "bit for bit";
 }
 
+// The open menu holds the run; its own slide goes on. A completion that arrives under it (a
+// finish already counting down) waits for the menu to close, so the panel never covers it.
+TEST_F(InGameMenuTest, TheOpenMenuPausesTheRunAndHoldsBackTheCompletePanel) {
+    auto& events = game.engine().events();
+    const float restY = ui("InGameMenu")->localPosition().y;
+    click("LevelInterface/Menu button");
+    EXPECT_TRUE(game.engine().gamePaused());
+    game.seconds(1.2);
+    EXPECT_NEAR(ui("InGameMenu")->localPosition().y, restY - 9, 1e-5) << "the menu still slides";
+
+    events.broadcast("HideLevelInterface");
+    events.broadcast("ShowLevelComplete");
+    game.seconds(1.2);
+    EXPECT_EQ(ui("LevelComplete")->localScale(), (engine::Vec3{0, 0, 1})) << "not over the menu";
+
+    click("Resume button");
+    EXPECT_FALSE(game.engine().gamePaused());
+    EXPECT_FALSE(ui("LevelInterface")->activeSelf()) << "the controls stay hidden";
+    game.seconds(1.2);
+    EXPECT_EQ(ui("LevelComplete")->localScale(), (engine::Vec3{1, 1, 1}));
+}
+
+TEST_F(InGameMenuTest, LeavingThroughThePausedMenuLeavesNoPause) {
+    click("LevelInterface/Menu button");
+    click("Restart button");
+    game.frame();
+    EXPECT_FALSE(game.engine().gamePaused());
+}
+
 TEST_F(InGameMenuTest, TwoOpensInARowMoveThePanelTwice) {
     const float restY = ui("InGameMenu")->localPosition().y;
     game.engine().events().broadcast("ShowInGame");

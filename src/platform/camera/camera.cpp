@@ -1,5 +1,6 @@
 #include "platform/camera/camera.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/core/world.h"
@@ -16,6 +17,7 @@ bool usable(float v) {
 
 void Camera::describe(TypeBuilder<Camera>& t) {
     t.field("orthographicSize", &Camera::orthographicSize);
+    t.field("fitWidth", &Camera::fitWidth);
     t.field("depth", &Camera::depth);
     t.field("clearBackground", &Camera::clearBackground);
     t.field("background", &Camera::background);
@@ -44,8 +46,15 @@ CameraExtents Camera::visibleExtents(Vec2 screen) const {
         const Vec2 half = tk->viewHalfExtents(screen);
         return {-half.x, half.x, -half.y, half.y};
     }
-    const float yMax = orthographicSize;
-    const float xMax = yMax * screen.x / screen.y;
+    if (!usable(screen.x) || !usable(screen.y)) {
+        screen = kDefaultScreen;
+    }
+    const float aspect = screen.x / screen.y;
+    float yMax = orthographicSize;
+    if (usable(fitWidth)) {
+        yMax = std::max(yMax, fitWidth / 2 / aspect);
+    }
+    const float xMax = yMax * aspect;
     return {-xMax, xMax, -yMax, yMax};
 }
 

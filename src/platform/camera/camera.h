@@ -36,6 +36,10 @@ class Camera : public Component {
     // Half the visible height in world units, used only without a ToolkitCamera; the default
     // matches a pixel scale of 100 at zoom factor 1.
     float orthographicSize = 3.6f;
+    // The least visible width in world units, used only without a ToolkitCamera (0: none).
+    // A screen narrower than that shape shows more height instead, so what is laid out for
+    // that width (the on-screen controls) stays whole on a 4:3 or portrait screen.
+    float fitWidth = 0;
     // Cameras are drawn in increasing depth: the level camera (0) first, the UI camera over it.
     float depth = 0;
     // Whether the camera fills the screen with background before it draws (the UI camera

@@ -1,5 +1,6 @@
 #include "platform/camera/toolkit_camera.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/core/world.h"
@@ -16,8 +17,10 @@ Vec2 ToolkitCamera::viewHalfExtents(Vec2 screenPixels) const {
                         std::isfinite(screenPixels.y);
     const Vec2 screen = usable ? screenPixels : kDefaultScreen;
     const float zoom = zoomFactor > 0 && std::isfinite(zoomFactor) ? zoomFactor : 1.0f;
-    const float yMax = kDesignHeight / 2 / pixelScale(this) / zoom;
-    return {yMax * screen.x / screen.y, yMax};
+    const float aspect = screen.x / screen.y;
+    const float units = pixelScale(this) * zoom;
+    const float yMax = std::max(kDesignHeight, kDesignWidth / aspect) / 2 / units;
+    return {yMax * aspect, yMax};
 }
 
 ToolkitCamera* findToolkitCamera(const World& world) {

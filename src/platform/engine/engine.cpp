@@ -63,7 +63,8 @@ void Engine::simulate(double dt) {
     mainThread_.drain();
     world_.startPending();
 
-    accumulator_ += dt;
+    // A paused run takes no steps, and none pile up for the moment it resumes.
+    accumulator_ = gamePaused_ ? 0 : accumulator_ + dt;
     int steps = 0;
     // The small tolerance keeps a frame of exactly one step from rounding to none.
     while (accumulator_ + 1e-9 >= kFixedStep && steps < kMaxStepsPerFrame) {
@@ -81,6 +82,10 @@ void Engine::simulate(double dt) {
     world_.resumeRoutines();
     tweens_.advance(dt);
     world_.lateUpdate();
+}
+
+void Engine::setGamePaused(bool paused) {
+    gamePaused_ = paused;
 }
 
 void Engine::loadScene(std::string name) {
@@ -111,6 +116,8 @@ Status Engine::applyScene(const SceneDef& def, std::string name) {
     world_.destroyAllExceptKept();
     world_.flushDestroyed();
     events_.clear();
+    // A menu that left the level (restart, main menu) leaves no pause behind.
+    gamePaused_ = false;
     sceneName_ = std::move(name);
     loader_.build(world_, def);
     return {};

@@ -8,7 +8,8 @@
 //   5. updates, then routines resume, then tweens advance, then late updates
 //   6. render (systems' render)
 //   7. end of frame: destroy flush, then a pending scene load
-// While paused (the app in the background) a frame runs only steps 1, 6 and 7.
+// While paused (the app in the background) a frame runs only steps 1, 6 and 7. While the game
+// is paused (an in-game menu is open) step 4 runs no fixed steps; the rest goes on.
 
 #include <cstdint>
 #include <filesystem>
@@ -106,6 +107,13 @@ class Engine {
     void setPaused(bool paused) { paused_ = paused; }
     bool paused() const { return paused_; }
 
+    // Holds the run while a menu over it is open: no fixed steps run (physics and whatever
+    // counts steps stand still) and sound sources fall silent, while updates, routines and
+    // tweens go on, so the menu itself still slides and takes clicks. The backlog is not
+    // caught up on resume. A scene load ends it.
+    void setGamePaused(bool paused);
+    bool gamePaused() const { return gamePaused_; }
+
     // Asks for a scene by name, loaded at the end of this frame; a failure is logged and the
     // current scene stays.
     void loadScene(std::string name);
@@ -170,6 +178,7 @@ class Engine {
     double accumulator_ = 0;
     bool quit_ = false;
     bool paused_ = false;
+    bool gamePaused_ = false;
     // Last, so it is torn down first, while everything its components use still exists.
     World world_;
 };

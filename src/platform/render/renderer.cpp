@@ -150,6 +150,15 @@ class SdlRenderer final : public Renderer {
         return {float(w), float(h)};
     }
 
+    Vec2 windowSize() const override {
+        if (!window_) {
+            return screenSize();
+        }
+        int w = 0, h = 0;
+        SDL_GetWindowSize(window_, &w, &h);
+        return {float(w), float(h)};
+    }
+
     void toggleFullscreen() override {
         if (!window_) {
             return;

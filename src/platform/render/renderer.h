@@ -43,6 +43,9 @@ class Renderer : public ScreenSystem {
 
     // Switches between a window and desktop fullscreen (F11).
     virtual void toggleFullscreen() = 0;
+    // The window's size in window coordinates (not pixels on a high-density screen); the
+    // drawable size without a window.
+    virtual Vec2 windowSize() const { return screenSize(); }
     // The graphics device lost its textures (some drivers do on a reset); they are made again
     // when next drawn.
     virtual void devicesReset() = 0;

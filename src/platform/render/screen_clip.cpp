@@ -138,31 +138,43 @@ bool clipQuad(const std::array<MeshVertex, 4>& q, ScreenRect safe, ScreenRect cl
                                                  std::abs(to.v - o.v) * textureSize.y)));
     };
     const double ns = texels(p1), nt = texels(p3);
-    s0 = std::floor(s0 * ns) / ns;
-    s1 = std::ceil(s1 * ns) / ns;
-    t0 = std::floor(t0 * nt) / nt;
-    t1 = std::ceil(t1 * nt) / nt;
     // Whole-pixel corners stay whole, for SDL's rectangle copy.
     bool whole = true;
     for (const MeshVertex& v : q) {
         whole = whole && v.x == std::round(v.x) && v.y == std::round(v.y);
     }
-    const double st[4][2] = {{s0, t0}, {s1, t0}, {s1, t1}, {s0, t1}};
-    for (int i = 0; i < 4; ++i) {
-        const Point along = lerp(o, p1, st[i][0]);
-        Point p = lerp(along,
-                       {along.x + e2x, along.y + e2y, along.u + p3.u - o.u, along.v + p3.v - o.v,
-                        along.r + p3.r - o.r, along.g + p3.g - o.g, along.b + p3.b - o.b,
-                        along.a + p3.a - o.a},
-                       st[i][1]);
-        if (whole) {
-            p.x = std::round(p.x);
-            p.y = std::round(p.y);
+    auto cut = [&](double a0, double a1, double b0, double b1) {
+        const double st[4][2] = {{a0, b0}, {a1, b0}, {a1, b1}, {a0, b1}};
+        for (int i = 0; i < 4; ++i) {
+            const Point along = lerp(o, p1, st[i][0]);
+            Point p = lerp(along,
+                           {along.x + e2x, along.y + e2y, along.u + p3.u - o.u,
+                            along.v + p3.v - o.v, along.r + p3.r - o.r, along.g + p3.g - o.g,
+                            along.b + p3.b - o.b, along.a + p3.a - o.a},
+                           st[i][1]);
+            if (whole) {
+                p.x = std::round(p.x);
+                p.y = std::round(p.y);
+            }
+            if (p.x < safe.x0 || p.x > safe.x1 || p.y < safe.y0 || p.y > safe.y1) {
+                return false;
+            }
+            result[i] = toVertex(p);
         }
-        if (p.x < safe.x0 || p.x > safe.x1 || p.y < safe.y0 || p.y > safe.y1) {
-            return false;
-        }
-        result[i] = toVertex(p);
+        return true;
+    };
+    // SDL copies an upright quad as a rectangle, cutting it to the screen itself, so one may
+    // reach well past the margin: a sky strip's texel can be wider than the margin on a very
+    // wide screen, and SDL's triangle filler reads past such a texture.
+    const bool upright = (e1y == 0 && e2x == 0) || (e1x == 0 && e2y == 0);
+    if (upright) {
+        constexpr float kUprightReach = 1 << 14;
+        safe = {safe.x0 - kUprightReach, safe.y0 - kUprightReach, safe.x1 + kUprightReach,
+                safe.y1 + kUprightReach};
+    }
+    if (!cut(std::floor(s0 * ns) / ns, std::ceil(s1 * ns) / ns, std::floor(t0 * nt) / nt,
+             std::ceil(t1 * nt) / nt)) {
+        return false;
     }
     return true;
 }

@@ -12,12 +12,18 @@ void AudioSource::describe(TypeBuilder<AudioSource>& t) {
     t.field("mute", &AudioSource::mute);
     t.field("volume", &AudioSource::volume);
     t.field("playOnAwake", &AudioSource::playOnAwake);
+    t.field("playWhilePaused", &AudioSource::playWhilePaused);
     t.op("play", &AudioSource::play);
     t.op("stop", &AudioSource::stop);
 }
 
 float AudioSource::heardVolume() const {
-    return mute ? 0.0f : std::clamp(volume, 0.0f, 1.0f);
+    // A paused run falls silent; its sources keep playing at no volume, so a looping hum
+    // comes back by itself when the run resumes.
+    if (mute || (engine().gamePaused() && !playWhilePaused)) {
+        return 0.0f;
+    }
+    return std::clamp(volume, 0.0f, 1.0f);
 }
 
 void AudioSource::play() {

@@ -16,6 +16,8 @@ class AudioSource : public Component {
     bool mute = false;         // a muted source keeps playing, silently
     float volume = 1.0f;       // 0..1; a change is heard from the next frame (or setVolume)
     bool playOnAwake = false;  // starts playing when the component starts (music)
+    // Keeps sounding while the game is paused (music); other sources fall silent then.
+    bool playWhilePaused = false;
 
     // Starts the clip from its beginning (again, if it was playing); does nothing without a clip.
     void play();

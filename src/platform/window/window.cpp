@@ -126,6 +126,11 @@ void WindowSystem::run(const std::function<bool()>& quitRequested) {
         if (quit) {
             break;
         }
+        // F11 and some window managers change the size without a size event the input sees
+        // in time; asking every frame keeps the cameras, and so the controls, on the window.
+        if (const Vec2 size = renderer.windowSize(); size.x > 0 && size.y > 0) {
+            input.setWindowSize(static_cast<int>(size.x), static_cast<int>(size.y));
+        }
         const Uint64 now = SDL_GetPerformanceCounter();
         const double dt =
             std::clamp(static_cast<double>(now - last) / ticksPerSecond, 0.0, kMaxFrame);

@@ -69,7 +69,9 @@ TEST(CameraTest, ExtentsFollowPixelScaleZoomAndAspect) {
         {"design screen", 100, 1, Vec2{1280, 720}, 6.4f, 3.6f},
         {"zoomed in shows less", 100, 2, Vec2{1280, 720}, 3.2f, 1.8f},
         {"a wider screen sees more, not taller", 100, 1, Vec2{1600, 720}, 8, 3.6f},
-        {"a taller window keeps the design height", 100, 1, Vec2{1280, 1440}, 3.2f, 3.6f},
+        {"a taller window keeps the design width", 100, 1, Vec2{1280, 1440}, 6.4f, 7.2f},
+        {"4:3 keeps the design width", 100, 1, Vec2{800, 600}, 6.4f, 4.8f},
+        {"4:3 zoomed in", 100, 2, Vec2{800, 600}, 3.2f, 2.4f},
         {"pixel scale", 50, 1, Vec2{1280, 720}, 12.8f, 7.2f},
         {"no input system: 1280x720", 100, 1, std::nullopt, 6.4f, 3.6f},
         {"a screen of no size: 1280x720", 100, 1, Vec2{0, 0}, 6.4f, 3.6f},
@@ -84,6 +86,27 @@ TEST(CameraTest, ExtentsFollowPixelScaleZoomAndAspect) {
 TEST(CameraTest, WithoutToolkitCameraOrthographicSizeIsTheHalfHeight) {
     CameraRig rig(100, 1, Vec2{1600, 800});
     expectExtents(rig.plain().visibleExtents(), 10, 5, "orthographicSize 5 at 2:1");
+}
+
+// The controls' camera keeps at least fitWidth across: wider screens see more width, narrower
+// ones (4:3, portrait) more height, never less than orthographicSize.
+TEST(CameraTest, FitWidthKeepsTheWidthOnNarrowScreens) {
+    CameraRig rig(100, 1, Vec2{1280, 720});
+    Camera& camera = rig.plain();
+    camera.orthographicSize = 3.6f;
+    camera.fitWidth = 12.8f;
+    struct Case {
+        Vec2 screen;
+        float xMax, yMax;
+    };
+    const Case cases[] = {
+        {{1280, 720}, 6.4f, 3.6f}, {{2560, 1080}, 3.6f * 2560 / 1080, 3.6f},
+        {{800, 600}, 6.4f, 4.8f},  {{1080, 1920}, 6.4f, 6.4f * 1920 / 1080},
+        {{0, 0}, 6.4f, 3.6f},  // no size yet: the design screen
+    };
+    for (const Case& c : cases) {
+        expectExtents(camera.visibleExtents(c.screen), c.xMax, c.yMax, "fitWidth 12.8");
+    }
 }
 
 TEST(CameraTest, ScreenPointsMapFromTheBottomLeftCorner) {

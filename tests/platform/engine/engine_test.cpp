@@ -239,3 +239,37 @@ TEST_F(EngineTest, PausedFramesOnlyTakeEventsAndRenderAndResumeWithoutABurst) {
     EXPECT_EQ(game.engine().sceneName(), "Two");
     game.engine().removeSystem(&sys);
 }
+
+// The game pause stops fixed steps only: the menu over the run keeps updating, its routines
+// and tweens move, and resuming catches nothing up.
+TEST_F(EngineTest, AGamePauseStopsFixedStepsAndNothingElse) {
+    ASSERT_TRUE(game.loadScene("One"));
+    CountingSystem sys;
+    sys.out = &trace;
+    game.engine().addSystem(&sys);
+    game.frame();
+    GameObject* one = game.find("One");
+    game.engine().tweens().moveBy(one->ref(), {1, 0, 0}, {.duration = 1.0f});
+    const float x = one->position().x;
+    const double time = game.engine().time();
+
+    game.engine().setGamePaused(true);
+    sys.steps = 0;
+    trace.clear();
+    for (double dt : {engine::Engine::kFixedStep, 0.1, 5.0}) {
+        game.engine().frame(dt);
+    }
+    EXPECT_EQ(sys.steps, 0) << "no fixed steps while paused";
+    EXPECT_NE(std::find(trace.begin(), trace.end(), "update"), trace.end());
+    EXPECT_GT(one->position().x, x) << "tweens go on";
+    EXPECT_GT(game.engine().time(), time) << "the clock runs for the menu";
+
+    game.engine().setGamePaused(false);
+    game.engine().frame(engine::Engine::kFixedStep);
+    EXPECT_EQ(sys.steps, 1) << "the paused time is not caught up";
+
+    game.engine().setGamePaused(true);
+    ASSERT_TRUE(game.loadScene("One"));
+    EXPECT_FALSE(game.engine().gamePaused()) << "a scene load ends the pause";
+    game.engine().removeSystem(&sys);
+}
