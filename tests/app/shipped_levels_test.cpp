@@ -5,8 +5,10 @@
 #include <string>
 
 #include "app/play.h"
+#include "editor/editor_feedback.h"
 #include "platform/camera/camera.h"
 #include "platform/input/scripted_input.h"
+#include "platform/toolkit/ui_controls.h"
 #include "platform/toolkit/ui_item.h"
 #include "support/test_game.h"
 
@@ -30,6 +32,11 @@ TEST(ShippedLevels, EachSolutionCompletesItsLevelAndAnEmptyBridgeDoesNot) {
                 << name << (withBridge ? " with" : " without") << " its bridge";
             EXPECT_EQ(outcome->elements, withBridge ? int(solution->strokes.size()) : 0) << name;
             EXPECT_EQ(outcome->jointsBroken, 0) << name;
+            // The "Try again" hint after the fall, and never after a completion.
+            const auto* tryAgain = game.component<engine::CanvasText>(
+                EditorFeedback::labelName(EditorFeedback::Hint::TryAgain));
+            EXPECT_EQ(tryAgain && tryAgain->color.a > 0, !withBridge)
+                << name << (withBridge ? " with" : " without") << " its bridge";
             if (withBridge) {
                 EXPECT_EQ(game.store.getInt("Levels"), n) << name << ": progress saved";
             }

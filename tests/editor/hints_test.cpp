@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "app/play.h"
 #include "editor/drag_tint.h"
 #include "editor/editor_feedback.h"
 #include "editor/editor_scene.h"
@@ -154,27 +153,6 @@ TEST(HintsTest, TryAgainShowsAfterAFallOrTheTimeLimitAndGoesInBuildMode) {
         rig.level().startLevel();
         rig.game.frame();
         EXPECT_EQ(visibleHint(rig.game), std::nullopt) << c.what << ", back to building";
-    }
-}
-
-TEST(ShippedLevelHintsTest, TryAgainShowsWhenTheVehicleFallsAndNotWhenTheSolutionCompletes) {
-    for (int n : {1, 2, 3, 4}) {
-        const std::string name = "Level" + std::to_string(n);
-        auto solution =
-            play::loadSolution(testing_support::shippedAssets() / "Solutions" / (name + ".json"));
-        ASSERT_TRUE(solution.ok()) << solution.error().message;
-        for (bool withBridge : {true, false}) {
-            testing_support::TestGame game;
-            play::PlayOptions options;
-            options.level = std::to_string(n);
-            options.seconds = 12;
-            if (withBridge) {
-                options.solution = *solution;
-            }
-            ASSERT_TRUE(play::play(game.engine(), options).ok()) << name;
-            EXPECT_EQ(visibleHint(game) == Hint::TryAgain, !withBridge)
-                << name << (withBridge ? " with" : " without") << " its bridge";
-        }
     }
 }
 
