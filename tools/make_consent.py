@@ -7,7 +7,7 @@ the menu it stands in for. Run from the repository root."""
 import json
 import os
 
-from make_levels import (BUTTON_BORDER, INK, P, PANEL_BORDER, PLATE_BORDER, WHITE, call,
+from level_kit import (BUTTON_BORDER, INK, P, PANEL_BORDER, PLATE_BORDER, WHITE, call,
                          click_sound, fill, sliced)
 
 # The English words of each localisation key the window shows.

@@ -1,412 +1,64 @@
 #!/usr/bin/env python3
-"""Writes the level scenes (assets/Scenes/LevelN.json) and their solutions
-(assets/Solutions/LevelN.json). Every level shares the same scripts, cameras
-and on-screen controls; this keeps them identical and lets a level be
-described by its terrain, pivots and allowances. Run from the repository root."""
+"""Writes the campaign: every level scene (assets/Scenes/LevelN.json) and its shipped solution
+(assets/Solutions/LevelN.json). The levels are described in tools/levels_meadow.py (1-10),
+tools/levels_canyon.py (11-20) and tools/levels_winter.py (21-30), with the parts in
+tools/level_kit.py. Run from the repository root; `quillmarsh validate` then checks them.
 
+  --out DIR    write DIR/Scenes and DIR/Solutions instead of assets/ (a scratch copy)
+  --partial    allow a campaign with levels missing, while one is being written"""
+
+import argparse
+import glob
 import json
 import os
+import re
+import sys
 
-GAME_MENU = (100, 100)  # where the on-screen controls' camera looks
-P = 100  # sprite pixels per world unit (the level camera's pixel scale)
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-# Colours shared with tools/make_art.py: the fills below the hills and the pit's water
-# continue the bottom rows of those regions.
-SKY = [0.62, 0.84, 0.95, 1]
-HILLS_FAR_LOW = [0.663, 0.827, 0.776, 1]
-HILLS_NEAR_LOW = [0.576, 0.776, 0.541, 1]
-WATER_DEEP = [0.173, 0.463, 0.678, 1]
-INK = [0.176, 0.243, 0.314, 1]
-WHITE = [1, 1, 1, 1]
-EXTRA = 6  # scenery runs this far past the bounds, for screens wider than the level
-
-# Nine-patch borders of the sliced regions, in their pixels.
-BUTTON_BORDER = 32
-PANEL_BORDER = 44
-PLATE_BORDER = 20
+import level_kit  # noqa: E402
+import levels_canyon  # noqa: E402
+import levels_meadow  # noqa: E402
+import levels_winter  # noqa: E402
 
 
-def call(target, comp, op):
-    return {"target": target, "component": comp, "op": op}
+def campaign():
+    levels = {}
+    for part in (levels_meadow, levels_canyon, levels_winter):
+        for n, entry in part.LEVELS.items():
+            if n in levels:
+                sys.exit("make_levels: level %d is described twice" % n)
+            levels[n] = entry
+    return levels
 
 
-def sprite(name, pos, region, scale=1.0, order=0, color=None):
-    c = {"type": "Sprite", "sprite": region, "sortingOrder": order}
-    if scale != 1.0:
-        c["scale"] = list(scale) + [1] if isinstance(scale, tuple) else [scale, scale, 1]
-    if color is not None:
-        c["color"] = color
-    return {"name": name, "position": list(pos), "components": [c]}
-
-
-def tiled(name, pos, region, dims, anchor, order=0):
-    return {"name": name, "position": list(pos), "components": [
-        {"type": "TiledSprite", "sprite": region, "dimensions": [round(d) for d in dims],
-         "anchor": anchor, "sortingOrder": order}]}
-
-
-def sliced(region, dims, border, color=None, collider=False, order=0):
-    c = {"type": "SlicedSprite", "sprite": region, "dimensions": [round(d) for d in dims],
-         "borderLeft": border, "borderBottom": border, "borderRight": border, "borderTop": border,
-         "sortingOrder": order}
-    if collider:
-        c["createBoxCollider"] = True
-    if color is not None:
-        c["color"] = color
-    return c
-
-
-def fill(name, x0, x1, y0, y1, z, color):
-    """A flat rectangle of colour: the white fill region tiled and tinted."""
-    o = tiled(name, ((x0 + x1) / 2, (y0 + y1) / 2, z), "fill", ((x1 - x0) * P, (y1 - y0) * P),
-              "MiddleCenter")
-    o["components"][0]["color"] = color
-    return o
-
-
-def text(name, pos, words, size, color):
-    return {"name": name, "position": list(pos),
-            "components": [{"type": "TextMesh", "text": words, "size": size, "color": color}]}
-
-
-def click_sound():
-    """Every clickable item sounds through this, so the sound switch silences them all."""
-    return {"type": "SoundManager", "clickButtonSound": "Sounds/ui_click"}
-
-
-def music():
-    """The scene's music, muted while the stored music switch is off."""
-    return {"name": "Music", "components": [
-        {"type": "AudioSource", "clip": "Sounds/music", "loop": True, "playOnAwake": True,
-         "volume": 0.4, "playWhilePaused": True},
-        {"type": "MusicManager"}]}
-
-
-def label(name, pos, key, words, size, color):
-    """A word the player reads: a canvas label whose text comes from assets/Languages.csv under
-    key when it starts; words is the English text, shown should the table lack it."""
-    return {"name": name, "position": list(pos), "components": [
-        {"type": "CanvasText", "text": words, "fontSize": size, "color": color},
-        {"type": "LocalizedTextField", "fieldId": key}]}
-
-
-def button(name, pos, on_click, icon, label=None, size=(1.1, 1.1, 1), tint=None, icon_scale=0.95):
-    """A key-like button: the sliced background is the clickable rectangle, the icon sits
-    on it and a counter, when given, on a dark badge in its lower right corner."""
-    o = {"name": name, "layer": "GUI", "position": list(pos), "components": [
-        {"type": "BoxCollider3D", "size": list(size)},
-        sliced("button", (size[0] * P, size[1] * P), BUTTON_BORDER, tint, collider=True),
-        {"type": "UIItem", "OnClick": on_click}, click_sound()]}
-    o["children"] = [sprite("Icon", (-0.04, 0.05, -0.03), icon, icon_scale)]
-    if label is not None:
-        count = text(name + " count", (0.33, -0.32, -0.1), label, 26, WHITE)
-        count["children"] = [sprite("Badge", (0, 0, 0.04), "badge")]
-        o["children"].insert(0, count)
-    return o
-
-
-def menu_button(name, path, pos, event, icon, key, words, size, icon_x=0.42, label_x=0.22):
-    """A wide panel button: icon at the left, its word beside it."""
-    b = button(name, pos, [call("GameMenu/" + path, "ButtonEvents", "Broadcast")], icon, size=size)
-    b["components"].append({"type": "ButtonEvents", "broadcastEvent": event})
-    left = -size[0] / 2
-    b["children"] = [sprite("Icon", (left + icon_x, 0.03, -0.03), icon, 0.6),
-                     label(name + " label", (label_x, 0.03, -0.05), key, words, 34, INK)]
-    return b
-
-
-def gui_event(name, path, pos, event, icon):
-    b = button(name, pos, [call("GameMenu/" + path, "ButtonEvents", "Broadcast")], icon)
-    b["components"].append({"type": "ButtonEvents", "broadcastEvent": event})
-    return b
-
-
-def start_button():
-    """The start button shows play while building and stop during a run: a toggle that flips
-    with each click, as the level does."""
-    b = button("Start button", (-0.9, 0.75, 0), [call("Scripts", "Level", "startLevel")], "icon_play",
-               size=(1.4, 1.1, 1), tint=[0.78, 0.95, 0.72, 1], icon_scale=1.1)
-    stop = sprite("Stop icon", (-0.04, 0.05, -0.03), "icon_stop", 1.1)
-    stop["active"] = False
-    b["children"].append(stop)
-    b["components"].append({"type": "ToggleButton", "isOn": False,
-                            "onState": "GameMenu/Controls/Lower right/Start button/Stop icon",
-                            "offState": "GameMenu/Controls/Lower right/Start button/Icon"})
-    return b
-
-
-def corner(name, anchor, children):
-    """A group pinned to a corner or edge of the controls' camera; its children are laid out
-    in world units from that point, so they scale with the camera and keep their corner."""
-    return {"name": name, "components": [
-        {"type": "CameraAnchor", "anchor": anchor, "anchorCamera": "GameMenu"}],
-        "children": children}
-
-
-def controls():
-    # Controls sit 10 units in front of their camera: a ray that starts inside a box misses it.
-    # The camera shows at least 12.8 units across, so the top row never overlaps.
-    return {"name": "Controls", "position": [0, 0, 10], "children": [
-        corner("Upper left", "UpperLeft", [
-            button("2_Rail button", (0.7, -0.7, 0), [call("Scripts", "Level", "setRail")], "icon_rail", "0"),
-            button("1_Prop button", (1.95, -0.7, 0), [call("Scripts", "Level", "setProp")], "icon_prop", "0"),
-            button("3_Rope button", (3.2, -0.7, 0), [call("Scripts", "Level", "setRope")], "icon_rope", "0"),
-            button("Remove button", (4.45, -0.7, 0), [call("Scripts", "Level", "setRemove")], "icon_remove")]),
-        corner("Lower right", "LowerRight", [start_button()]),
-        corner("Upper right", "UpperRight", [
-            gui_event("Menu button", "Controls/Upper right/Menu button", (-0.7, -0.7, 0),
-                      "ShowInGame", "icon_menu")]),
-        corner("Upper center", "UpperCenter", [
-            {"name": "Level number text", "position": [0, -0.5, 0],
-             "components": [{"type": "TextMesh", "text": "Level", "size": 36, "color": WHITE}],
-             "children": [{"name": "Plate", "position": [0, 0, 0.05],
-                           "components": [sliced("plate", (260, 62), PLATE_BORDER)]}]}])]}
-
-
-def letterbox():
-    """Bars over the level beyond a 4:3 band, seen only on a portrait screen: there the
-    level shows letterboxed at its landscape width with every control on the bars. They stand
-    in front of the panels (hiding the closed menu above the band) and behind the controls."""
-    dark = [0.08, 0.1, 0.16, 1]
-    return [fill("Letterbox top", -40, 40, 4.8, 60, 10.5, dark),
-            fill("Letterbox bottom", -40, 40, -60, -4.8, 10.5, dark)]
-
-
-def building_aids(controls_group):
-    """The editor's own controls and hints, among the level controls so they hide with them:
-    the Clear button, and the hints it shows (written clear; the editor makes them opaque)."""
-    clear = button("Clear button", (0.95, 0.55, 0), [call("Level camera", "TouchActions", "Clear")],
-                   "icon_remove", size=(1.6, 0.8, 1), icon_scale=0.6)
-    clear["children"] = [sprite("Icon", (-0.5, 0.03, -0.03), "icon_remove", 0.55),
-                         label("Clear label", (0.18, 0.03, -0.05), "clear", "Clear", 30, INK)]
-    hint_colour = INK[:3] + [0]
-    hints = [label(name, (0, 2.1, 0), key, words, 38, hint_colour) for name, key, words in [
-        ("Too short hint", "hint_too_short", "Too short"),
-        ("Duplicate hint", "hint_duplicate", "Already built"),
-        ("None left hint", "hint_none_left", "None left"),
-        ("Longest hint", "hint_longest", "Longest reach"),
-        ("Try again hint", "try_again", "Try again")]]
-    controls_group["children"] += [corner("Lower left", "LowerLeft", [clear])] + hints
-    return controls_group
-
-
-def shade():
-    """Dims the level behind a panel; it travels and scales with its panel. Its half height
-    stays under the menu's 9-unit slide less the 4.8 a 4:3 screen shows above the middle, so
-    the closed menu's shade never shows; it runs wide for 21:9 screens."""
-    return fill("Shade", -12, 12, -4.2, 4.2, 1, [0.08, 0.1, 0.16, 0.45])
-
-
-def panels(end=False):
-    wide = (3.4, 1.0, 1)
-    menu = {"name": "In game menu", "position": [0, 9, 11], "children": [
-        shade(),
-        {"name": "Panel", "position": [0, 0.35, 0.5],
-         "components": [sliced("panel", (460, 500), PANEL_BORDER)]},
-        label("Paused text", (0, 2.2, 0), "paused", "Paused", 48, INK),
-        menu_button("Resume button", "In game menu/Resume button", (0, 1.2, 0), "HideInGame",
-                    "icon_play", "resume", "Resume", wide),
-        menu_button("Restart button", "In game menu/Restart button", (0, 0, 0), "RestartLevel",
-                    "icon_restart", "restart", "Restart", wide),
-        menu_button("Main menu button", "In game menu/Main menu button", (0, -1.2, 0),
-                    "MainMenuScene", "icon_home", "main_menu", "Main menu", wide)]}
-    pair = (1.8, 1.0, 1)
-    # Behind the in-game menu, so the menu's panel and buttons are in front should both show.
-    complete = {"name": "Level complete", "position": [0, 0, 12], "scale": [0, 0, 1], "children": [
-        shade(),
-        {"name": "Panel", "position": [0, 0.45, 0.5],
-         "components": [sliced("panel", (600, 420), PANEL_BORDER)]},
-        sprite("Star left", (-1.0, 2.45, -0.02), "star", 0.75, 1),
-        sprite("Star middle", (0, 2.65, -0.03), "star", 1.0, 2),
-        sprite("Star right", (1.0, 2.45, -0.02), "star", 0.75, 1),
-        label("Complete text", (0, 1.2, 0), "level_complete", "Level complete!", 48, INK),
-        menu_button("Next button", "Level complete/Next button", (1, -0.8, 0), "NextLevel",
-                    "icon_next", "next", "Next", pair, 0.36, 0.3),
-        menu_button("Replay button", "Level complete/Replay button", (-1, -0.8, 0), "RestartLevel",
-                    "icon_restart", "replay", "Replay", pair, 0.36, 0.3)]}
-    if end:
-        # The last level takes its Next button away; the way on is back to the menu.
-        complete["children"].append(
-            menu_button("Home button", "Level complete/Home button", (1, -0.8, 0), "MainMenuScene",
-                        "icon_home", "main_menu", "Main menu", pair, 0.36, 0.3))
-    return [menu, complete]
-
-
-def ground(name, x0, x1, top, bottom=-8):
-    return {"name": name, "tag": "Ground", "position": [(x0 + x1) / 2, (top + bottom) / 2],
-            "components": [{"type": "BoxCollider2D", "size": [x1 - x0, top - bottom], "friction": 0.8}]}
-
-
-def platform(name, pos, size):
-    """A Bullet body tagged "Plane" carrying a kinematic 2D surface that follows it."""
-    return {"name": name, "tag": "Plane", "position": [pos[0], pos[1], 0], "components": [
-        {"type": "RigidBody3D", "mass": 20, "freezePositionX": True, "freezePositionY": True,
-         "freezePositionZ": True, "freezeRotationX": True, "freezeRotationY": True,
-         "freezeRotationZ": True},
-        {"type": "BoxCollider3D", "size": [size[0], size[1], 1]},
-        {"type": "PlaneConstruction"},
-        {"type": "SlicedSprite", "sprite": "platform", "dimensions": [size[0] * P, size[1] * P],
-         "borderLeft": 12, "borderRight": 12, "borderBottom": 10, "borderTop": 10}],
-        "children": [{"name": "Surface", "components": [
-            {"type": "RigidBody2D", "isKinematic": True},
-            {"type": "BoxCollider2D", "size": [size[0], size[1]], "friction": 0.8}]}]}
-
-
-def ledge(name, pos, size, foot=-8.3):
-    """A static 3D box a platform comes to rest on, drawn as a stone column down into the pit."""
-    return {"name": name, "position": [pos[0], pos[1], 0],
-            "components": [{"type": "BoxCollider3D", "size": [size[0], size[1], 1]}],
-            "children": [tiled("Pillar", (0, size[1] / 2, 1), "pillar",
-                               (size[0] * P, (pos[1] + size[1] / 2 - foot) * P), "UpperCenter")]}
-
-
-def scenery(bounds, terrain):
-    """Everything drawn behind the play: hills, clouds, the valley and water of the pit, and
-    soil with a turf edge over each ground collider (cliff faces where a gap begins)."""
-    left, right, bottom, top = bounds
-    x0, x1 = left - EXTRA, right + EXTRA
-    width, mid = x1 - x0, (left + right) / 2
-    deep = bottom - 4  # fills run past the lowest the camera goes
-    kids = [
-        tiled("Hills far", (mid, 0.8, 25), "hills_far", (width * P, 160), "LowerCenter"),
-        fill("Hills far fill", x0, x1, -0.4, 0.82, 25.5, HILLS_FAR_LOW),
-        tiled("Hills near", (mid, -0.1, 20), "hills_near", (width * P, 128), "LowerCenter"),
-        sprite("Valley", (mid, (-0.08 + bottom) / 2, 20.5), "valley",
-               (width * P / 8, (-0.08 - bottom) * P / 256)),
-    ]
-    grounds = sorted((g["position"][0] - g["components"][0]["size"][0] / 2,
-                      g["position"][0] + g["components"][0]["size"][0] / 2)
-                     for g in terrain if g.get("tag") == "Ground")
-    edge, gaps = left, []
-    for g0, g1 in grounds:
-        if g0 > edge:
-            gaps.append((edge, g0))
-        edge = max(edge, g1)
-    for i, (g0, g1) in enumerate(gaps):
-        # Water fills each gap to above the pit floor and in front of a fallen vehicle, so a
-        # fall ends in a splash the camera can still see.
-        kids += [tiled("Water %d" % i, ((g0 + g1) / 2, bottom + 0.6, -1), "pit_floor",
-                       ((g1 - g0) * P, 48), "UpperCenter"),
-                 fill("Deep water %d" % i, g0, g1, deep, bottom + 0.2, -1, WATER_DEEP)]
-    n = int(width // 5)
-    for i in range(n):  # a loose row of clouds, the same every run
-        x = x0 + (i + 0.5) * width / n + (0.9 if i % 2 else -0.6)
-        kids.append(sprite("Cloud %d" % i, (x, 3.0 + 1.1 * ((i * 7) % 3), 30 + i % 2), "cloud",
-                           0.7 + 0.15 * ((i * 5) % 3)))
-    for g in terrain:
-        if g.get("tag") != "Ground":
-            continue
-        (gx, gy), (w, h) = g["position"], g["components"][0]["size"]
-        g0, g1, gtop = gx - w / 2, gx + w / 2, gy + h / 2
-        gap_left, gap_right = g0 > left, g1 < right
-        v0 = g0 if gap_left else x0
-        v1 = g1 if gap_right else x1
-        t0 = v0 + (0.2 if gap_left else 0)  # the turf ends in a rounded cap at a cliff
-        t1 = v1 - (0.2 if gap_right else 0)
-        name = g["name"]
-        kids += [
-            tiled(name + " soil", ((v0 + v1) / 2, gtop, 3), "terrain",
-                  ((v1 - v0) * P, (gtop - deep) * P), "UpperCenter"),
-            tiled(name + " turf", ((t0 + t1) / 2, gtop + 0.08, 2.8), "terrain_top",
-                  ((t1 - t0) * P, 32), "UpperCenter")]
-        if gap_right:
-            kids += [tiled(name + " cliff", (g1, gtop, 2.9), "terrain_edge_r",
-                           (24, (gtop - deep) * P), "UpperRight"),
-                     sprite(name + " turf end", (g1 - 0.12, gtop - 0.08, 2.7), "grass_cap_r")]
-        if gap_left:
-            kids += [tiled(name + " cliff", (g0, gtop, 2.9), "terrain_edge_l",
-                           (24, (gtop - deep) * P), "UpperLeft"),
-                     sprite(name + " turf end", (g0 + 0.12, gtop - 0.08, 2.7), "grass_cap_l")]
-    return {"name": "Scenery", "children": kids}
-
-
-def level(n, rails, props, ropes, pivots, terrain, end=False, spawn=(-6, 0.55), finish=(9, 1),
-          bounds=(-12, 16, -8, 8), camera=(0, 1)):
-    left, right, bottom, top = bounds
-    objects = [
-        {"name": "Scripts", "components": [
-            {"type": "GlobalVars"},
-            {"type": "Level", "levelNumber": n, "rails": rails, "props": props, "ropes": ropes,
-             "endLevel": end, "follow": "Level camera"},
-            {"type": "Pool"}, {"type": "Constructions"},
-            {"type": "InGameMenu", "levelComplete": "GameMenu/Level complete",
-             "inGameMenu": "GameMenu/In game menu", "levelInterface": "GameMenu/Controls"},
-            {"type": "BackKey"}, {"type": "GridHints"}]},
-        # The table of the panels' words; it outlives the scene, so it stands on its own object.
-        {"name": "Localizator", "components": [{"type": "Localizator"}]},
-        {"name": "Level camera", "tag": "MainCamera", "position": [camera[0], camera[1], -5], "components": [
-            {"type": "Camera", "depth": 0, "background": SKY},
-            {"type": "ToolkitCamera", "pixelsPerMeter": 100},
-            {"type": "TouchActions", "level": "Scripts", "left": "Bounds/Left", "top": "Bounds/Top",
-             "right": "Bounds/Right", "bottom": "Bounds/Bottom", "stepPerSecond": 60,
-             "minScale": 0.5, "maxScale": 1.6},
-            {"type": "SmoothFollow", "left": "Bounds/Left", "top": "Bounds/Top",
-             "right": "Bounds/Right", "bottom": "Bounds/Bottom"},
-            {"type": "CameraZoom"}],
-         # The sky travels with the camera, far behind everything, so it fills the view at every
-         # zoom and screen shape.
-         "children": [sprite("Sky", (0, 0, 45), "sky", (600, 10))]},
-        {"name": "GameMenu", "position": [GAME_MENU[0], GAME_MENU[1], -10],
-         "components": [{"type": "Camera", "depth": 1, "clearBackground": False, "fitWidth": 12.8},
-                        {"type": "UIInput"}],
-         "children": [building_aids(controls())] + panels(end) + letterbox()},
-        {"name": "Bounds", "children": [
-            {"name": "Left", "position": [left, 0]}, {"name": "Right", "position": [right, 0]},
-            {"name": "Bottom", "position": [0, bottom]}, {"name": "Top", "position": [0, top]}]},
-        {"name": "Spawn", "tag": "Respawn", "position": [spawn[0], spawn[1], 0]},
-        {"name": "Finish", "position": [finish[0], finish[1], 0], "components": [
-            {"type": "BoxCollider2D", "size": [1, 2], "isTrigger": True}, {"type": "Finish", "timer": 1.0}],
-         "children": [sprite("Flag", (0, 0, 0.5), "finish_flag")]},
-        {"name": "Pit floor", "position": [(left + right) / 2, bottom - 0.5],
-         "components": [{"type": "BoxCollider2D", "size": [right - left, 1]}]},
-        music(),
-        scenery(bounds, terrain),
-    ] + terrain + [
-        {"template": "Prefabs/BigPivot", "name": "Big pivot %d" % i, "position": list(p)}
-        for i, p in enumerate(pivots)]
-    return {"objects": objects}
-
-
-LEVELS = {
-    # Rails: one rail between two big pivots spans a short gap.
-    1: (level(1, 3, 0, 0, [(0, 0), (4, 0)],
-              [ground("Ground left", -12, 0, 0), ground("Ground right", 4, 16, 0)]),
-        [{"kind": "Rail", "from": [0, 0], "to": [4, 0]}]),
-    # Props: a two-rail deck sags without the prop from the low pivot under its middle.
-    2: (level(2, 2, 1, 0, [(0, 0), (8, 0), (4, -3)],
-              [ground("Ground left", -12, 0, 0), ground("Ground right", 8, 20, 0)],
-              finish=(13, 1), bounds=(-12, 20, -8, 8)),
-        [{"kind": "Rail", "from": [0, 0], "to": [4, 0]},
-         {"kind": "Rail", "from": [4, 0], "to": [8, 0]},
-         {"kind": "Prop", "from": [4, -3], "to": [4, 0]}]),
-    # Ropes: the deck's middle hangs from a high pivot.
-    3: (level(3, 2, 0, 1, [(0, 0), (8, 0), (4, 4)],
-              [ground("Ground left", -12, 0, 0), ground("Ground right", 8, 20, 0)],
-              finish=(13, 1), bounds=(-12, 20, -8, 8)),
-        [{"kind": "Rail", "from": [0, 0], "to": [4, 0]},
-         {"kind": "Rail", "from": [4, 0], "to": [8, 0]},
-         {"kind": "Rope", "from": [4, 4], "to": [4, 0]}]),
-    # Platforms: held high while building, the platform drops onto its ledge when the run
-    # starts and closes the middle of the gap; rails must reach it from both sides.
-    4: (level(4, 2, 0, 0, [(0, 0), (4, 0), (6, 0), (10, 0)],
-              [ground("Ground left", -12, 0, 0), ground("Ground right", 10, 22, 0),
-               platform("Platform", (5, 3), (1.7, 0.2)), ledge("Ledge", (5, -0.6), (1, 1))],
-              end=True, finish=(15, 1), bounds=(-12, 22, -8, 8)),
-        [{"kind": "Rail", "from": [0, 0], "to": [4, 0]},
-         {"kind": "Rail", "from": [6, 0], "to": [10, 0]}]),
-}
+def write(path, doc):
+    with open(path, "w") as f:
+        json.dump(doc, f, indent=1)
+        f.write("\n")
 
 
 def main():
-    os.makedirs("assets/Scenes", exist_ok=True)
-    os.makedirs("assets/Solutions", exist_ok=True)
-    for n, (scene, strokes) in LEVELS.items():
-        with open("assets/Scenes/Level%d.json" % n, "w") as f:
-            json.dump(scene, f, indent=1)
-            f.write("\n")
-        with open("assets/Solutions/Level%d.json" % n, "w") as f:
-            json.dump({"vehicle": 1, "strokes": strokes}, f, indent=1)
-            f.write("\n")
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--out", default="assets")
+    parser.add_argument("--partial", action="store_true")
+    args = parser.parse_args()
+    levels = campaign()
+    missing = [n for n in range(1, level_kit.LAST_LEVEL + 1) if n not in levels]
+    if missing and not args.partial:
+        sys.exit("make_levels: levels %s are not described" % missing)
+    scenes, solutions = os.path.join(args.out, "Scenes"), os.path.join(args.out, "Solutions")
+    os.makedirs(scenes, exist_ok=True)
+    os.makedirs(solutions, exist_ok=True)
+    for n, (scene, solution) in sorted(levels.items()):
+        write(os.path.join(scenes, "Level%d.json" % n), scene)
+        write(os.path.join(solutions, "Level%d.json" % n), solution)
+    # A level taken out of the campaign takes its files with it.
+    for folder in (scenes, solutions):
+        for path in glob.glob(os.path.join(folder, "Level*.json")):
+            m = re.fullmatch(r"Level(\d+)\.json", os.path.basename(path))
+            if m and int(m.group(1)) not in levels:
+                os.remove(path)
 
 
 if __name__ == "__main__":

@@ -9,7 +9,8 @@ import json
 import os
 import re
 
-from make_levels import (BUTTON_BORDER, INK, P, PANEL_BORDER, SKY, WHITE, call, click_sound,
+from backdrops import THEMES
+from level_kit import (BUTTON_BORDER, INK, P, PANEL_BORDER, WHITE, call, click_sound,
                          fill, music, sliced, sprite, tiled)
 
 # Where each panel rests, as local x under "UI"; every panel shows at x 0. The moves of
@@ -172,14 +173,17 @@ def levels_panel(levels):
     return panel("Levels list", kids)
 
 
+# The progress (highest completed level) each vehicle waits for; a fresh install counts as one.
+LEVELS_PASS = {1: 1, 2: 5, 3: 12, 4: 20}
+
+
 def vehicle_button(n, x):
     name = "Vehicle %d button" % n
     b = clickable(name, (x, 0.2, 0), (2.8, 2.2), [call("UI/Vehicles list/" + name,
                                                         "VehicleButton", "clickButton")],
                   extra=[{"type": "VehicleButton", "output": "Scripts", "vehicle": n,
-                          "levelsPass": 2 * (n - 1)}])
-    b["children"] = [sprite("Car", (0, 0.15, -0.03), "car%d_body" % n if n <= 2 else "car1_body",
-                            0.9),
+                          "levelsPass": LEVELS_PASS.get(n, 20)}])
+    b["children"] = [sprite("Car", (0, 0.15, -0.03), "car%d_body" % n, 0.9),
                      number("Progress", "", (0, -0.75, -0.05), 32)]
     return b
 
@@ -269,7 +273,7 @@ def menu(levels, vehicles, services):
              "gamesList": "UI/Games", "vehiclesList": "UI/Vehicles list"},
             {"type": "MenuBackKey", "panels": paths}]},
         {"name": "Menu camera", "tag": "MainCamera", "position": [0, 0, -10], "components": [
-            {"type": "Camera", "depth": 0, "background": SKY},
+            {"type": "Camera", "depth": 0, "background": THEMES["meadow"]["sky"]},
             {"type": "ToolkitCamera", "pixelsPerMeter": P},
             {"type": "UIInput"}],
          "children": [sprite("Sky", (0, 0, 45), "sky", (400, 4.7))]},

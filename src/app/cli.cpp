@@ -3,6 +3,8 @@
 #include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
 
+#include <unistd.h>
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -14,6 +16,7 @@
 #include "app/game_app.h"
 #include "app/play.h"
 #include "app/screenshot.h"
+#include "app/validate.h"
 
 namespace {
 
@@ -30,6 +33,11 @@ struct PlayArgs {
     int runs = 0;
     uint64_t seed = 0;
     std::string frameTimes = "fixed";
+};
+
+struct ValidateArgs {
+    std::vector<int> levels;
+    double seconds = 30;
 };
 
 struct ScreenshotArgs {
@@ -166,6 +174,8 @@ int runPlay(const PlayArgs& args, const GameOptions& base) {
     nlohmann::ordered_json line = {{"level", o.level},         {"vehicle", o.vehicle},
                                    {"completed", o.completed}, {"seconds", o.seconds},
                                    {"elements", o.elements},   {"joints_broken", o.jointsBroken}};
+    // Rounded, so the line reads well; the exact figure is in no decision.
+    line["peak_load"] = std::round(o.peakLoad * 1000) / 1000;
     line["hash"] = o.hash;
     if (args.runs > 0) {
         nlohmann::ordered_json runs = nlohmann::ordered_json::array();
@@ -228,6 +238,49 @@ int runScreenshot(const ScreenshotArgs& args, const GameOptions& base) {
     std::printf("Wrote %s (%dx%d, scene \"%s\")\n", args.out.c_str(), size.width, size.height,
                 shown.c_str());
     return 0;
+}
+
+// `quillmarsh validate`: a table row per shipped level and a summary line on stdout; 0 when
+// every check held, 1 when one did not, 2 on bad input.
+int runValidate(const ValidateArgs& args, const GameOptions& base) {
+    GameOptions game = base;
+    game.logOnStderr = true;
+    game.keepDesigns = false;
+    // Without --data-dir the runs' progress goes to a folder of their own, not the player's.
+    std::filesystem::path scratch;
+    if (!game.dataDir) {
+        std::error_code ec;
+        scratch = std::filesystem::temp_directory_path(ec) /
+                  ("quillmarsh-validate-" + std::to_string(::getpid()));
+        game.dataDir = scratch.string();
+    }
+    std::vector<int> levels =
+        args.levels.empty() ? play::shippedLevels(base.assetDir) : args.levels;
+    play::RunLevel run =
+        [&](const play::PlayOptions& options) -> engine::Result<play::PlayOutcome> {
+        play::PlayOptions o = options;
+        o.seconds = args.seconds;
+        auto app = GameApp::create(game);
+        if (!app) {
+            return app.error();
+        }
+        return play::play((*app)->engine(), o);
+    };
+    std::vector<play::LevelReport> reports;
+    std::printf("%s\n", play::tableHeading().c_str());
+    for (int level : levels) {
+        reports.push_back(play::checkLevel(base.assetDir, level, run));
+        std::printf("%s\n", play::tableRow(reports.back()).c_str());
+        std::fflush(stdout);
+    }
+    std::printf("%s\n", play::summaryLine(reports).c_str());
+    if (!scratch.empty()) {
+        std::error_code ec;
+        std::filesystem::remove_all(scratch, ec);
+    }
+    const bool held = !reports.empty() && std::all_of(reports.begin(), reports.end(),
+                                                      [](const auto& r) { return r.held(); });
+    return held ? 0 : 1;
 }
 
 // `quillmarsh --headless`: the scene at the fixed frame rate, without a window.
@@ -373,6 +426,23 @@ int runCommandLine(int argc, const char* const* argv, const std::filesystem::pat
     addLanguageOption(*shotCmd, language);
     addClickOption(*shotCmd, shotArgs.clicks, "after the solution and --start, before --seconds");
 
+    ValidateArgs validateArgs;
+    CLI::App* validateCmd = cli.add_subcommand(
+        "validate",
+        "Play every shipped level with its solution, with an empty bridge and (from level 5) "
+        "with each element of the solution left out; one row per level");
+    validateCmd->add_option("--level", validateArgs.levels, "Check only this level (repeatable)")
+        ->check(CLI::Range(1, 1000000))
+        ->take_all()
+        ->expected(1);
+    validateCmd->add_option("--seconds", validateArgs.seconds, "Game time each run may take")
+        ->capture_default_str()
+        ->check(CLI::Range(0.0, 3600.0));
+    validateCmd->add_option("--data-dir", dataDir,
+                            "Folder for the settings store (default: a scratch folder, removed "
+                            "afterwards)");
+    addLogLevelOption(*validateCmd, logLevel, verbose);
+
     try {
         cli.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -390,6 +460,9 @@ int runCommandLine(int argc, const char* const* argv, const std::filesystem::pat
     }
     if (shotCmd->parsed()) {
         return runScreenshot(shotArgs, base);
+    }
+    if (validateCmd->parsed()) {
+        return runValidate(validateArgs, base);
     }
     if (headless) {
         return runHeadless(scene, seconds, base);

@@ -77,6 +77,20 @@ int countHinges(const engine::World& world) {
     return n;
 }
 
+// The highest reaction force of a live hinge as a share of its break force.
+double peakShare(const engine::World& world) {
+    double peak = 0;
+    for (engine::GameObject* root : world.roots()) {
+        for (const engine::HingeJoint2D* h :
+             root->getComponentsInChildren<engine::HingeJoint2D>()) {
+            if (h->active() && h->breakForce > 0 && std::isfinite(h->breakForce)) {
+                peak = std::max(peak, double(h->reactionForce()) / double(h->breakForce));
+            }
+        }
+    }
+    return peak;
+}
+
 // The frame times play passes: one fixed step each, or jittered from a seed. Set for the
 // length of one play.
 engine::Random* jitterSource = nullptr;
@@ -446,6 +460,9 @@ struct RunWatch : engine::EngineSystem {
     // Runs after both physics worlds have stepped; the engine counts the step only after
     // every system, so this is step stepCount() + 1.
     void fixedStep(engine::Engine&, double) override {
+        if (watching) {
+            out.peakLoad = std::max(out.peakLoad, peakShare(eng.world()));
+        }
         if (watching && eng.stepCount() + 1 >= limitStep) {
             snapshot(eng.stepCount() + 1);
         }
@@ -578,6 +595,7 @@ engine::Result<PlayOutcome> play(engine::Engine& eng, const PlayOptions& options
             out.completed = watch.out.completed;
             out.seconds = watch.out.seconds;
             out.jointsBroken = watch.out.jointsBroken;
+            out.peakLoad = watch.out.peakLoad;
             out.hash = watch.out.hash;
         }
         if (options.runs > 0) {

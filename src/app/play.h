@@ -69,7 +69,8 @@ struct RunOutcome {
     bool completed = false;
     double seconds = 0;  // fixed steps from the start to completion (or the limit), in seconds
     int jointsBroken = 0;
-    std::string hash;  // 16 hex digits, see worldHash
+    double peakLoad = 0;  // see PlayOutcome::peakLoad
+    std::string hash;     // 16 hex digits, see worldHash
 };
 
 struct PlayOutcome {
@@ -79,6 +80,9 @@ struct PlayOutcome {
     double seconds = 0;  // game time from the start button to completion (or the limit)
     int elements = 0;    // placed elements when the drawing was done
     int jointsBroken = 0;
+    // The first run's highest reaction force on a hinge as a share of its break force, read
+    // once a step (a share above 1 is a break).
+    double peakLoad = 0;
     std::string hash;              // the first run's
     std::vector<RunOutcome> runs;  // one per run when PlayOptions::runs was given
 };

@@ -1,0 +1,389 @@
+#!/usr/bin/env python3
+"""The parts every level scene is made of: scripts, cameras, on-screen controls, panels,
+scenery in one of the backdrops, ground, platforms and pivots. A level is described by its
+terrain, pivots and allowances (see level()); tools/make_levels.py writes them all."""
+
+import backdrops
+
+GAME_MENU = (100, 100)  # where the on-screen controls' camera looks
+P = 100  # sprite pixels per world unit (the level camera's pixel scale)
+
+INK = [0.176, 0.243, 0.314, 1]
+WHITE = [1, 1, 1, 1]
+EXTRA = 6  # scenery runs this far past the bounds, for screens wider than the level
+
+# Nine-patch borders of the sliced regions, in their pixels.
+BUTTON_BORDER = 32
+PANEL_BORDER = 44
+PLATE_BORDER = 20
+
+
+def call(target, comp, op):
+    return {"target": target, "component": comp, "op": op}
+
+
+def sprite(name, pos, region, scale=1.0, order=0, color=None):
+    c = {"type": "Sprite", "sprite": region, "sortingOrder": order}
+    if scale != 1.0:
+        c["scale"] = list(scale) + [1] if isinstance(scale, tuple) else [scale, scale, 1]
+    if color is not None:
+        c["color"] = color
+    return {"name": name, "position": list(pos), "components": [c]}
+
+
+def tiled(name, pos, region, dims, anchor, order=0):
+    return {"name": name, "position": list(pos), "components": [
+        {"type": "TiledSprite", "sprite": region, "dimensions": [round(d) for d in dims],
+         "anchor": anchor, "sortingOrder": order}]}
+
+
+def sliced(region, dims, border, color=None, collider=False, order=0):
+    c = {"type": "SlicedSprite", "sprite": region, "dimensions": [round(d) for d in dims],
+         "borderLeft": border, "borderBottom": border, "borderRight": border, "borderTop": border,
+         "sortingOrder": order}
+    if collider:
+        c["createBoxCollider"] = True
+    if color is not None:
+        c["color"] = color
+    return c
+
+
+def fill(name, x0, x1, y0, y1, z, color):
+    """A flat rectangle of colour: the white fill region tiled and tinted."""
+    o = tiled(name, ((x0 + x1) / 2, (y0 + y1) / 2, z), "fill", ((x1 - x0) * P, (y1 - y0) * P),
+              "MiddleCenter")
+    o["components"][0]["color"] = color
+    return o
+
+
+def text(name, pos, words, size, color):
+    return {"name": name, "position": list(pos),
+            "components": [{"type": "TextMesh", "text": words, "size": size, "color": color}]}
+
+
+def click_sound():
+    """Every clickable item sounds through this, so the sound switch silences them all."""
+    return {"type": "SoundManager", "clickButtonSound": "Sounds/ui_click"}
+
+
+def music():
+    """The scene's music, muted while the stored music switch is off."""
+    return {"name": "Music", "components": [
+        {"type": "AudioSource", "clip": "Sounds/music", "loop": True, "playOnAwake": True,
+         "volume": 0.4, "playWhilePaused": True},
+        {"type": "MusicManager"}]}
+
+
+def label(name, pos, key, words, size, color):
+    """A word the player reads: a canvas label whose text comes from assets/Languages.csv under
+    key when it starts; words is the English text, shown should the table lack it."""
+    return {"name": name, "position": list(pos), "components": [
+        {"type": "CanvasText", "text": words, "fontSize": size, "color": color},
+        {"type": "LocalizedTextField", "fieldId": key}]}
+
+
+def button(name, pos, on_click, icon, label=None, size=(1.1, 1.1, 1), tint=None, icon_scale=0.95):
+    """A key-like button: the sliced background is the clickable rectangle, the icon sits
+    on it and a counter, when given, on a dark badge in its lower right corner."""
+    o = {"name": name, "layer": "GUI", "position": list(pos), "components": [
+        {"type": "BoxCollider3D", "size": list(size)},
+        sliced("button", (size[0] * P, size[1] * P), BUTTON_BORDER, tint, collider=True),
+        {"type": "UIItem", "OnClick": on_click}, click_sound()]}
+    o["children"] = [sprite("Icon", (-0.04, 0.05, -0.03), icon, icon_scale)]
+    if label is not None:
+        count = text(name + " count", (0.33, -0.32, -0.1), label, 26, WHITE)
+        count["children"] = [sprite("Badge", (0, 0, 0.04), "badge")]
+        o["children"].insert(0, count)
+    return o
+
+
+def menu_button(name, path, pos, event, icon, key, words, size, icon_x=0.42, label_x=0.22):
+    """A wide panel button: icon at the left, its word beside it."""
+    b = button(name, pos, [call("GameMenu/" + path, "ButtonEvents", "Broadcast")], icon, size=size)
+    b["components"].append({"type": "ButtonEvents", "broadcastEvent": event})
+    left = -size[0] / 2
+    b["children"] = [sprite("Icon", (left + icon_x, 0.03, -0.03), icon, 0.6),
+                     label(name + " label", (label_x, 0.03, -0.05), key, words, 34, INK)]
+    return b
+
+
+def gui_event(name, path, pos, event, icon):
+    b = button(name, pos, [call("GameMenu/" + path, "ButtonEvents", "Broadcast")], icon)
+    b["components"].append({"type": "ButtonEvents", "broadcastEvent": event})
+    return b
+
+
+def start_button():
+    """The start button shows play while building and stop during a run: a toggle that flips
+    with each click, as the level does."""
+    b = button("Start button", (-0.9, 0.75, 0), [call("Scripts", "Level", "startLevel")], "icon_play",
+               size=(1.4, 1.1, 1), tint=[0.78, 0.95, 0.72, 1], icon_scale=1.1)
+    stop = sprite("Stop icon", (-0.04, 0.05, -0.03), "icon_stop", 1.1)
+    stop["active"] = False
+    b["children"].append(stop)
+    b["components"].append({"type": "ToggleButton", "isOn": False,
+                            "onState": "GameMenu/Controls/Lower right/Start button/Stop icon",
+                            "offState": "GameMenu/Controls/Lower right/Start button/Icon"})
+    return b
+
+
+def corner(name, anchor, children):
+    """A group pinned to a corner or edge of the controls' camera; its children are laid out
+    in world units from that point, so they scale with the camera and keep their corner."""
+    return {"name": name, "components": [
+        {"type": "CameraAnchor", "anchor": anchor, "anchorCamera": "GameMenu"}],
+        "children": children}
+
+
+def controls():
+    # Controls sit 10 units in front of their camera: a ray that starts inside a box misses it.
+    # The camera shows at least 12.8 units across, so the top row never overlaps.
+    return {"name": "Controls", "position": [0, 0, 10], "children": [
+        corner("Upper left", "UpperLeft", [
+            button("2_Rail button", (0.7, -0.7, 0), [call("Scripts", "Level", "setRail")], "icon_rail", "0"),
+            button("1_Prop button", (1.95, -0.7, 0), [call("Scripts", "Level", "setProp")], "icon_prop", "0"),
+            button("3_Rope button", (3.2, -0.7, 0), [call("Scripts", "Level", "setRope")], "icon_rope", "0"),
+            button("Remove button", (4.45, -0.7, 0), [call("Scripts", "Level", "setRemove")], "icon_remove")]),
+        corner("Lower right", "LowerRight", [start_button()]),
+        corner("Upper right", "UpperRight", [
+            gui_event("Menu button", "Controls/Upper right/Menu button", (-0.7, -0.7, 0),
+                      "ShowInGame", "icon_menu")]),
+        corner("Upper center", "UpperCenter", [
+            {"name": "Level number text", "position": [0, -0.5, 0],
+             "components": [{"type": "TextMesh", "text": "Level", "size": 36, "color": WHITE}],
+             "children": [{"name": "Plate", "position": [0, 0, 0.05],
+                           "components": [sliced("plate", (260, 62), PLATE_BORDER)]}]}])]}
+
+
+def letterbox():
+    """Bars over the level beyond a 4:3 band, seen only on a portrait screen: there the
+    level shows letterboxed at its landscape width with every control on the bars. They stand
+    in front of the panels (hiding the closed menu above the band) and behind the controls."""
+    dark = [0.08, 0.1, 0.16, 1]
+    return [fill("Letterbox top", -40, 40, 4.8, 60, 10.5, dark),
+            fill("Letterbox bottom", -40, 40, -60, -4.8, 10.5, dark)]
+
+
+def building_aids(controls_group):
+    """The editor's own controls and hints, among the level controls so they hide with them:
+    the Clear button, and the hints it shows (written clear; the editor makes them opaque)."""
+    clear = button("Clear button", (0.95, 0.55, 0), [call("Level camera", "TouchActions", "Clear")],
+                   "icon_remove", size=(1.6, 0.8, 1), icon_scale=0.6)
+    clear["children"] = [sprite("Icon", (-0.5, 0.03, -0.03), "icon_remove", 0.55),
+                         label("Clear label", (0.18, 0.03, -0.05), "clear", "Clear", 30, INK)]
+    hint_colour = INK[:3] + [0]
+    hints = [label(name, (0, 2.1, 0), key, words, 38, hint_colour) for name, key, words in [
+        ("Too short hint", "hint_too_short", "Too short"),
+        ("Duplicate hint", "hint_duplicate", "Already built"),
+        ("None left hint", "hint_none_left", "None left"),
+        ("Longest hint", "hint_longest", "Longest reach"),
+        ("Try again hint", "try_again", "Try again")]]
+    controls_group["children"] += [corner("Lower left", "LowerLeft", [clear])] + hints
+    return controls_group
+
+
+def shade():
+    """Dims the level behind a panel; it travels and scales with its panel. Its half height
+    stays under the menu's 9-unit slide less the 4.8 a 4:3 screen shows above the middle, so
+    the closed menu's shade never shows; it runs wide for 21:9 screens."""
+    return fill("Shade", -12, 12, -4.2, 4.2, 1, [0.08, 0.1, 0.16, 0.45])
+
+
+def panels(end=False):
+    wide = (3.4, 1.0, 1)
+    menu = {"name": "In game menu", "position": [0, 9, 11], "children": [
+        shade(),
+        {"name": "Panel", "position": [0, 0.35, 0.5],
+         "components": [sliced("panel", (460, 500), PANEL_BORDER)]},
+        label("Paused text", (0, 2.2, 0), "paused", "Paused", 48, INK),
+        menu_button("Resume button", "In game menu/Resume button", (0, 1.2, 0), "HideInGame",
+                    "icon_play", "resume", "Resume", wide),
+        menu_button("Restart button", "In game menu/Restart button", (0, 0, 0), "RestartLevel",
+                    "icon_restart", "restart", "Restart", wide),
+        menu_button("Main menu button", "In game menu/Main menu button", (0, -1.2, 0),
+                    "MainMenuScene", "icon_home", "main_menu", "Main menu", wide)]}
+    pair = (1.8, 1.0, 1)
+    # Behind the in-game menu, so the menu's panel and buttons are in front should both show.
+    complete = {"name": "Level complete", "position": [0, 0, 12], "scale": [0, 0, 1], "children": [
+        shade(),
+        {"name": "Panel", "position": [0, 0.45, 0.5],
+         "components": [sliced("panel", (600, 420), PANEL_BORDER)]},
+        sprite("Star left", (-1.0, 2.45, -0.02), "star", 0.75, 1),
+        sprite("Star middle", (0, 2.65, -0.03), "star", 1.0, 2),
+        sprite("Star right", (1.0, 2.45, -0.02), "star", 0.75, 1),
+        label("Complete text", (0, 1.2, 0), "level_complete", "Level complete!", 48, INK),
+        menu_button("Next button", "Level complete/Next button", (1, -0.8, 0), "NextLevel",
+                    "icon_next", "next", "Next", pair, 0.36, 0.3),
+        menu_button("Replay button", "Level complete/Replay button", (-1, -0.8, 0), "RestartLevel",
+                    "icon_restart", "replay", "Replay", pair, 0.36, 0.3)]}
+    if end:
+        # The last level takes its Next button away; the way on is back to the menu.
+        complete["children"].append(
+            menu_button("Home button", "Level complete/Home button", (1, -0.8, 0), "MainMenuScene",
+                        "icon_home", "main_menu", "Main menu", pair, 0.36, 0.3))
+    return [menu, complete]
+
+
+def ground(name, x0, x1, top, bottom=-8):
+    return {"name": name, "tag": "Ground", "position": [(x0 + x1) / 2, (top + bottom) / 2],
+            "components": [{"type": "BoxCollider2D", "size": [x1 - x0, top - bottom], "friction": 0.8}]}
+
+
+def platform(name, pos, size, theme="meadow"):
+    """A Bullet body tagged "Plane" carrying a kinematic 2D surface that follows it."""
+    return {"name": name, "tag": "Plane", "position": [pos[0], pos[1], 0], "components": [
+        {"type": "RigidBody3D", "mass": 20, "freezePositionX": True, "freezePositionY": True,
+         "freezePositionZ": True, "freezeRotationX": True, "freezeRotationY": True,
+         "freezeRotationZ": True},
+        {"type": "BoxCollider3D", "size": [size[0], size[1], 1]},
+        {"type": "PlaneConstruction"},
+        {"type": "SlicedSprite", "sprite": "platform" + backdrops.THEMES[theme]["suffix"], "dimensions": [size[0] * P, size[1] * P],
+         "borderLeft": 12, "borderRight": 12, "borderBottom": 10, "borderTop": 10}],
+        "children": [{"name": "Surface", "components": [
+            {"type": "RigidBody2D", "isKinematic": True},
+            {"type": "BoxCollider2D", "size": [size[0], size[1]], "friction": 0.8}]}]}
+
+
+def ledge(name, pos, size, foot=-8.3, theme="meadow"):
+    """A static 3D box a platform comes to rest on, drawn as a stone column down into the pit."""
+    return {"name": name, "position": [pos[0], pos[1], 0],
+            "components": [{"type": "BoxCollider3D", "size": [size[0], size[1], 1]}],
+            "children": [tiled("Pillar", (0, size[1] / 2, 1), "pillar" + backdrops.THEMES[theme]["suffix"],
+                               (size[0] * P, (pos[1] + size[1] / 2 - foot) * P), "UpperCenter")]}
+
+
+def scenery(bounds, terrain, theme):
+    """Everything drawn behind the play: hills, clouds, the valley and water of the pit, and
+    soil with a turf edge over each ground collider (cliff faces where a gap begins)."""
+    t = backdrops.THEMES[theme]
+    sfx = t["suffix"]
+    left, right, bottom, top = bounds
+    x0, x1 = left - EXTRA, right + EXTRA
+    width, mid = x1 - x0, (left + right) / 2
+    deep = bottom - 4  # fills run past the lowest the camera goes
+    kids = [
+        tiled("Hills far", (mid, 0.8, 25), "hills_far" + sfx, (width * P, 160), "LowerCenter"),
+        fill("Hills far fill", x0, x1, -0.4, 0.82, 25.5, t["hills_far_low"]),
+        tiled("Hills near", (mid, -0.1, 20), "hills_near" + sfx, (width * P, 128), "LowerCenter"),
+        sprite("Valley", (mid, (-0.08 + bottom) / 2, 20.5), "valley" + sfx,
+               (width * P / 8, (-0.08 - bottom) * P / 256)),
+    ]
+    grounds = sorted((g["position"][0] - g["components"][0]["size"][0] / 2,
+                      g["position"][0] + g["components"][0]["size"][0] / 2)
+                     for g in terrain if g.get("tag") == "Ground")
+    edge, gaps = left, []
+    for g0, g1 in grounds:
+        if g0 > edge:
+            gaps.append((edge, g0))
+        edge = max(edge, g1)
+    for i, (g0, g1) in enumerate(gaps):
+        # Water fills each gap to above the pit floor and in front of a fallen vehicle, so a
+        # fall ends in a splash the camera can still see.
+        kids += [tiled("Water %d" % i, ((g0 + g1) / 2, bottom + 0.6, -1), "pit_floor" + sfx,
+                       ((g1 - g0) * P, 48), "UpperCenter"),
+                 fill("Deep water %d" % i, g0, g1, deep, bottom + 0.2, -1, t["water_deep"])]
+    n = int(width // 5)
+    for i in range(n):  # a loose row of clouds, the same every run
+        x = x0 + (i + 0.5) * width / n + (0.9 if i % 2 else -0.6)
+        kids.append(sprite("Cloud %d" % i, (x, 3.0 + 1.1 * ((i * 7) % 3), 30 + i % 2), "cloud" + sfx,
+                           0.7 + 0.15 * ((i * 5) % 3)))
+    for g in terrain:
+        if g.get("tag") != "Ground":
+            continue
+        (gx, gy), (w, h) = g["position"], g["components"][0]["size"]
+        g0, g1, gtop = gx - w / 2, gx + w / 2, gy + h / 2
+        gap_left, gap_right = g0 > left, g1 < right
+        v0 = g0 if gap_left else x0
+        v1 = g1 if gap_right else x1
+        t0 = v0 + (0.2 if gap_left else 0)  # the turf ends in a rounded cap at a cliff
+        t1 = v1 - (0.2 if gap_right else 0)
+        name = g["name"]
+        kids += [
+            tiled(name + " soil", ((v0 + v1) / 2, gtop, 3), "terrain" + sfx,
+                  ((v1 - v0) * P, (gtop - deep) * P), "UpperCenter"),
+            tiled(name + " turf", ((t0 + t1) / 2, gtop + 0.08, 2.8), "terrain_top" + sfx,
+                  ((t1 - t0) * P, 32), "UpperCenter")]
+        if gap_right:
+            kids += [tiled(name + " cliff", (g1, gtop, 2.9), "terrain_edge_r" + sfx,
+                           (24, (gtop - deep) * P), "UpperRight"),
+                     sprite(name + " turf end", (g1 - 0.12, gtop - 0.08, 2.7), "grass_cap_r" + sfx)]
+        if gap_left:
+            kids += [tiled(name + " cliff", (g0, gtop, 2.9), "terrain_edge_l" + sfx,
+                           (24, (gtop - deep) * P), "UpperLeft"),
+                     sprite(name + " turf end", (g0 + 0.12, gtop - 0.08, 2.7), "grass_cap_l" + sfx)]
+    return {"name": "Scenery", "children": kids}
+
+
+# The campaign's last level: its completion panel leads home instead of on.
+LAST_LEVEL = 30
+
+
+def R(a, b):
+    """A stroke of a solution: a rail from a to b (world units)."""
+    return {"kind": "Rail", "from": list(a), "to": list(b)}
+
+
+def Pr(a, b):
+    """A prop from a to b."""
+    return {"kind": "Prop", "from": list(a), "to": list(b)}
+
+
+def Ro(a, b):
+    """A rope from a to b."""
+    return {"kind": "Rope", "from": list(a), "to": list(b)}
+
+
+def entry(scene, strokes, vehicle=1):
+    """A level as the campaign lists it: its scene and the solution that ships with it."""
+    return scene, {"vehicle": vehicle, "strokes": strokes}
+
+
+def level(n, rails, props, ropes, pivots, terrain, end=None, spawn=(-6, 0.55), finish=(9, 1),
+          bounds=(-12, 16, -8, 8), camera=(0, 1), theme="meadow"):
+    """A whole level scene: allowances of each element, big pivots, terrain objects (ground,
+    platforms, ledges), where the vehicle starts and the flag stands, the camera's bounds."""
+    sfx = backdrops.THEMES[theme]["suffix"]
+    end = n == LAST_LEVEL if end is None else end
+    left, right, bottom, top = bounds
+    objects = [
+        {"name": "Scripts", "components": [
+            {"type": "GlobalVars"},
+            {"type": "Level", "levelNumber": n, "rails": rails, "props": props, "ropes": ropes,
+             "endLevel": end, "follow": "Level camera"},
+            {"type": "Pool"}, {"type": "Constructions"},
+            {"type": "InGameMenu", "levelComplete": "GameMenu/Level complete",
+             "inGameMenu": "GameMenu/In game menu", "levelInterface": "GameMenu/Controls"},
+            {"type": "BackKey"}, {"type": "GridHints"}]},
+        # The table of the panels' words; it outlives the scene, so it stands on its own object.
+        {"name": "Localizator", "components": [{"type": "Localizator"}]},
+        {"name": "Level camera", "tag": "MainCamera", "position": [camera[0], camera[1], -5], "components": [
+            {"type": "Camera", "depth": 0, "background": backdrops.THEMES[theme]["sky"]},
+            {"type": "ToolkitCamera", "pixelsPerMeter": 100},
+            {"type": "TouchActions", "level": "Scripts", "left": "Bounds/Left", "top": "Bounds/Top",
+             "right": "Bounds/Right", "bottom": "Bounds/Bottom", "stepPerSecond": 60,
+             "minScale": 0.5, "maxScale": 1.6},
+            {"type": "SmoothFollow", "left": "Bounds/Left", "top": "Bounds/Top",
+             "right": "Bounds/Right", "bottom": "Bounds/Bottom"},
+            {"type": "CameraZoom"}],
+         # The sky travels with the camera, far behind everything, so it fills the view at every
+         # zoom and screen shape.
+         "children": [sprite("Sky", (0, 0, 45), "sky" + sfx, (600, 10))]},
+        {"name": "GameMenu", "position": [GAME_MENU[0], GAME_MENU[1], -10],
+         "components": [{"type": "Camera", "depth": 1, "clearBackground": False, "fitWidth": 12.8},
+                        {"type": "UIInput"}],
+         "children": [building_aids(controls())] + panels(end) + letterbox()},
+        {"name": "Bounds", "children": [
+            {"name": "Left", "position": [left, 0]}, {"name": "Right", "position": [right, 0]},
+            {"name": "Bottom", "position": [0, bottom]}, {"name": "Top", "position": [0, top]}]},
+        {"name": "Spawn", "tag": "Respawn", "position": [spawn[0], spawn[1], 0]},
+        {"name": "Finish", "position": [finish[0], finish[1], 0], "components": [
+            {"type": "BoxCollider2D", "size": [1, 2], "isTrigger": True}, {"type": "Finish", "timer": 1.0}],
+         "children": [sprite("Flag", (0, 0, 0.5), "finish_flag")]},
+        {"name": "Pit floor", "position": [(left + right) / 2, bottom - 0.5],
+         "components": [{"type": "BoxCollider2D", "size": [right - left, 1]}]},
+        music(),
+        scenery(bounds, terrain, theme),
+    ] + terrain + [
+        {"template": "Prefabs/BigPivot", "name": "Big pivot %d" % i, "position": list(p)}
+        for i, p in enumerate(pivots)]
+    return {"objects": objects}
