@@ -30,4 +30,37 @@ LEVELS = {
                                     ledge("Ledge", (5, -0.6), (1, 1))],
                    finish=(15, 1), bounds=(-12, 22, -8, 8), theme=THEME),
              [R((0, 0), (4, 0)), R((6, 0), (10, 0))]),
+    # Triangles: three rails over a wide gap, held from one low pivot by two props.
+    5: entry(level(5, 3, 2, 0, [(0, 0), (12, 0), (6, -3)], cliffs(0, 12),
+                   spawn=(-4, 0.55), finish=(16, 1), bounds=(-12, 24, -8, 8), theme=THEME),
+             [Pr((6, -3), (4, 0)), R((0, 0), (4, 0)), Pr((6, -3), (8, 0)), R((8, 0), (12, 0)),
+              R((4, 0), (8, 0))]),
+    # A ramp: the far side stands three units higher; each joint of the climb needs its prop.
+    6: entry(level(6, 3, 2, 0, [(0, 0), (9, 3), (3, -2), (6, -1)], cliffs(0, 9, 0, 3),
+                   spawn=(-4, 0.55), finish=(14, 4), bounds=(-12, 22, -8, 8), theme=THEME),
+             [Pr((3, -2), (3, 1)), Pr((6, -1), (6, 2)),
+              R((0, 0), (3, 1)), R((3, 1), (6, 2)), R((6, 2), (9, 3))]),
+    # Two gaps with a rock between them: a prop for the first, a rope for the second.
+    7: entry(level(7, 4, 1, 1, [(0, 0), (6, 0), (8, 0), (14, 0), (3, -3), (11, 4)],
+                   [ground("Ground left", -12, 0, 0), ground("Rock", 6, 8, 0),
+                    ground("Ground right", 14, 26, 0)],
+                   spawn=(-4, 0.55), finish=(18, 1), bounds=(-12, 26, -8, 8), theme=THEME),
+             [Pr((3, -3), (3, 0)), R((0, 0), (3, 0)), R((3, 0), (6, 0)),
+              R((8, 0), (11, 0)), R((11, 0), (14, 0)), Ro((11, 4), (11, 0))]),
+    # Stays: high anchors on both cliffs hold a three-rail deck by ropes.
+    8: entry(level(8, 3, 0, 2, [(0, 0), (12, 0), (0, 4), (12, 4)], cliffs(0, 12),
+                   spawn=(-4, 0.55), finish=(16, 1), bounds=(-12, 24, -8, 8), theme=THEME),
+             [Ro((0, 4), (4, 0)), Ro((12, 4), (8, 0)),
+              R((0, 0), (4, 0)), R((4, 0), (8, 0)), R((8, 0), (12, 0))]),
+    # A dip: down, across and up again; a deck hung low holds in tension on one side, and
+    # the prop from the pivot below keeps the other side from folding.
+    9: entry(level(9, 3, 1, 0, [(0, 0), (10, 0), (3, -4)], cliffs(0, 10),
+                   spawn=(-4, 0.55), finish=(14, 1), bounds=(-12, 22, -8, 8), theme=THEME),
+             [Pr((3, -4), (3, -1)), R((0, 0), (3, -1)), R((3, -1), (7, -1)), R((7, -1), (10, 0))]),
+    # The first real truss: a long deck with pivots at its ends only, carried by triangles.
+    10: entry(level(10, 3, 6, 0, [(0, 0), (12, 0)], cliffs(0, 12),
+                    spawn=(-4, 0.55), finish=(16, 1), bounds=(-12, 24, -8, 8), theme=THEME),
+              [Pr((0, 0), (2, -3)), Pr((2, -3), (4, 0)), Pr((4, 0), (6, -3)), Pr((6, -3), (8, 0)),
+               Pr((8, 0), (10, -3)), Pr((10, -3), (12, 0)),
+               R((0, 0), (4, 0)), R((4, 0), (8, 0)), R((8, 0), (12, 0))]),
 }
