@@ -20,10 +20,12 @@ asan: deps
 	cmake -S . -B build/asan -DCMAKE_BUILD_TYPE=Debug -DQM_SANITIZE=ON -DQM_WERROR=$(WERROR)
 	cmake --build build/asan -j $(JOBS)
 
-# Every test: the sources are formatted, the Release build (the one players get) builds, and
-# the test suite passes under AddressSanitizer and UndefinedBehaviorSanitizer.
+# Every test: the sources are formatted, the Release build (the one players get) builds, the
+# test suite passes under AddressSanitizer and UndefinedBehaviorSanitizer, and every shipped
+# level holds with its solution (validate, on the Release build players get).
 test: format-check release asan
 	ctest --test-dir build/asan --output-on-failure -j $(JOBS)
+	./build/release/quillmarsh validate
 
 bench: deps
 	cmake -S . -B build/bench -DCMAKE_BUILD_TYPE=Release -DQM_TESTS=OFF -DQM_BENCH=ON

@@ -17,8 +17,8 @@ VEHICLES = {
             frequency=4, damping=0.7, sound="Sounds/engine_loop", volume=0.6),
     # The jeep: lighter and faster on big soft wheels; it bounces over an uneven deck.
     2: dict(torso=(1.5, 0.5), lift=0.25, mass=17, wheel_x=0.58, wheel_y=-0.4, radius=0.36,
-            wheel_mass=2, tyre="wheel", tyre_scale=1.03, speed=-760, torque=55,
-            frequency=2.6, damping=0.25, sound="Sounds/engine_loop_jeep", volume=0.6),
+            wheel_mass=2, tyre="wheel", tyre_scale=1.03, speed=-700, torque=38,
+            frequency=3, damping=0.3, sound="Sounds/engine_loop_jeep", volume=0.6),
     # The truck: about 2.5 times the car's weight, slow with a strong motor.
     3: dict(torso=(2.4, 0.6), lift=0.3, mass=64, wheel_x=0.85, wheel_y=-0.45, radius=0.42,
             wheel_mass=5, tyre="wheel_big", tyre_scale=0.875, speed=-330, torque=260,

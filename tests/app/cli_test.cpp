@@ -313,3 +313,43 @@ TEST(CommandLineTest, DebugLinesShowOnlyWithVerboseAndAFreshStoreLogsNoError) {
     TempDir dir;
     EXPECT_EQ(run({"--headless", "--seconds", "0", "--verbose"}, dir).code, 0);
 }
+
+// validate on a copy of the shipped assets cut to three levels: one good, one with a broken
+// scene, one with a broken solution. Each broken one is named with its file and place, and
+// the others are still checked.
+TEST(ValidateCommandTest, ReportsBrokenLevelsByFileAndPlaceAndChecksTheRest) {
+    TempDir dir;
+    TempDir assets;
+    const std::filesystem::path shipped = testing_support::shippedAssets();
+    std::filesystem::copy(shipped, assets.path(), std::filesystem::copy_options::recursive);
+    for (const char* folder : {"Scenes", "Solutions"}) {
+        for (const auto& e : std::filesystem::directory_iterator(assets.path() / folder)) {
+            const std::string name = e.path().filename().string();
+            if (name.starts_with("Level") && name != "Level1.json" && name != "Level2.json" &&
+                name != "Level5.json") {
+                std::filesystem::remove(e.path());
+            }
+        }
+    }
+    assets.write("Scenes/Level2.json", R"({"objects": [{"name": "Scripts", "position": "up"}]})");
+    assets.write("Solutions/Level5.json", R"({"strokes": [{"kind": "Rail", "from": [0]}]})");
+
+    Outcome r = run({"validate"}, dir, assets.path());
+    EXPECT_EQ(r.code, 1) << r.out << r.err;
+    std::vector<std::string> rows;
+    for (size_t at = 0, end; (end = r.out.find('\n', at)) != std::string::npos; at = end + 1) {
+        rows.push_back(r.out.substr(at, end - at));
+    }
+    ASSERT_EQ(rows.size(), 5u) << r.out;  // heading, three levels, summary
+    EXPECT_NE(rows[1].find("held      held    -"), std::string::npos) << rows[1];
+    EXPECT_NE(rows[2].find("Level2.json"), std::string::npos) << rows[2];
+    EXPECT_NE(rows[2].find("/objects/0/position"), std::string::npos) << rows[2];
+    EXPECT_NE(rows[3].find("Level5.json"), std::string::npos) << rows[3];
+    EXPECT_NE(rows[3].find("/strokes/0/from"), std::string::npos) << rows[3];
+    EXPECT_EQ(rows[4], "validate: 3 levels, 2 failed a check: Level2, Level5");
+
+    // One level alone, and the good one holds: exit 0.
+    r = run({"validate", "--level", "1"}, dir, assets.path());
+    EXPECT_EQ(r.code, 0) << r.out << r.err;
+    EXPECT_NE(r.out.find("validate: 1 level, every check held"), std::string::npos) << r.out;
+}

@@ -5,6 +5,8 @@
 #include <SDL_image.h>
 #include <gtest/gtest.h>
 
+#include "app/validate.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -68,8 +70,17 @@ const Palette& atlas() {
             const auto r = rect(name);
             return image.colours(r[0], r[1], r[2], r[3]);
         };
-        p.sky = colours("sky");
-        p.soil = colours("terrain");
+        // Every backdrop's sky (with its clouds, which drift high in a tall view) and soil:
+        // the levels stand in several.
+        for (const char* theme : {"", "_dusk", "_winter"}) {
+            for (auto [base, into] : {std::pair{"sky", &p.sky}, std::pair{"cloud", &p.sky},
+                                      std::pair{"terrain", &p.soil}}) {
+                const std::string name = std::string(base) + theme;
+                if (regions.contains(name)) {
+                    into->merge(colours(name.c_str()));
+                }
+            }
+        }
         const auto r = rect("big_pivot");
         p.bigPivot = image.pixel(r[0].get<int>() + r[2].get<int>() / 2,
                                  r[1].get<int>() + r[3].get<int>() / 2);
@@ -146,8 +157,9 @@ class LevelView {
     engine::Camera* camera = nullptr;
 };
 
-// The top middle of the first ground, from its collider: the soil drawn over it starts there.
-engine::Vec3 groundTop(engine::World& world) {
+// A point on the top of the first ground, from its collider, as near its middle as the view
+// shows: the soil drawn over it starts there.
+engine::Vec3 groundTop(engine::World& world, const engine::Camera& camera) {
     std::vector<engine::GameObject*> grounds = world.findAllWithTag("Ground");
     if (grounds.empty()) {
         ADD_FAILURE() << "no object tagged Ground";
@@ -156,14 +168,19 @@ engine::Vec3 groundTop(engine::World& world) {
     const engine::GameObject* g = grounds.front();
     const auto* box = g->getComponent<engine::BoxCollider2D>();
     const engine::Vec3 p = g->position();
-    return {p.x, p.y + (box ? box->size.y / 2 : 0), 0};
+    const float half = box ? box->size.x / 2 : 0;
+    const engine::CameraExtents e = camera.visibleExtents();
+    const float viewX = camera.gameObject().position().x;
+    const float x = std::clamp(p.x, std::max(p.x - half, viewX + e.xMin) + 0.5f,
+                               std::min(p.x + half, viewX + e.xMax) - 0.5f);
+    return {x, p.y + (box ? box->size.y / 2 : 0), 0};
 }
 
 TEST(ShippedRender, EachLevelShowsSoilSkyAndItsBigPivots) {
     const Palette& palette = atlas();
     ASSERT_FALSE(palette.sky.empty());
     ASSERT_FALSE(palette.soil.empty());
-    for (int level : {1, 2, 3, 4}) {
+    for (int level : play::shippedLevels(testing_support::shippedAssets())) {
         SCOPED_TRACE("Level" + std::to_string(level));
         LevelView v;
         v.start(level);
@@ -186,13 +203,26 @@ TEST(ShippedRender, EachLevelShowsSoilSkyAndItsBigPivots) {
 
         // Below the ground's top only soil is drawn, and high above (clear of clouds, hills and
         // controls) only the sky; a layer drawn in the wrong place or not at all shows here.
-        const engine::Vec3 top = groundTop(v.game.world());
+        const engine::Vec3 top = groundTop(v.game.world(), *v.camera);
         const Rgb soil = v.at(*shot, {top.x, top.y - 1.5f, 0});
         EXPECT_TRUE(among(soil, palette.soil)) << "soil below the ground's top: " << soil;
         EXPECT_FALSE(among(soil, palette.sky)) << soil;
         // The level opens framed, zoomed out as far as it needs: the point is taken on the
-        // screen, under the top row of controls and right of the level's number.
-        const Rgb sky = v.at(*shot, v.camera->screenToWorldPoint({kWidth * 0.77f, kHeight * 0.8f}));
+        // screen, under the top row of controls and right of the level's number, clear of any
+        // big pivot that stands high.
+        engine::Vec3 high{};
+        for (float sx : {0.77f, 0.62f, 0.9f}) {
+            high = v.camera->screenToWorldPoint({kWidth * sx, kHeight * 0.8f});
+            bool clear = true;
+            for (engine::GameObject* p : v.game.world().findAllWithTag("BigPivot")) {
+                const engine::Vec3 d = p->position() - high;
+                clear = clear && d.x * d.x + d.y * d.y > 1.0f;
+            }
+            if (clear) {
+                break;
+            }
+        }
+        const Rgb sky = v.at(*shot, high);
         EXPECT_TRUE(among(sky, palette.sky)) << "sky high above: " << sky;
         EXPECT_FALSE(among(sky, palette.soil)) << sky;
 

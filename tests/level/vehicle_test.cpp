@@ -223,7 +223,8 @@ TEST(VehicleTest, CenterOfMassPutsTheBodysCentreAtTheMarker) {
 // The shipped vehicles on flat static ground: they set off to the right at a sensible speed,
 // stay on their wheels, and climb a gentle slope.
 TEST(VehicleTest, ShippedVehiclesDriveRightOnFlatGroundWithoutFlipping) {
-    for (const char* name : {"Prefabs/Vehicles/Vehicle1", "Prefabs/Vehicles/Vehicle2"}) {
+    for (const char* name : {"Prefabs/Vehicles/Vehicle1", "Prefabs/Vehicles/Vehicle2",
+                             "Prefabs/Vehicles/Vehicle3", "Prefabs/Vehicles/Vehicle4"}) {
         SCOPED_TRACE(name);
         TestGame game;
         ASSERT_TRUE(game.load(R"({"objects": [{"name": "Ground", "components": [
@@ -252,7 +253,8 @@ TEST(VehicleTest, ShippedVehiclesDriveRightOnFlatGroundWithoutFlipping) {
 }
 
 TEST(VehicleTest, ShippedVehiclesClimbAGentleSlope) {
-    for (const char* name : {"Prefabs/Vehicles/Vehicle1", "Prefabs/Vehicles/Vehicle2"}) {
+    for (const char* name : {"Prefabs/Vehicles/Vehicle1", "Prefabs/Vehicles/Vehicle2",
+                             "Prefabs/Vehicles/Vehicle3", "Prefabs/Vehicles/Vehicle4"}) {
         SCOPED_TRACE(name);
         TestGame game;
         // Flat for 3 m, then 10 degrees up for 30 m.
