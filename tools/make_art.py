@@ -11,6 +11,8 @@ import random
 import struct
 import zlib
 
+from backdrops import THEMES
+
 ATLAS_WIDTH = 1024
 PAD = 2  # edge pixels repeated outward, so linear filtering never reads a neighbour
 # Regions drawn stretched far beyond their size get a wider margin of their own edge: over a
@@ -397,17 +399,20 @@ def r_big_pivot():
     return cv
 
 
-SKY_TOP = hexc("#5aaee6")
-SKY_MID = hexc("#9fd6f3")
-SKY_LOW = hexc("#e7f6f2")
+# ---- backdrops: one set of regions for each theme of tools/backdrops.py
 
 
-def r_sky():
+def art(theme, key):
+    return hexc(theme["art"][key])
+
+
+def r_sky(t):
+    top, mid, low = art(t, "sky_top"), art(t, "sky_mid"), art(t, "sky_low")
     cv = Canvas(8, 256)
 
     def f(x, y):
         t = y / 256
-        return mix(SKY_TOP, SKY_MID, t / 0.6) if t < 0.6 else mix(SKY_MID, SKY_LOW, (t - 0.6) / 0.4)
+        return mix(top, mid, t / 0.6) if t < 0.6 else mix(mid, low, (t - 0.6) / 0.4)
 
     cv.paint(f)
     return cv
@@ -420,96 +425,200 @@ def periodic(w, terms):
     return f
 
 
-# The colour each hill layer ends in at its bottom; the level fills the valley below with it.
-HILLS_FAR_LOW = hexc("#a9d3c6")
-HILLS_NEAR_LOW = hexc("#93c68a")
+def ridges(w, terms):
+    """Like periodic, but every term is |sin|: a row of sharp peaks (rows grow downward)."""
+    def f(x):
+        return sum(a * abs(math.sin(math.pi * k * x / w + p)) for a, k, p in terms)
+    return f
 
 
-def r_hills_far():
+def mesa(cx, half_top, top, foot, flank, shoulder=0.0):
+    """A flat-topped rock: steep flanks of width flank from its top down to row foot, with a
+    small ledge part way down when shoulder is set."""
+    if shoulder:
+        mid = top + (foot - top) * 0.45
+        pts = [(cx - half_top - flank, foot), (cx - half_top - flank * 0.45, mid),
+               (cx - half_top - flank * 0.3 - shoulder, mid), (cx - half_top, top),
+               (cx + half_top, top), (cx + half_top + flank * 0.3 + shoulder, mid),
+               (cx + half_top + flank * 0.45, mid), (cx + half_top + flank, foot)]
+    else:
+        pts = [(cx - half_top - flank, foot), (cx - half_top, top), (cx + half_top, top),
+               (cx + half_top + flank, foot)]
+    return poly(pts)
+
+
+def r_hills_far(t):
     w, h = 512, 160
     cv = Canvas(w, h, wrapx=True)
-    curve = periodic(w, ((18, 2, 0.7), (10, 3, 2.1), (5, 7, 0.3)))
-    crest = below_curve(lambda x: 62 + curve(x), 1.2, -w, 2 * w, h)
-    top = hexc("#c4e3da")
-    cv.fill(grow(crest, 2.5), hexc("#8fbcaf"))
-    cv.fill(crest, vgrad(30, 120, top, HILLS_FAR_LOW))
+    top, low, outline = art(t, "far_top"), art(t, "hills_far_low"), art(t, "far_outline")
+    shape = t["art"]["far_shape"]
+    if shape == "hills":
+        curve = periodic(w, ((18, 2, 0.7), (10, 3, 2.1), (5, 7, 0.3)))
+        crest = below_curve(lambda x: 62 + curve(x), 1.2, -w, 2 * w, h)
+        cv.fill(grow(crest, 2.5), outline)
+        cv.fill(crest, vgrad(30, 120, top, low))
+    elif shape == "mesas":
+        # Tablelands in the haze: flat tops, steep flanks, a low rolling foot between them.
+        foot = periodic(w, ((5, 2, 1.1), (3, 5, 0.4)))
+        rocks = [below_curve(lambda x: 98 + foot(x), 0.5, -w, 2 * w, h)]
+        for cx, half_top, top_row, flank, shoulder in ((40, 46, 34, 22, 6), (196, 26, 52, 14, 0),
+                                                        (318, 64, 26, 24, 8), (452, 20, 58, 12, 0)):
+            rocks.append(mesa(cx, half_top, top_row, 106, flank, shoulder))
+        land = union(*rocks)
+        cv.fill(grow(land, 2.5), outline)
+        cv.fill(land, vgrad(24, 130, top, low))
+        for cx, half_top, top_row in ((40, 46, 34), (196, 26, 52), (318, 64, 26), (452, 20, 58)):
+            cv.fill(rbox(cx, top_row + 2.5, half_top - 2, 1.0, 1.0), WHITE, 0.3)  # lit rims
+        for row in (70, 84):  # faint strata across the rock faces
+            cv.fill(inter(rbox(w / 2, row, w * 0.75, 1.0), land), outline, 0.18)
+    else:  # peaks
+        # Snowy mountains lit from the left: a face going down to the right is in shade.
+        crest = ridges(w, ((40, 3, 0.5), (16, 7, 1.9)))
+        f = lambda x: 30 + crest(x)
+        peaks = below_curve(f, 1.6, -w, 2 * w, h)
+        grad = vgrad(20, 130, top, low)
+        shade = mix(low, outline, 0.35)
+
+        def faces(x, y):
+            # the shade fades out towards the bottom, which stays the fill's colour
+            c = grad(x, y)
+            return mix(c, shade, 0.45 * min(1.0, (130 - y) / 50)) if f(x + 0.5) > f(x - 0.5) else c
+
+        cv.fill(grow(peaks, 2.5), outline)
+        cv.fill(peaks, faces)
     return cv
 
 
-def r_hills_near():
+def tree(cv, t, tx, ty, s):
+    """A round tree of the meadow's hills: its foot at (tx, ty), s its size."""
+    cv.fill(capsule(tx, ty, tx, ty - 16 * s, 2.4), art(t, "trunk"))
+    crown = union(circle(tx, ty - 22 * s, 10 * s), circle(tx - 6 * s, ty - 15 * s, 7 * s),
+                  circle(tx + 6 * s, ty - 15 * s, 7 * s))
+    blob(cv, crown, art(t, "crown"), art(t, "crown_edge"), 2.0)
+    cv.fill(circle(tx - 3 * s, ty - 26 * s, 3.5 * s), WHITE, 0.25)
+
+
+def pine(cv, t, tx, ty, s):
+    """A fir in snow: three tiers, each with snow lying on its upper half."""
+    cv.fill(capsule(tx, ty, tx, ty - 8 * s, 2.0), art(t, "trunk"))
+    for k, (base, half, tip) in enumerate(((-6, 11, -20), (-14, 9, -27), (-21, 6.5, -33))):
+        tier = poly([(tx - half * s, ty + base * s), (tx, ty + tip * s), (tx + half * s, ty + base * s)])
+        blob(cv, tier, art(t, "crown"), art(t, "crown_edge"), 1.6)
+        snow = poly([(tx - half * s * 0.55, ty + (base + (tip - base) * 0.45) * s),
+                     (tx, ty + tip * s + 0.6),
+                     (tx + half * s * 0.55, ty + (base + (tip - base) * 0.45) * s)])
+        cv.fill(snow, WHITE, 0.9)
+
+
+def cactus(cv, t, x, ground, s):
+    """A saguaro: a trunk and an arm or two, standing behind the hill's outline."""
+    trunk = capsule(x, ground + 3, x, ground - 20 * s, 2.8 * s)
+    arms = [capsule(x, ground - 8 * s, x - 7 * s, ground - 8 * s, 2.2 * s),
+            capsule(x - 7 * s, ground - 8 * s, x - 7 * s, ground - 15 * s, 2.2 * s)]
+    if s > 1:
+        arms += [capsule(x, ground - 12 * s, x + 6 * s, ground - 12 * s, 2.0 * s),
+                 capsule(x + 6 * s, ground - 12 * s, x + 6 * s, ground - 18 * s, 2.0 * s)]
+    plant = union(trunk, *arms)
+    blob(cv, plant, art(t, "crown"), art(t, "crown_edge"), 1.6)
+    cv.fill(capsule(x - 0.8 * s, ground - 2, x - 0.8 * s, ground - 18 * s, 0.6), WHITE, 0.25)
+
+
+def r_hills_near(t):
     w, h = 512, 128
     cv = Canvas(w, h, wrapx=True)
-    curve = periodic(w, ((14, 1, 2.4), (9, 4, 0.9), (4, 9, 1.7)))
-    ground = lambda x: 54 + curve(x)
-    rng = random.Random(7)
-    trees = sorted(rng.uniform(0, w) for _ in range(9))
-    for tx in trees:  # round trees on the crest, behind the hill's outline
-        ty = ground(tx) + 4
-        s = rng.uniform(0.8, 1.25)
-        cv.fill(capsule(tx, ty, tx, ty - 16 * s, 2.4), hexc("#6f5a3e"))
-        crown = union(circle(tx, ty - 22 * s, 10 * s), circle(tx - 6 * s, ty - 15 * s, 7 * s),
-                      circle(tx + 6 * s, ty - 15 * s, 7 * s))
-        blob(cv, crown, hexc("#79b968"), hexc("#4f8a4b"), 2.0)
-        cv.fill(circle(tx - 3 * s, ty - 26 * s, 3.5 * s), WHITE, 0.25)
-    hill = below_curve(ground, 1.0, -w, 2 * w, h)
-    cv.fill(grow(hill, 2.5), hexc("#5f9c57"))
-    cv.fill(hill, vgrad(30, 100, hexc("#a8d68f"), HILLS_NEAR_LOW))
+    top, low, outline = art(t, "near_top"), art(t, "hills_near_low"), art(t, "near_outline")
+    shape = t["art"]["near_shape"]
+    if shape == "trees":
+        curve = periodic(w, ((14, 1, 2.4), (9, 4, 0.9), (4, 9, 1.7)))
+        ground = lambda x: 54 + curve(x)
+        rng = random.Random(7)
+        trees = sorted(rng.uniform(0, w) for _ in range(9))
+        for tx in trees:  # round trees on the crest, behind the hill's outline
+            tree(cv, t, tx, ground(tx) + 4, rng.uniform(0.8, 1.25))
+        hill = below_curve(ground, 1.0, -w, 2 * w, h)
+        cv.fill(grow(hill, 2.5), outline)
+        cv.fill(hill, vgrad(30, 100, top, low))
+    elif shape == "buttes":
+        # Red rock buttes rising out of a low ridge, saguaros on the ridge between them.
+        curve = periodic(w, ((7, 1, 2.4), (4, 4, 0.9), (2, 9, 1.7)))
+        ground = lambda x: 66 + curve(x)
+        rng = random.Random(8)
+        for x in (150, 292, 330, 486):
+            cactus(cv, t, x, ground(x) + 2, rng.uniform(0.85, 1.2))
+        buttes = [(76, 30, 22, 16, 5), (226, 16, 36, 12, 0), (410, 40, 16, 18, 6)]
+        rock = union(*[mesa(cx, ht, top_row, 74, flank, sh) for cx, ht, top_row, flank, sh in buttes])
+        land = union(below_curve(ground, 1.0, -w, 2 * w, h), rock)
+        cv.fill(grow(land, 2.5), outline)
+        cv.fill(land, vgrad(16, 104, top, low))
+        for row in (30, 42, 56):  # layers of the rock
+            cv.fill(inter(rbox(w / 2, row, w * 0.75, 1.3), rock), outline, 0.28)
+        for cx, ht, top_row, _, _ in buttes:
+            cv.fill(rbox(cx, top_row + 2.5, ht - 2, 1.0, 1.0), WHITE, 0.35)  # the sun on the top
+    else:  # pines
+        curve = periodic(w, ((12, 1, 0.6), (8, 3, 2.2), (4, 8, 0.4)))
+        ground = lambda x: 56 + curve(x)
+        rng = random.Random(6)
+        pines = sorted(rng.uniform(0, w) for _ in range(11))
+        for tx in pines:
+            pine(cv, t, tx, ground(tx) + 4, rng.uniform(0.8, 1.2))
+        hill = below_curve(ground, 1.0, -w, 2 * w, h)
+        cv.fill(grow(hill, 2.5), outline)
+        cv.fill(hill, vgrad(30, 100, top, low))
+        for _ in range(6):  # drifts catching the light
+            x = rng.uniform(0, w)
+            cv.fill(capsule(x, ground(x) + 6, x + rng.uniform(14, 30), ground(x) + 7, 1.2), WHITE, 0.6)
     return cv
 
 
-VALLEY_DEEP = hexc("#3f6f86")
-
-
-def r_valley():
+def r_valley(t):
     # Behind the gap: the near hills' colour deepening into shade, so the pit reads as deep.
     cv = Canvas(8, 256)
-    mid = hexc("#7fb3a6")
+    top, mid, deep = art(t, "hills_near_low"), art(t, "valley_mid"), art(t, "valley_deep")
 
     def f(x, y):
         t = y / 256
-        return mix(HILLS_NEAR_LOW, mid, t / 0.15) if t < 0.15 else mix(mid, VALLEY_DEEP, (t - 0.15) / 0.85)
+        return mix(top, mid, t / 0.15) if t < 0.15 else mix(mid, deep, (t - 0.15) / 0.85)
 
     cv.paint(f)
     return cv
 
 
-def r_cloud():
+def r_cloud(t):
     cv = Canvas(192, 96)
     puffs = union(circle(60, 58, 26), circle(96, 44, 34), circle(134, 56, 26),
                   rbox(96, 70, 70, 14, 14))
-    blob(cv, puffs, vgrad(12, 86, WHITE, hexc("#e3f0f7")), hexc("#c4dcea"), 2.5)
+    blob(cv, puffs, vgrad(12, 86, art(t, "cloud_top"), art(t, "cloud_low")), art(t, "cloud_edge"),
+         2.5)
     cv.fill(circle(88, 30, 10), WHITE, 0.6)
     return cv
 
 
-SOIL = hexc("#b57d4d")
-SOIL_DARK = hexc("#8f5d36")
-SOIL_EDGE = hexc("#5b3a20")
-
-
-def r_terrain():
+def r_terrain(t):
     # 256 px so the pebbles do not visibly repeat across a screen.
     n = 256
+    soil, edge = art(t, "soil"), art(t, "soil_edge")
     cv = Canvas(n, n, wrapx=True, wrapy=True)
-    cv.paint(lambda x, y: SOIL)
+    cv.paint(lambda x, y: soil)
     rng = random.Random(11)
     for _ in range(12):  # soft bands of darker earth
         y = rng.uniform(0, n)
-        cv.fill(rbox(n / 2, y, n * 0.6, rng.uniform(2, 6), 3), SOIL_DARK, 0.22)
+        cv.fill(rbox(n / 2, y, n * 0.6, rng.uniform(2, 6), 3), art(t, "soil_dark"),
+                t["art"]["soil_bands"])
     for _ in range(70):  # pebbles
         x, y = rng.uniform(0, n), rng.uniform(0, n)
         r = rng.uniform(1.8, 5.5)
         p = rotate(rbox(x, y, r * 1.4, r, r), rng.uniform(0, 180), x, y)
         light = rng.random() < 0.5
-        c = hexc("#cf9a68") if light else hexc("#9c6a42")
-        blob(cv, p, c, SOIL_EDGE, 1.3, 0.8)
+        c = art(t, "pebble_light") if light else art(t, "pebble_dark")
+        blob(cv, p, c, edge, 1.3, 0.8)
         if light:
             cv.fill(circle(x - r * 0.4, y - r * 0.4, r * 0.35), WHITE, 0.3)
+    if t["art"]["frost"]:
+        for _ in range(90):  # rime glinting in the frozen earth
+            cv.fill(circle(rng.uniform(0, n), rng.uniform(0, n), rng.uniform(0.6, 1.3)), WHITE, 0.35)
     return cv
 
 
-GRASS = hexc("#86c95b")
-GRASS_EDGE = hexc("#3f7a2e")
 SURFACE_ROW = 8  # the terrain top strip's surface line: the level puts it on the collider top
 
 
@@ -520,29 +629,45 @@ def grass_band():
     return lambda x, y: max(top - y, y - (21 + wave(x)))
 
 
-def r_terrain_top():
+def snow_drifts(x0, x1, rng, count):
+    """Soft lumps of snow along the surface line, rising a little above it."""
+    return [circle(rng.uniform(x0, x1), SURFACE_ROW + 2.2, rng.uniform(2.5, 4.5)) for _ in range(count)]
+
+
+def r_terrain_top(t):
     w, h = 128, 32
     cv = Canvas(w, h, wrapx=True)
     band = Shape(grass_band(), (-w, 0, 2 * w, h))
+    edge = art(t, "turf_edge")
+    fill = vgrad(SURFACE_ROW, 23, art(t, "turf_top"), art(t, "turf_low"))
     # soil shadow under the turf so it sinks into the ground
-    cv.fill(shift(grow(band, 2), 0, 3), SOIL_EDGE, 0.45)
-    rng = random.Random(5)
-    for _ in range(22):  # blades of grass over the surface line
-        x = rng.uniform(0, w)
-        hgt = rng.uniform(3, 6)
-        lean = rng.uniform(-2.5, 2.5)
-        cv.fill(poly([(x - 2.2, SURFACE_ROW + 1), (x + lean, SURFACE_ROW - hgt),
-                      (x + 2.2, SURFACE_ROW + 1)]), GRASS_EDGE)
-    cv.fill(grow(band, 2), GRASS_EDGE)
-    cv.fill(band, vgrad(SURFACE_ROW, 23, hexc("#9bd86c"), hexc("#6cae48")))
-    cv.fill(rbox(64, SURFACE_ROW + 2.2, 80, 0.9), WHITE, 0.35)
-    for _ in range(10):
-        x = rng.uniform(0, w)
-        cv.fill(capsule(x, 13, x + rng.uniform(-1.5, 1.5), 17, 0.7), GRASS_EDGE, 0.35)
+    cv.fill(shift(grow(band, 2), 0, 3), art(t, "soil_edge"), 0.45)
+    if t["art"]["turf_shape"] == "grass":
+        rng = random.Random(5)
+        for _ in range(22):  # blades of grass over the surface line
+            x = rng.uniform(0, w)
+            hgt = rng.uniform(3, 6)
+            lean = rng.uniform(-2.5, 2.5)
+            cv.fill(poly([(x - 2.2, SURFACE_ROW + 1), (x + lean, SURFACE_ROW - hgt),
+                          (x + 2.2, SURFACE_ROW + 1)]), edge)
+        cv.fill(grow(band, 2), edge)
+        cv.fill(band, fill)
+        cv.fill(rbox(64, SURFACE_ROW + 2.2, 80, 0.9), WHITE, 0.35)
+        for _ in range(10):
+            x = rng.uniform(0, w)
+            cv.fill(capsule(x, 13, x + rng.uniform(-1.5, 1.5), 17, 0.7), edge, 0.35)
+    else:  # snow: a white cushion, its top brightest, a cool rim below
+        rng = random.Random(5)
+        snow = union(band, *snow_drifts(0, w, rng, 9))
+        cv.fill(grow(snow, 1.6), edge)
+        cv.fill(snow, vgrad(SURFACE_ROW - 3, 23, art(t, "turf_top"), art(t, "turf_low")))
+        cv.fill(inter(rbox(64, SURFACE_ROW + 1, 80, 1.6), snow), WHITE)
+        for _ in range(12):  # glints
+            cv.fill(circle(rng.uniform(0, w), rng.uniform(12, 19), rng.uniform(0.6, 1.0)), edge, 0.45)
     return cv
 
 
-def r_grass_cap(right):
+def r_grass_cap(t, right):
     """The rounded end of the turf at a cliff: 24 px, the strip's rows, its end at x = 22."""
     w, h = 24, 32
     cv = Canvas(w, h)
@@ -550,54 +675,63 @@ def r_grass_cap(right):
     end = rbox(-20, 15, 42, 9.5, 7) if right else rbox(44, 15, 42, 9.5, 7)
     band = inter(Shape(f, (-1, 0, w + 1, h)), end)
     band = Shape(band.d, (-1, 0, w + 1, h))
-    cv.fill(shift(grow(band, 2), 0, 3), SOIL_EDGE, 0.45)
-    cv.fill(grow(band, 2), GRASS_EDGE)
-    cv.fill(band, vgrad(SURFACE_ROW, 23, hexc("#9bd86c"), hexc("#6cae48")))
-    cv.fill(inter(rbox(12, SURFACE_ROW + 2.2, 20, 0.9), grow(band, -1)), WHITE, 0.35)
+    edge = art(t, "turf_edge")
+    cv.fill(shift(grow(band, 2), 0, 3), art(t, "soil_edge"), 0.45)
+    if t["art"]["turf_shape"] == "grass":
+        cv.fill(grow(band, 2), edge)
+        cv.fill(band, vgrad(SURFACE_ROW, 23, art(t, "turf_top"), art(t, "turf_low")))
+        cv.fill(inter(rbox(12, SURFACE_ROW + 2.2, 20, 0.9), grow(band, -1)), WHITE, 0.35)
+    else:  # snow, rounded over the cliff's edge
+        lump = circle(8, SURFACE_ROW + 2.8, 4) if right else circle(16, SURFACE_ROW + 2.8, 4)
+        snow = union(band, lump)
+        cv.fill(grow(snow, 1.6), edge)
+        cv.fill(snow, vgrad(SURFACE_ROW - 3, 23, art(t, "turf_top"), art(t, "turf_low")))
+        cv.fill(inter(rbox(12, SURFACE_ROW + 1, 20, 1.6), grow(snow, -1)), WHITE)
     return cv
 
 
-def r_terrain_edge(right):
+def r_terrain_edge(t, right):
     """The cliff face of a ground at the gap: shade deepening to a dark rim, tiles vertically."""
     w, h = 24, 128
     cv = Canvas(w, h, wrapy=True)
+    edge = art(t, "soil_edge")
 
     def f(x, y):
         t = x / w if right else 1 - x / w
-        return (SOIL_EDGE[0], SOIL_EDGE[1], SOIL_EDGE[2], 0.55 * t * t)
+        return (edge[0], edge[1], edge[2], 0.55 * t * t)
 
     cv.paint(f)
     rim = rbox(w - 2.5, 64, 2.5, 80) if right else rbox(2.5, 64, 2.5, 80)
-    cv.fill(rim, SOIL_EDGE)
+    cv.fill(rim, edge)
     rng = random.Random(3 if right else 4)
     for _ in range(6):  # rocks poking out of the face
         y = rng.uniform(0, h)
         x = w - 5 if right else 5
-        cv.fill(rotate(rbox(x, y, 5, 3.5, 3), rng.uniform(-30, 30), x, y), SOIL_EDGE)
-        cv.fill(rotate(rbox(x, y, 3.6, 2.2, 2), rng.uniform(-30, 30), x, y), hexc("#9c6a42"))
+        cv.fill(rotate(rbox(x, y, 5, 3.5, 3), rng.uniform(-30, 30), x, y), edge)
+        cv.fill(rotate(rbox(x, y, 3.6, 2.2, 2), rng.uniform(-30, 30), x, y), art(t, "pebble_dark"))
     return cv
 
 
-WATER = hexc("#4aa6d6")
-WATER_DEEP = hexc("#2c76ad")  # also the level's fill under the pit floor
-
-
-def r_pit_floor():
+def r_pit_floor(t):
     # Water at the bottom of the gap: a fall is plainly a splash.
     w, h = 128, 48
     cv = Canvas(w, h, wrapx=True)
     wave = periodic(w, ((2.2, 4, 0.0), (1.0, 6, 1.3)))
     water = below_curve(lambda x: 10 + wave(x), 0.5, -w, 2 * w, h)
-    cv.fill(grow(water, 2.5), hexc("#e8f7ff"))
-    cv.fill(water, vgrad(10, 40, WATER, WATER_DEEP))
+    cv.fill(grow(water, 2.5), art(t, "water_foam"))
+    cv.fill(water, vgrad(10, 40, art(t, "water"), art(t, "water_deep")))
     rng = random.Random(9)
     for _ in range(8):
         x, y = rng.uniform(0, w), rng.uniform(18, 38)
         cv.fill(capsule(x, y, x + rng.uniform(6, 14), y, 0.9), WHITE, 0.3)
+    if t["art"]["ice"]:
+        for x, half in ((18, 9), (70, 14), (104, 6)):  # floes riding the swell
+            floe = rbox(x, 10 + wave(x), half, 2.4, 2.4)
+            blob(cv, floe, vgrad(7, 13, WHITE, hexc("#dbe9f2")), art(t, "turf_edge"), 1.2)
     return cv
 
 
-def r_platform():
+def r_platform(t):
     # Level 4's drop platform: steel with a hazard-yellow top, sliced to its length.
     cv = Canvas(96, 20)
     body = rbox(48, 10, 46, 8, 4)
@@ -605,15 +739,19 @@ def r_platform():
     cv.fill(rbox(48, 5.5, 44, 2.5, 1.5), hexc("#f4c531"))
     for x in (8, 88):
         cv.fill(circle(x, 12.5, 1.8), hexc("#2f3a45"))
+    if t["art"]["platform_snow"]:
+        snow = rbox(48, 3.4, 44, 2.0, 2.0)
+        cv.fill(grow(snow, 0.8), art(t, "turf_edge"))
+        cv.fill(snow, WHITE)
     return cv
 
 
-def r_pillar():
+def r_pillar(t):
     # A stone column the platform lands on, coursed blocks that tile downward.
     w, h = 100, 64
     cv = Canvas(w, h, wrapy=True)
-    stone = hexc("#c2b8a3")
-    mortar = hexc("#6f6656")
+    stone = art(t, "stone")
+    mortar = art(t, "mortar")
     cv.fill(rbox(50, 32, 50, 40), mortar)
     blocks = [(0, 0, 50), (0, 50, 100), (32, 0, 25), (32, 25, 75), (32, 75, 100)]
     rng = random.Random(2)
@@ -624,6 +762,27 @@ def r_pillar():
     cv.fill(rbox(2, 32, 2, 40), mortar)
     cv.fill(rbox(98, 32, 2, 40), mortar)
     return cv
+
+
+def backdrop(t):
+    """The theme's regions, in the order the first layout listed them, named with its suffix."""
+    s = t["suffix"]
+    return [
+        ("sky" + s, lambda: r_sky(t)),
+        ("hills_far" + s, lambda: r_hills_far(t)),
+        ("hills_near" + s, lambda: r_hills_near(t)),
+        ("valley" + s, lambda: r_valley(t)),
+        ("cloud" + s, lambda: r_cloud(t)),
+        ("terrain" + s, lambda: r_terrain(t)),
+        ("terrain_top" + s, lambda: r_terrain_top(t)),
+        ("grass_cap_l" + s, lambda: r_grass_cap(t, False)),
+        ("grass_cap_r" + s, lambda: r_grass_cap(t, True)),
+        ("terrain_edge_l" + s, lambda: r_terrain_edge(t, False)),
+        ("terrain_edge_r" + s, lambda: r_terrain_edge(t, True)),
+        ("pit_floor" + s, lambda: r_pit_floor(t)),
+        ("platform" + s, lambda: r_platform(t)),
+        ("pillar" + s, lambda: r_pillar(t)),
+    ]
 
 
 def r_finish_flag():
@@ -1011,20 +1170,7 @@ REGIONS = [
     ("rope", r_rope),
     ("pivot_small", r_pivot_small),
     ("big_pivot", r_big_pivot),
-    ("sky", r_sky),
-    ("hills_far", r_hills_far),
-    ("hills_near", r_hills_near),
-    ("valley", r_valley),
-    ("cloud", r_cloud),
-    ("terrain", r_terrain),
-    ("terrain_top", r_terrain_top),
-    ("grass_cap_l", lambda: r_grass_cap(False)),
-    ("grass_cap_r", lambda: r_grass_cap(True)),
-    ("terrain_edge_l", lambda: r_terrain_edge(False)),
-    ("terrain_edge_r", lambda: r_terrain_edge(True)),
-    ("pit_floor", r_pit_floor),
-    ("platform", r_platform),
-    ("pillar", r_pillar),
+    *backdrop(THEMES["meadow"]),
     ("finish_flag", r_finish_flag),
     ("car1_body", r_car1),
     ("car2_body", r_car2),
