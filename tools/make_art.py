@@ -18,7 +18,7 @@ PAD = 2  # edge pixels repeated outward, so linear filtering never reads a neigh
 # Regions drawn stretched far beyond their size get a wider margin of their own edge: over a
 # quad many screens wide, texture coordinates drift by a few texels.
 STRETCHED_PAD = 12
-STRETCHED = {"white", "sky", "valley"}
+STRETCHED = {"white"} | {name + t["suffix"] for t in THEMES.values() for name in ("sky", "valley")}
 GAP = 2  # transparent pixels between padded regions
 
 # ---------------------------------------------------------------- colours
@@ -447,6 +447,15 @@ def mesa(cx, half_top, top, foot, flank, shoulder=0.0):
     return poly(pts)
 
 
+def outlined(cv, shapes, fill, outline, w):
+    """The house look for overlapping shapes: every outline first, then every fill. It looks
+    like their union's, and each shape is drawn only over its own box."""
+    for sh in shapes:
+        cv.fill(grow(sh, w), outline)
+    for sh in shapes:
+        cv.fill(sh, fill)
+
+
 def r_hills_far(t):
     w, h = 512, 160
     cv = Canvas(w, h, wrapx=True)
@@ -460,20 +469,21 @@ def r_hills_far(t):
     elif shape == "mesas":
         # Tablelands in the haze: flat tops, steep flanks, a low rolling foot between them.
         foot = periodic(w, ((5, 2, 1.1), (3, 5, 0.4)))
-        rocks = [below_curve(lambda x: 98 + foot(x), 0.5, -w, 2 * w, h)]
-        for cx, half_top, top_row, flank, shoulder in ((40, 46, 34, 22, 6), (196, 26, 52, 14, 0),
-                                                        (318, 64, 26, 24, 8), (452, 20, 58, 12, 0)):
-            rocks.append(mesa(cx, half_top, top_row, 106, flank, shoulder))
-        land = union(*rocks)
-        cv.fill(grow(land, 2.5), outline)
-        cv.fill(land, vgrad(24, 130, top, low))
-        for cx, half_top, top_row in ((40, 46, 34), (196, 26, 52), (318, 64, 26), (452, 20, 58)):
+        tops = ((40, 46, 34, 22, 6), (196, 26, 52, 14, 0), (318, 64, 26, 24, 8),
+                (452, 20, 58, 12, 0))
+        rocks = [mesa(cx, half_top, top_row, 140, flank, sh)
+                 for cx, half_top, top_row, flank, sh in tops]
+        outlined(cv, [below_curve(lambda x: 98 + foot(x), 0.5, -w, 2 * w, h)] + rocks,
+                 vgrad(24, 130, top, low), outline, 2.5)
+        for cx, half_top, top_row, _, _ in tops:
             cv.fill(rbox(cx, top_row + 2.5, half_top - 2, 1.0, 1.0), WHITE, 0.3)  # lit rims
-        for row in (70, 84):  # faint strata across the rock faces
-            cv.fill(inter(rbox(w / 2, row, w * 0.75, 1.0), land), outline, 0.18)
+        for rock in rocks:
+            for row in (70, 84):  # faint strata across the rock faces
+                cv.fill(inter(rbox(w / 2, row, w * 0.75, 1.0), rock), outline, 0.18)
     else:  # peaks
         # Snowy mountains lit from the left: a face going down to the right is in shade.
-        crest = ridges(w, ((40, 3, 0.5), (16, 7, 1.9)))
+        main = ridges(w, ((40, 3, 0.5),))
+        crest = ridges(w, ((40, 3, 0.5), (12, 7, 1.9)))
         f = lambda x: 30 + crest(x)
         peaks = below_curve(f, 1.6, -w, 2 * w, h)
         grad = vgrad(20, 130, top, low)
@@ -482,7 +492,9 @@ def r_hills_far(t):
         def faces(x, y):
             # the shade fades out towards the bottom, which stays the fill's colour
             c = grad(x, y)
-            return mix(c, shade, 0.45 * min(1.0, (130 - y) / 50)) if f(x + 0.5) > f(x - 0.5) else c
+            if main(x + 0.5) <= main(x - 0.5):
+                return c
+            return mix(c, shade, 0.35 * min(1.0, (130 - y) / 50))
 
         cv.fill(grow(peaks, 2.5), outline)
         cv.fill(peaks, faces)
@@ -502,7 +514,8 @@ def pine(cv, t, tx, ty, s):
     """A fir in snow: three tiers, each with snow lying on its upper half."""
     cv.fill(capsule(tx, ty, tx, ty - 8 * s, 2.0), art(t, "trunk"))
     for k, (base, half, tip) in enumerate(((-6, 11, -20), (-14, 9, -27), (-21, 6.5, -33))):
-        tier = poly([(tx - half * s, ty + base * s), (tx, ty + tip * s), (tx + half * s, ty + base * s)])
+        tier = poly([(tx - half * s, ty + base * s), (tx, ty + tip * s),
+                     (tx + half * s, ty + base * s)])
         blob(cv, tier, art(t, "crown"), art(t, "crown_edge"), 1.6)
         snow = poly([(tx - half * s * 0.55, ty + (base + (tip - base) * 0.45) * s),
                      (tx, ty + tip * s + 0.6),
@@ -545,13 +558,13 @@ def r_hills_near(t):
         rng = random.Random(8)
         for x in (150, 292, 330, 486):
             cactus(cv, t, x, ground(x) + 2, rng.uniform(0.85, 1.2))
-        buttes = [(76, 30, 22, 16, 5), (226, 16, 36, 12, 0), (410, 40, 16, 18, 6)]
-        rock = union(*[mesa(cx, ht, top_row, 74, flank, sh) for cx, ht, top_row, flank, sh in buttes])
-        land = union(below_curve(ground, 1.0, -w, 2 * w, h), rock)
-        cv.fill(grow(land, 2.5), outline)
-        cv.fill(land, vgrad(16, 104, top, low))
-        for row in (30, 42, 56):  # layers of the rock
-            cv.fill(inter(rbox(w / 2, row, w * 0.75, 1.3), rock), outline, 0.28)
+        buttes = [(76, 30, 14, 18, 5), (226, 16, 30, 12, 0), (410, 40, 8, 20, 6)]
+        rocks = [mesa(cx, ht, top_row, 120, flank, sh) for cx, ht, top_row, flank, sh in buttes]
+        outlined(cv, [below_curve(ground, 1.0, -w, 2 * w, h)] + rocks, vgrad(16, 104, top, low),
+                 outline, 2.5)
+        for rock in rocks:
+            for row in (24, 36, 50):  # layers of the rock
+                cv.fill(inter(rbox(w / 2, row, w * 0.75, 1.3), rock), outline, 0.28)
         for cx, ht, top_row, _, _ in buttes:
             cv.fill(rbox(cx, top_row + 2.5, ht - 2, 1.0, 1.0), WHITE, 0.35)  # the sun on the top
     else:  # pines
@@ -566,7 +579,8 @@ def r_hills_near(t):
         cv.fill(hill, vgrad(30, 100, top, low))
         for _ in range(6):  # drifts catching the light
             x = rng.uniform(0, w)
-            cv.fill(capsule(x, ground(x) + 6, x + rng.uniform(14, 30), ground(x) + 7, 1.2), WHITE, 0.6)
+            drift = capsule(x, ground(x) + 6, x + rng.uniform(14, 30), ground(x) + 7, 1.2)
+            cv.fill(drift, WHITE, 0.6)
     return cv
 
 
@@ -615,7 +629,8 @@ def r_terrain(t):
             cv.fill(circle(x - r * 0.4, y - r * 0.4, r * 0.35), WHITE, 0.3)
     if t["art"]["frost"]:
         for _ in range(90):  # rime glinting in the frozen earth
-            cv.fill(circle(rng.uniform(0, n), rng.uniform(0, n), rng.uniform(0.6, 1.3)), WHITE, 0.35)
+            x, y = rng.uniform(0, n), rng.uniform(0, n)
+            cv.fill(circle(x, y, rng.uniform(0.6, 1.3)), WHITE, 0.35)
     return cv
 
 
@@ -631,7 +646,8 @@ def grass_band():
 
 def snow_drifts(x0, x1, rng, count):
     """Soft lumps of snow along the surface line, rising a little above it."""
-    return [circle(rng.uniform(x0, x1), SURFACE_ROW + 2.2, rng.uniform(2.5, 4.5)) for _ in range(count)]
+    return [circle(rng.uniform(x0, x1), SURFACE_ROW + 2.2, rng.uniform(2.5, 4.5))
+            for _ in range(count)]
 
 
 def r_terrain_top(t):
@@ -663,7 +679,8 @@ def r_terrain_top(t):
         cv.fill(snow, vgrad(SURFACE_ROW - 3, 23, art(t, "turf_top"), art(t, "turf_low")))
         cv.fill(inter(rbox(64, SURFACE_ROW + 1, 80, 1.6), snow), WHITE)
         for _ in range(12):  # glints
-            cv.fill(circle(rng.uniform(0, w), rng.uniform(12, 19), rng.uniform(0.6, 1.0)), edge, 0.45)
+            x, y = rng.uniform(0, w), rng.uniform(12, 19)
+            cv.fill(circle(x, y, rng.uniform(0.6, 1.0)), edge, 0.45)
     return cv
 
 
@@ -814,16 +831,37 @@ def r_finish_flag():
     return cv
 
 
-def car_body(w, h, collider, wheels, arch_r, paint, edge, cabin, bed=None):
+# ---- vehicles
+# The vehicles as their templates (assets/Prefabs/Vehicles/VehicleN.json) build them, in sprite
+# pixels (100 to the world unit): the torso collider's half width and height, the wheel centres'
+# x either side of the middle and their row below it, and the wheel radius. A body is drawn
+# centred on its collider with its arches cut round these wheels, so retuning a vehicle here (as
+# in its template) redraws it to fit.
+VEHICLES = {
+    1: {"half": (80, 22.5), "wheel_x": 60, "wheel_row": 35, "wheel_r": 30},  # car
+    2: {"half": (75, 25), "wheel_x": 58, "wheel_row": 40, "wheel_r": 36},  # jeep
+    3: {"half": (120, 30), "wheel_x": 85, "wheel_row": 45, "wheel_r": 42},  # truck
+    4: {"half": (160, 40), "wheel_x": 115, "wheel_row": 50, "wheel_r": 40},  # bus
+}
+ARCH_CLEARANCE = 3  # between a tyre and its wheel arch
+# The tyres' outer radius in their regions: a template scales a wheel sprite by its collider's
+# radius over this (0.3 units on "wheel" is 0.86).
+WHEEL_RADIUS = {"wheel": 35, "wheel_big": 46}
+
+
+def car_body(w, h, collider, wheels, arch_r, paint, edge, cabin, bed=None, behind=None):
     """A car side view centred on its torso collider (collider: half width and height in
-    pixels; wheels: x of each wheel centre from the middle, and their row below it)."""
+    pixels; wheels: x of each wheel centre from the middle, and their row below it). The cabin
+    is a polygon's points or a shape; behind draws what the body hides, bed what it carries."""
     cv = Canvas(w, h)
     cx, cy = w / 2, h / 2
     hw, hh = collider
     wx, wy = wheels
+    if behind:
+        behind(cv, cx, cy)
     chassis = rbox(cx, cy + 2, hw + 2, hh + 2, 12)
     arches = union(*[circle(cx + s * wx, cy + wy, arch_r) for s in (-1, 1)])
-    cab = poly(cabin)
+    cab = cabin if isinstance(cabin, Shape) else poly(cabin)
     body = sub(union(chassis, cab), arches)
     body = Shape(body.d, (cx - hw - 4, 0, cx + hw + 4, h))
     cv.fill(grow(body, 3), edge)
@@ -837,6 +875,12 @@ def car_body(w, h, collider, wheels, arch_r, paint, edge, cabin, bed=None):
     return cv
 
 
+def vehicle_body(n, w, h, paint, edge, cabin, bed=None, behind=None):
+    v = VEHICLES[n]
+    return car_body(w, h, v["half"], (v["wheel_x"], v["wheel_row"]),
+                    v["wheel_r"] + ARCH_CLEARANCE, paint, edge, cabin, bed, behind)
+
+
 def windows(cv, panes, frame):
     for p in panes:
         s = poly(p)
@@ -846,13 +890,28 @@ def windows(cv, panes, frame):
         cv.fill(inter(capsule(x0 + 4, y1 - 2, x0 + 14, y0 + 2, 2.2), s), WHITE, 0.6)
 
 
+def pane(x0, y0, x1, y1):
+    return [(x0, y0), (x1, y0), (x1, y1), (x0, y1)]
+
+
+def flares(cv, n, cx, cy, colour, edge):
+    """Broad mudguards over the arches: what makes a wheel look big and a vehicle rugged."""
+    v = VEHICLES[n]
+    hw, hh = v["half"]
+    r = v["wheel_r"] + ARCH_CLEARANCE
+    for s in (-1, 1):
+        arc = inter(ring(circle(cx + s * v["wheel_x"], cy + v["wheel_row"], r + 1.5), 3.2),
+                    rbox(cx, cy - 4, hw + 8, hh + 6))
+        blob(cv, arc, colour, edge, 1.5)
+
+
 def r_car1():
     # A round little hatchback in coral.
     w, h = 180, 124
     cx, cy = w / 2, h / 2
     edge = hexc("#6b2320")
     cabin = [(cx - 48, cy - 18), (cx - 36, cy - 50), (cx + 18, cy - 50), (cx + 46, cy - 18)]
-    cv = car_body(w, h, (80, 22.5), (60, 35), 33, hexc("#f0634f"), edge, cabin)
+    cv = vehicle_body(1, w, h, hexc("#f0634f"), edge, cabin)
     windows(cv, [[(cx - 40, cy - 22), (cx - 31, cy - 44), (cx - 8, cy - 44), (cx - 8, cy - 22)],
                  [(cx - 2, cy - 22), (cx - 2, cy - 44), (cx + 15, cy - 44), (cx + 37, cy - 22)]],
             edge)
@@ -867,29 +926,156 @@ def r_car1():
 
 
 def r_car2():
-    # A heavy yellow pickup: tall cab in front, a cargo bed with a crate behind.
+    # A light jeep in teal: open top, roll bar, a spare wheel on its back. It keeps the first
+    # atlas's 240x140 for this region, so the first layout keeps its places.
+    v = VEHICLES[2]
     w, h = 240, 140
     cx, cy = w / 2, h / 2
-    edge = hexc("#6e4d12")
-    cabin = [(cx + 30, cy - 22), (cx + 36, cy - 58), (cx + 80, cy - 58), (cx + 108, cy - 22)]
+    hw, hh = v["half"]
+    top = cy - hh
+    assert hw + 24 <= cx and hh + 40 <= cy, "the jeep outgrew its region"
+    paint, edge = hexc("#25b89c"), hexc("#0d4a40")
+    metal, metal_edge = hexc("#4a5561"), hexc("#1c232b")
+    cowl = cx + 0.2 * hw  # the foot of the windscreen
+
+    def behind(cv, cx, cy):
+        # the roll bar and the driver, whose lower halves the body hides
+        bar = union(capsule(cx - 0.78 * hw, top + 4, cx - 0.7 * hw, top - 34, 3),
+                    capsule(cx - 0.7 * hw, top - 34, cx - 0.32 * hw, top - 34, 3),
+                    capsule(cx - 0.32 * hw, top - 34, cx - 0.24 * hw, top + 4, 3))
+        blob(cv, bar, metal, metal_edge, 2.0)
+        cv.fill(capsule(cx - 0.68 * hw, top - 30, cx - 0.36 * hw, top - 30, 0.8), WHITE, 0.35)
+        cv.fill(rbox(cx - 0.08 * hw, top - 2, 10, 8, 6), hexc("#e8734a"))  # the driver's jacket
+        blob(cv, circle(cx - 0.08 * hw, top - 17, 7.5), hexc("#3b3b46"), hexc("#1c1c24"), 1.2)
+        steering = capsule(cx + 0.02 * hw, top - 8, cx + 0.12 * hw, top - 14, 1.8)
+        cv.fill(steering, metal_edge)
+        glass = poly([(cowl - 1, top + 2), (cowl - 10, top - 28), (cowl - 4, top - 29),
+                      (cowl + 5, top + 2)])
+        cv.fill(grow(glass, 2), edge)
+        cv.fill(glass, hexc("#cfeefa"), 0.8)
+
+    hood = [(cowl, top + 3), (cowl + 4, top - 5), (cx + hw - 4, top - 4), (cx + hw + 2, top + 4)]
+    cv = vehicle_body(2, w, h, paint, edge, hood, behind=behind)
+    flares(cv, 2, cx, cy, hexc("#333c45"), metal_edge)
+    cv.fill(rbox(cx - 0.1 * hw, cy + 2, hw - 12, 2.2, 2), hexc("#f7f3d2"), 0.9)  # side stripe
+    tyre = circle(cx - hw - 7, cy - 4, 15)  # the spare
+    blob(cv, tyre, hexc("#333a45"), hexc("#16191e"), 2.0)
+    blob(cv, circle(cx - hw - 7, cy - 4, 7), hexc("#c9d1d9"), hexc("#16191e"), 1.5)
+    blob(cv, circle(cx + hw - 3, top + 7, 4.5), hexc("#ffe27a"), edge, 1.5)  # headlight
+    blob(cv, rbox(cx - hw + 2, top + 8, 2.5, 4, 1.5), hexc("#ff7a5a"), edge, 1.2)
+    for s in (-1, 1):  # bumpers
+        blob(cv, rbox(cx + s * (hw + 3), cy + hh - 6, 5, 3.5, 2), metal, metal_edge, 1.2)
+    return cv
+
+
+def r_car3():
+    # A heavy yellow dump truck: a tall cab, a ribbed bed heaped with gravel, an exhaust stack.
+    v = VEHICLES[3]
+    hw, hh = v["half"]
+    w, h = int(2 * (hw + 20)), int(2 * (hh + 76))
+    cx, cy = w / 2, h / 2
+    top = cy - hh
+    paint, edge = hexc("#f5b52a"), hexc("#684111")
+    dark = hexc("#2a2f36")
+    bed_front = cx + 0.36 * hw
+
+    def behind(cv, cx, cy):
+        stack = capsule(cx + 0.45 * hw, top - 2, cx + 0.45 * hw, top - 70, 3.5)
+        blob(cv, stack, vgrad(top - 70, top, hexc("#e4e9ee"), hexc("#8f99a4")), dark, 1.8)
+        cv.fill(rbox(cx + 0.45 * hw, top - 70, 5, 2, 1), dark)
+        rng = random.Random(13)
+        stones = [(cx - hw + 14 + i * (1.3 * hw - 28) / 5, top - 46 + rng.uniform(-3, 2))
+                  for i in range(6)]
+        heap = union(*[circle(x, y, rng.uniform(12, 17)) for x, y in stones])
+        heap = inter(heap, rbox(cx - 0.3 * hw, top - 60, 0.7 * hw, 30))
+        blob(cv, heap, hexc("#9b8a76"), hexc("#4b3f33"), 2.0)
+        for _ in range(14):
+            x, y = rng.uniform(cx - hw + 8, bed_front - 10), rng.uniform(top - 60, top - 48)
+            cv.fill(circle(x, y, rng.uniform(1.5, 3)), hexc("#6f6153"), 0.8)
+
+    cab = [(cx + 0.42 * hw, top + 2), (cx + 0.44 * hw, top - 56), (cx + 0.8 * hw, top - 56),
+           (cx + hw + 2, top - 18), (cx + hw + 2, top + 2)]
 
     def bed(cv, cx, cy):
-        crate = rbox(cx - 48, cy - 38, 26, 15, 3)
-        blob(cv, crate, hexc("#c98a4b"), hexc("#5b3a20"), 2.5)
-        cv.fill(capsule(cx - 70, cy - 49, cx - 26, cy - 27, 1.6), hexc("#5b3a20"), 0.7)
-        cv.fill(capsule(cx - 70, cy - 27, cx - 26, cy - 49, 1.6), hexc("#5b3a20"), 0.7)
-        cv.fill(rbox(cx - 40, cy - 22, 66, 2, 1), edge)  # bed rail
-        cv.fill(rbox(cx - 40, cy + 4, 60, 1.2, 1), edge, 0.4)
+        box = poly([(cx - hw - 6, top - 48), (bed_front, top - 48), (bed_front - 3, top + 4),
+                    (cx - hw + 6, top + 4)])
+        blob(cv, box, shaded(box, hexc("#e99a1c"), 0.2, 0.2), edge, 3.0)
+        n = 6
+        for i in range(n):  # ribs
+            x = cx - hw + 8 + i * (bed_front - cx + hw - 16) / (n - 1)
+            cv.fill(rbox(x, top - 22, 2.6, 22), edge, 0.45)
+            cv.fill(rbox(x - 3.5, top - 22, 0.9, 20), WHITE, 0.25)
+        rim = rbox((cx - hw + bed_front) / 2, top - 45, (bed_front - cx + hw) / 2 + 4, 2.5, 1)
+        cv.fill(rim, edge)
 
-    cv = car_body(w, h, (110, 25), (85, 40), 39, hexc("#f6c343"), edge, cabin, bed)
-    windows(cv, [[(cx + 40, cy - 26), (cx + 44, cy - 51), (cx + 76, cy - 51), (cx + 99, cy - 26)]],
-            edge)
-    cv.fill(circle(cx + 62, cy - 37, 6.5), hexc("#3b3b46"))
-    cv.fill(capsule(cx + 32, cy - 18, cx + 32, cy + 16, 1.2), edge, 0.6)
-    blob(cv, rbox(cx + 110, cy - 8, 4, 6, 2), hexc("#fff1a8"), edge, 1.5)
-    blob(cv, rbox(cx - 111, cy - 8, 3, 6, 2), hexc("#ff7a5a"), edge, 1.5)
+    cv = vehicle_body(3, w, h, paint, edge, cab, bed, behind)
+    flares(cv, 3, cx, cy, hexc("#3a4048"), dark)
+    windows(cv, [[(cx + 0.5 * hw, top - 18), (cx + 0.51 * hw, top - 49), (cx + 0.77 * hw, top - 49),
+                  (cx + 0.93 * hw, top - 18)]], edge)
+    cv.fill(circle(cx + 0.64 * hw, top - 32, 7), hexc("#3b3b46"))  # the driver
+    cv.fill(capsule(cx + 0.47 * hw, top - 12, cx + 0.47 * hw, cy + hh - 10, 1.3), edge, 0.6)
+    cv.fill(rbox(cx + 0.6 * hw, top - 4, 7, 1.8, 1.5), edge, 0.7)  # handle
+    for i in range(4):  # the grille
+        cv.fill(rbox(cx + hw - 3, top + 2 + i * 6, 3.5, 1.3, 0.6), dark, 0.7)
+    blob(cv, rbox(cx + hw + 1, top - 8, 4, 6, 2), hexc("#fff1a8"), edge, 1.5)  # headlight
+    blob(cv, rbox(cx - hw - 1, top + 8, 3, 7, 2), hexc("#ff7a5a"), edge, 1.5)
+    blob(cv, rbox(cx + hw + 4, cy + hh - 6, 7, 7, 2), hexc("#59616b"), dark, 1.5)  # bumper
+    blob(cv, rbox(cx - hw - 3, cy + hh - 6, 5, 6, 2), hexc("#59616b"), dark, 1.5)
+    flap_x = cx - v["wheel_x"] - v["wheel_r"] - 6  # a mud flap behind the back wheel
+    blob(cv, rbox(flap_x, cy + hh + 6, 3, 11, 1.5), dark, hexc("#111418"), 1.0)
+    return cv
+
+
+def r_car4():
+    # A long blue coach: cream window band, a row of windows with passengers, a door amidships.
+    v = VEHICLES[4]
+    hw, hh = v["half"]
+    w, h = int(2 * (hw + 14)), int(2 * (hh + 58))
+    cx, cy = w / 2, h / 2
+    top = cy - hh
+    roof = top - 44
+    paint, edge = hexc("#3d7bd3"), hexc("#15345e")
+    cream = hexc("#f6f1e1")
+    shell = rbox(cx, (roof + cy + hh + 4) / 2, hw + 3, (cy + hh + 4 - roof) / 2, 16)
+    cv = vehicle_body(4, w, h, paint, edge, shell)
+    band = inter(grow(shell, -0.5), rbox(cx, top - 22, hw + 6, 20))
+    cv.fill(band, vgrad(top - 42, top, cream, hexc("#e6dfc8")))
+    cv.fill(inter(grow(shell, -0.5), rbox(cx, top + 1.5, hw + 6, 2.2)), hexc("#f2a93b"))  # stripe
+    cv.fill(inter(grow(shell, -0.5), rbox(cx, top + 6, hw + 6, 1.2)), hexc("#f2a93b"), 0.7)
+    door_x0, door_x1 = cx + 0.24 * hw, cx + 0.42 * hw
+    x0, x1 = cx - hw + 10, door_x0 - 8  # the passengers' windows
+    n = max(1, round((x1 - x0) / 40))
+    step = (x1 - x0) / n
+    panes = [pane(x0 + i * step + 3, top - 37, x0 + (i + 1) * step - 3, top - 10) for i in range(n)]
+    windows(cv, panes, edge)
+    rng = random.Random(17)
+    for i in range(n):  # heads at some windows
+        if rng.random() < 0.7:
+            x = x0 + (i + rng.uniform(0.35, 0.65)) * step
+            cv.fill(inter(circle(x, top - 16, 6.5), poly(panes[i])), hexc("#3b3b46"), 0.85)
+    door = pane(door_x0, top - 37, door_x1, cy + hh - 2)
+    blob(cv, poly(door), hexc("#a8d8ee"), edge, 2.0)
+    door_mid = rbox((door_x0 + door_x1) / 2, (top - 37 + cy + hh - 2) / 2, 1.2,
+                    (cy + hh - top + 35) / 2)
+    cv.fill(door_mid, edge)
+    for i in range(2):  # the luggage lockers between the axles
+        x = cx - 0.3 * hw + i * 0.34 * hw
+        cv.fill(ring(rbox(x, cy + 16, 0.15 * hw, 14, 3), 0.8), edge, 0.6)
+        cv.fill(rbox(x, cy + 26, 5, 1.3, 1), edge, 0.7)
+    front = [(cx + 0.55 * hw, top - 37), (cx + hw - 4, top - 37), (cx + hw + 1, top + 4),
+             (cx + 0.55 * hw, top + 4)]
+    windows(cv, [front], edge)
+    cv.fill(circle(cx + 0.72 * hw, top - 14, 7), hexc("#3b3b46"))  # the driver
+    sign = rbox(cx + 0.78 * hw, roof + 4, 0.16 * hw, 3.5, 1.5)  # the destination board
+    blob(cv, sign, hexc("#2b2f36"), edge, 1.2)
+    cv.fill(rbox(cx + 0.78 * hw, roof + 4, 0.12 * hw, 1.0, 0.5), hexc("#ffc34d"))
+    cooler = rbox(cx - 0.35 * hw, roof - 3, 0.22 * hw, 4.5, 3)  # the air conditioning
+    blob(cv, cooler, hexc("#d5dce3"), edge, 1.5)
+    blob(cv, rbox(cx + hw + 1, cy + 12, 4, 5, 2), hexc("#fff1a8"), edge, 1.5)  # headlight
+    blob(cv, rbox(cx - hw - 1, cy + 12, 3, 6, 2), hexc("#ff6a5a"), edge, 1.5)
     for s in (-1, 1):
-        cv.fill(rbox(cx + s * 110, cy + 20, 8, 4.5, 3), hexc("#7d868f"))
+        bumper = rbox(cx + s * (hw + 2), cy + hh - 2, 5, 5, 2)
+        blob(cv, bumper, hexc("#5a6470"), hexc("#1e242b"), 1.2)
     return cv
 
 
@@ -908,6 +1094,27 @@ def r_wheel():
         cv.fill(circle(c + 11.5 * math.cos(a), c + 11.5 * math.sin(a), 2.6), hexc("#6b7480"))
     cv.fill(circle(c, c, 5.5), hexc("#4a525d"))
     cv.fill(circle(c - 1.5, c - 1.5, 1.8), WHITE, 0.7)
+    return cv
+
+
+def r_wheel_big():
+    # The heavy vehicles' tyre: deep lugs round a broad steel hub with six nuts.
+    cv = Canvas(96, 96)
+    c = 48
+    outer = WHEEL_RADIUS["wheel_big"] - 2.5
+    blob(cv, circle(c, c, outer), hexc("#30363f"), hexc("#14171b"), 2.5)
+    for k in range(14):  # lugs, so the turning shows
+        cv.fill(rotate(rbox(c + outer - 5, c, 4.5, 4.6, 1.5), k * 360 / 14, c, c), hexc("#4d5663"))
+    cv.fill(ring(circle(c, c, 31.5), 1.0), hexc("#14171b"), 0.6)
+    rim = circle(c, c, 26)
+    blob(cv, rim, shaded(rim, hexc("#cfd6dd"), 0.3, 0.2), hexc("#14171b"), 2.0)
+    cv.fill(ring(circle(c, c, 19.5), 1.3), hexc("#7e8893"))
+    for k in range(6):
+        a = math.radians(-90 + k * 60)
+        x, y = c + 13 * math.cos(a), c + 13 * math.sin(a)
+        blob(cv, circle(x, y, 2.6), hexc("#6b7480"), hexc("#3a424c"), 0.8)
+    cv.fill(circle(c, c, 6.5), hexc("#4a525d"))
+    cv.fill(circle(c - 2, c - 2, 2.2), WHITE, 0.7)
     return cv
 
 
@@ -1207,6 +1414,15 @@ LATER_REGIONS = [
     ("icon_quit", r_icon_quit),
 ]
 
+# The campaign's backdrops and vehicles, added after those: packed in the same way below them.
+CAMPAIGN_REGIONS = [
+    ("car3_body", r_car3),
+    ("car4_body", r_car4),
+    ("wheel_big", r_wheel_big),
+    *backdrop(THEMES["dusk"]),
+    *backdrop(THEMES["winter"]),
+]
+
 # ---------------------------------------------------------------- atlas
 
 
@@ -1225,6 +1441,27 @@ def pack(sizes, pads, width):
         x += cw
         shelf = max(shelf, ch)
     return places, y + shelf
+
+
+def pack_skyline(sizes, pads, width):
+    """Tallest first, each cell as high up as it fits (then leftmost) on the outline of those
+    placed before it: tighter than shelves when heights differ a lot. Same return as pack."""
+    order = sorted(range(len(sizes)), key=lambda i: (-sizes[i][1] - 2 * pads[i], -sizes[i][0], i))
+    places = [None] * len(sizes)
+    skyline = [0] * width  # the lowest free row of each column
+    for i in order:
+        w, h = sizes[i]
+        pad = pads[i]
+        cw, ch = w + 2 * pad + GAP, h + 2 * pad + GAP
+        assert cw <= width, "a region wider than the atlas"
+        # A best cell starts where the outline steps, or ends just before a step.
+        steps = [x for x in range(1, width) if skyline[x] != skyline[x - 1]]
+        starts = {0, width - cw} | {x for x in steps if x + cw <= width}
+        starts |= {x - cw for x in steps if x >= cw}
+        y, x = min((max(skyline[x:x + cw]), x) for x in starts)
+        skyline[x:x + cw] = [y + ch] * cw
+        places[i] = (x + pad, y + pad)
+    return places, max(skyline)
 
 
 def to_byte(v):
@@ -1253,14 +1490,14 @@ def write_png(path, w, h, rgba):
 
 def main():
     canvases, places, height = [], [], 0
-    for group in (REGIONS, LATER_REGIONS):
+    for group, packer in ((REGIONS, pack), (LATER_REGIONS, pack), (CAMPAIGN_REGIONS, pack_skyline)):
         drawn = []
         for name, fn in group:
             cv = fn()
             cv.bleed()
             drawn.append((name, cv))
         group_pads = [STRETCHED_PAD if name in STRETCHED else PAD for name, _ in drawn]
-        at, used = pack([(cv.w, cv.h) for _, cv in drawn], group_pads, ATLAS_WIDTH)
+        at, used = packer([(cv.w, cv.h) for _, cv in drawn], group_pads, ATLAS_WIDTH)
         places += [(x, y + height) for x, y in at]
         canvases += drawn
         height = (height + used + 15) // 16 * 16  # the earlier image stays as it was
