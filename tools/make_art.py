@@ -11,12 +11,14 @@ import random
 import struct
 import zlib
 
+from backdrops import THEMES
+
 ATLAS_WIDTH = 1024
 PAD = 2  # edge pixels repeated outward, so linear filtering never reads a neighbour
 # Regions drawn stretched far beyond their size get a wider margin of their own edge: over a
 # quad many screens wide, texture coordinates drift by a few texels.
 STRETCHED_PAD = 12
-STRETCHED = {"white", "sky", "valley"}
+STRETCHED = {"white"} | {name + t["suffix"] for t in THEMES.values() for name in ("sky", "valley")}
 GAP = 2  # transparent pixels between padded regions
 
 # ---------------------------------------------------------------- colours
@@ -397,17 +399,20 @@ def r_big_pivot():
     return cv
 
 
-SKY_TOP = hexc("#5aaee6")
-SKY_MID = hexc("#9fd6f3")
-SKY_LOW = hexc("#e7f6f2")
+# ---- backdrops: one set of regions for each theme of tools/backdrops.py
 
 
-def r_sky():
+def art(theme, key):
+    return hexc(theme["art"][key])
+
+
+def r_sky(t):
+    top, mid, low = art(t, "sky_top"), art(t, "sky_mid"), art(t, "sky_low")
     cv = Canvas(8, 256)
 
     def f(x, y):
         t = y / 256
-        return mix(SKY_TOP, SKY_MID, t / 0.6) if t < 0.6 else mix(SKY_MID, SKY_LOW, (t - 0.6) / 0.4)
+        return mix(top, mid, t / 0.6) if t < 0.6 else mix(mid, low, (t - 0.6) / 0.4)
 
     cv.paint(f)
     return cv
@@ -420,96 +425,215 @@ def periodic(w, terms):
     return f
 
 
-# The colour each hill layer ends in at its bottom; the level fills the valley below with it.
-HILLS_FAR_LOW = hexc("#a9d3c6")
-HILLS_NEAR_LOW = hexc("#93c68a")
+def ridges(w, terms):
+    """Like periodic, but every term is |sin|: a row of sharp peaks (rows grow downward)."""
+    def f(x):
+        return sum(a * abs(math.sin(math.pi * k * x / w + p)) for a, k, p in terms)
+    return f
 
 
-def r_hills_far():
+def mesa(cx, half_top, top, foot, flank, shoulder=0.0):
+    """A flat-topped rock: steep flanks of width flank from its top down to row foot, with a
+    small ledge part way down when shoulder is set."""
+    if shoulder:
+        mid = top + (foot - top) * 0.45
+        pts = [(cx - half_top - flank, foot), (cx - half_top - flank * 0.45, mid),
+               (cx - half_top - flank * 0.3 - shoulder, mid), (cx - half_top, top),
+               (cx + half_top, top), (cx + half_top + flank * 0.3 + shoulder, mid),
+               (cx + half_top + flank * 0.45, mid), (cx + half_top + flank, foot)]
+    else:
+        pts = [(cx - half_top - flank, foot), (cx - half_top, top), (cx + half_top, top),
+               (cx + half_top + flank, foot)]
+    return poly(pts)
+
+
+def outlined(cv, shapes, fill, outline, w):
+    """The house look for overlapping shapes: every outline first, then every fill. It looks
+    like their union's, and each shape is drawn only over its own box."""
+    for sh in shapes:
+        cv.fill(grow(sh, w), outline)
+    for sh in shapes:
+        cv.fill(sh, fill)
+
+
+def r_hills_far(t):
     w, h = 512, 160
     cv = Canvas(w, h, wrapx=True)
-    curve = periodic(w, ((18, 2, 0.7), (10, 3, 2.1), (5, 7, 0.3)))
-    crest = below_curve(lambda x: 62 + curve(x), 1.2, -w, 2 * w, h)
-    top = hexc("#c4e3da")
-    cv.fill(grow(crest, 2.5), hexc("#8fbcaf"))
-    cv.fill(crest, vgrad(30, 120, top, HILLS_FAR_LOW))
+    top, low, outline = art(t, "far_top"), art(t, "hills_far_low"), art(t, "far_outline")
+    shape = t["art"]["far_shape"]
+    if shape == "hills":
+        curve = periodic(w, ((18, 2, 0.7), (10, 3, 2.1), (5, 7, 0.3)))
+        crest = below_curve(lambda x: 62 + curve(x), 1.2, -w, 2 * w, h)
+        cv.fill(grow(crest, 2.5), outline)
+        cv.fill(crest, vgrad(30, 120, top, low))
+    elif shape == "mesas":
+        # Tablelands in the haze: flat tops, steep flanks, a low rolling foot between them.
+        foot = periodic(w, ((5, 2, 1.1), (3, 5, 0.4)))
+        tops = ((40, 46, 34, 22, 6), (196, 26, 52, 14, 0), (318, 64, 26, 24, 8),
+                (452, 20, 58, 12, 0))
+        rocks = [mesa(cx, half_top, top_row, 140, flank, sh)
+                 for cx, half_top, top_row, flank, sh in tops]
+        outlined(cv, [below_curve(lambda x: 98 + foot(x), 0.5, -w, 2 * w, h)] + rocks,
+                 vgrad(24, 130, top, low), outline, 2.5)
+        for cx, half_top, top_row, _, _ in tops:
+            cv.fill(rbox(cx, top_row + 2.5, half_top - 2, 1.0, 1.0), WHITE, 0.3)  # lit rims
+        for rock in rocks:
+            for row in (70, 84):  # faint strata across the rock faces
+                cv.fill(inter(rbox(w / 2, row, w * 0.75, 1.0), rock), outline, 0.18)
+    else:  # peaks
+        # Snowy mountains lit from the left: a face going down to the right is in shade.
+        main = ridges(w, ((40, 3, 0.5),))
+        crest = ridges(w, ((40, 3, 0.5), (12, 7, 1.9)))
+        f = lambda x: 30 + crest(x)
+        peaks = below_curve(f, 1.6, -w, 2 * w, h)
+        grad = vgrad(20, 130, top, low)
+        shade = mix(low, outline, 0.35)
+
+        def faces(x, y):
+            # the shade fades out towards the bottom, which stays the fill's colour
+            c = grad(x, y)
+            if main(x + 0.5) <= main(x - 0.5):
+                return c
+            return mix(c, shade, 0.35 * min(1.0, (130 - y) / 50))
+
+        cv.fill(grow(peaks, 2.5), outline)
+        cv.fill(peaks, faces)
     return cv
 
 
-def r_hills_near():
+def tree(cv, t, tx, ty, s):
+    """A round tree of the meadow's hills: its foot at (tx, ty), s its size."""
+    cv.fill(capsule(tx, ty, tx, ty - 16 * s, 2.4), art(t, "trunk"))
+    crown = union(circle(tx, ty - 22 * s, 10 * s), circle(tx - 6 * s, ty - 15 * s, 7 * s),
+                  circle(tx + 6 * s, ty - 15 * s, 7 * s))
+    blob(cv, crown, art(t, "crown"), art(t, "crown_edge"), 2.0)
+    cv.fill(circle(tx - 3 * s, ty - 26 * s, 3.5 * s), WHITE, 0.25)
+
+
+def pine(cv, t, tx, ty, s):
+    """A fir in snow: three tiers, each with snow lying on its upper half."""
+    cv.fill(capsule(tx, ty, tx, ty - 8 * s, 2.0), art(t, "trunk"))
+    for k, (base, half, tip) in enumerate(((-6, 11, -20), (-14, 9, -27), (-21, 6.5, -33))):
+        tier = poly([(tx - half * s, ty + base * s), (tx, ty + tip * s),
+                     (tx + half * s, ty + base * s)])
+        blob(cv, tier, art(t, "crown"), art(t, "crown_edge"), 1.6)
+        snow = poly([(tx - half * s * 0.55, ty + (base + (tip - base) * 0.45) * s),
+                     (tx, ty + tip * s + 0.6),
+                     (tx + half * s * 0.55, ty + (base + (tip - base) * 0.45) * s)])
+        cv.fill(snow, WHITE, 0.9)
+
+
+def cactus(cv, t, x, ground, s):
+    """A saguaro: a trunk and an arm or two, standing behind the hill's outline."""
+    trunk = capsule(x, ground + 3, x, ground - 20 * s, 2.8 * s)
+    arms = [capsule(x, ground - 8 * s, x - 7 * s, ground - 8 * s, 2.2 * s),
+            capsule(x - 7 * s, ground - 8 * s, x - 7 * s, ground - 15 * s, 2.2 * s)]
+    if s > 1:
+        arms += [capsule(x, ground - 12 * s, x + 6 * s, ground - 12 * s, 2.0 * s),
+                 capsule(x + 6 * s, ground - 12 * s, x + 6 * s, ground - 18 * s, 2.0 * s)]
+    plant = union(trunk, *arms)
+    blob(cv, plant, art(t, "crown"), art(t, "crown_edge"), 1.6)
+    cv.fill(capsule(x - 0.8 * s, ground - 2, x - 0.8 * s, ground - 18 * s, 0.6), WHITE, 0.25)
+
+
+def r_hills_near(t):
     w, h = 512, 128
     cv = Canvas(w, h, wrapx=True)
-    curve = periodic(w, ((14, 1, 2.4), (9, 4, 0.9), (4, 9, 1.7)))
-    ground = lambda x: 54 + curve(x)
-    rng = random.Random(7)
-    trees = sorted(rng.uniform(0, w) for _ in range(9))
-    for tx in trees:  # round trees on the crest, behind the hill's outline
-        ty = ground(tx) + 4
-        s = rng.uniform(0.8, 1.25)
-        cv.fill(capsule(tx, ty, tx, ty - 16 * s, 2.4), hexc("#6f5a3e"))
-        crown = union(circle(tx, ty - 22 * s, 10 * s), circle(tx - 6 * s, ty - 15 * s, 7 * s),
-                      circle(tx + 6 * s, ty - 15 * s, 7 * s))
-        blob(cv, crown, hexc("#79b968"), hexc("#4f8a4b"), 2.0)
-        cv.fill(circle(tx - 3 * s, ty - 26 * s, 3.5 * s), WHITE, 0.25)
-    hill = below_curve(ground, 1.0, -w, 2 * w, h)
-    cv.fill(grow(hill, 2.5), hexc("#5f9c57"))
-    cv.fill(hill, vgrad(30, 100, hexc("#a8d68f"), HILLS_NEAR_LOW))
+    top, low, outline = art(t, "near_top"), art(t, "hills_near_low"), art(t, "near_outline")
+    shape = t["art"]["near_shape"]
+    if shape == "trees":
+        curve = periodic(w, ((14, 1, 2.4), (9, 4, 0.9), (4, 9, 1.7)))
+        ground = lambda x: 54 + curve(x)
+        rng = random.Random(7)
+        trees = sorted(rng.uniform(0, w) for _ in range(9))
+        for tx in trees:  # round trees on the crest, behind the hill's outline
+            tree(cv, t, tx, ground(tx) + 4, rng.uniform(0.8, 1.25))
+        hill = below_curve(ground, 1.0, -w, 2 * w, h)
+        cv.fill(grow(hill, 2.5), outline)
+        cv.fill(hill, vgrad(30, 100, top, low))
+    elif shape == "buttes":
+        # Red rock buttes rising out of a low ridge, saguaros on the ridge between them.
+        curve = periodic(w, ((7, 1, 2.4), (4, 4, 0.9), (2, 9, 1.7)))
+        ground = lambda x: 66 + curve(x)
+        rng = random.Random(8)
+        for x in (150, 292, 330, 486):
+            cactus(cv, t, x, ground(x) + 2, rng.uniform(0.85, 1.2))
+        buttes = [(76, 30, 14, 18, 5), (226, 16, 30, 12, 0), (410, 40, 8, 20, 6)]
+        rocks = [mesa(cx, ht, top_row, 120, flank, sh) for cx, ht, top_row, flank, sh in buttes]
+        outlined(cv, [below_curve(ground, 1.0, -w, 2 * w, h)] + rocks, vgrad(16, 104, top, low),
+                 outline, 2.5)
+        for rock in rocks:
+            for row in (24, 36, 50):  # layers of the rock
+                cv.fill(inter(rbox(w / 2, row, w * 0.75, 1.3), rock), outline, 0.28)
+        for cx, ht, top_row, _, _ in buttes:
+            cv.fill(rbox(cx, top_row + 2.5, ht - 2, 1.0, 1.0), WHITE, 0.35)  # the sun on the top
+    else:  # pines
+        curve = periodic(w, ((12, 1, 0.6), (8, 3, 2.2), (4, 8, 0.4)))
+        ground = lambda x: 56 + curve(x)
+        rng = random.Random(6)
+        pines = sorted(rng.uniform(0, w) for _ in range(11))
+        for tx in pines:
+            pine(cv, t, tx, ground(tx) + 4, rng.uniform(0.8, 1.2))
+        hill = below_curve(ground, 1.0, -w, 2 * w, h)
+        cv.fill(grow(hill, 2.5), outline)
+        cv.fill(hill, vgrad(30, 100, top, low))
+        for _ in range(6):  # drifts catching the light
+            x = rng.uniform(0, w)
+            drift = capsule(x, ground(x) + 6, x + rng.uniform(14, 30), ground(x) + 7, 1.2)
+            cv.fill(drift, WHITE, 0.6)
     return cv
 
 
-VALLEY_DEEP = hexc("#3f6f86")
-
-
-def r_valley():
+def r_valley(t):
     # Behind the gap: the near hills' colour deepening into shade, so the pit reads as deep.
     cv = Canvas(8, 256)
-    mid = hexc("#7fb3a6")
+    top, mid, deep = art(t, "hills_near_low"), art(t, "valley_mid"), art(t, "valley_deep")
 
     def f(x, y):
         t = y / 256
-        return mix(HILLS_NEAR_LOW, mid, t / 0.15) if t < 0.15 else mix(mid, VALLEY_DEEP, (t - 0.15) / 0.85)
+        return mix(top, mid, t / 0.15) if t < 0.15 else mix(mid, deep, (t - 0.15) / 0.85)
 
     cv.paint(f)
     return cv
 
 
-def r_cloud():
+def r_cloud(t):
     cv = Canvas(192, 96)
     puffs = union(circle(60, 58, 26), circle(96, 44, 34), circle(134, 56, 26),
                   rbox(96, 70, 70, 14, 14))
-    blob(cv, puffs, vgrad(12, 86, WHITE, hexc("#e3f0f7")), hexc("#c4dcea"), 2.5)
+    blob(cv, puffs, vgrad(12, 86, art(t, "cloud_top"), art(t, "cloud_low")), art(t, "cloud_edge"),
+         2.5)
     cv.fill(circle(88, 30, 10), WHITE, 0.6)
     return cv
 
 
-SOIL = hexc("#b57d4d")
-SOIL_DARK = hexc("#8f5d36")
-SOIL_EDGE = hexc("#5b3a20")
-
-
-def r_terrain():
+def r_terrain(t):
     # 256 px so the pebbles do not visibly repeat across a screen.
     n = 256
+    soil, edge = art(t, "soil"), art(t, "soil_edge")
     cv = Canvas(n, n, wrapx=True, wrapy=True)
-    cv.paint(lambda x, y: SOIL)
+    cv.paint(lambda x, y: soil)
     rng = random.Random(11)
     for _ in range(12):  # soft bands of darker earth
         y = rng.uniform(0, n)
-        cv.fill(rbox(n / 2, y, n * 0.6, rng.uniform(2, 6), 3), SOIL_DARK, 0.22)
+        cv.fill(rbox(n / 2, y, n * 0.6, rng.uniform(2, 6), 3), art(t, "soil_dark"),
+                t["art"]["soil_bands"])
     for _ in range(70):  # pebbles
         x, y = rng.uniform(0, n), rng.uniform(0, n)
         r = rng.uniform(1.8, 5.5)
         p = rotate(rbox(x, y, r * 1.4, r, r), rng.uniform(0, 180), x, y)
         light = rng.random() < 0.5
-        c = hexc("#cf9a68") if light else hexc("#9c6a42")
-        blob(cv, p, c, SOIL_EDGE, 1.3, 0.8)
+        c = art(t, "pebble_light") if light else art(t, "pebble_dark")
+        blob(cv, p, c, edge, 1.3, 0.8)
         if light:
             cv.fill(circle(x - r * 0.4, y - r * 0.4, r * 0.35), WHITE, 0.3)
+    if t["art"]["frost"]:
+        for _ in range(90):  # rime glinting in the frozen earth
+            x, y = rng.uniform(0, n), rng.uniform(0, n)
+            cv.fill(circle(x, y, rng.uniform(0.6, 1.3)), WHITE, 0.35)
     return cv
 
 
-GRASS = hexc("#86c95b")
-GRASS_EDGE = hexc("#3f7a2e")
 SURFACE_ROW = 8  # the terrain top strip's surface line: the level puts it on the collider top
 
 
@@ -520,29 +644,47 @@ def grass_band():
     return lambda x, y: max(top - y, y - (21 + wave(x)))
 
 
-def r_terrain_top():
+def snow_drifts(x0, x1, rng, count):
+    """Soft lumps of snow along the surface line, rising a little above it."""
+    return [circle(rng.uniform(x0, x1), SURFACE_ROW + 2.2, rng.uniform(2.5, 4.5))
+            for _ in range(count)]
+
+
+def r_terrain_top(t):
     w, h = 128, 32
     cv = Canvas(w, h, wrapx=True)
     band = Shape(grass_band(), (-w, 0, 2 * w, h))
+    edge = art(t, "turf_edge")
+    fill = vgrad(SURFACE_ROW, 23, art(t, "turf_top"), art(t, "turf_low"))
     # soil shadow under the turf so it sinks into the ground
-    cv.fill(shift(grow(band, 2), 0, 3), SOIL_EDGE, 0.45)
-    rng = random.Random(5)
-    for _ in range(22):  # blades of grass over the surface line
-        x = rng.uniform(0, w)
-        hgt = rng.uniform(3, 6)
-        lean = rng.uniform(-2.5, 2.5)
-        cv.fill(poly([(x - 2.2, SURFACE_ROW + 1), (x + lean, SURFACE_ROW - hgt),
-                      (x + 2.2, SURFACE_ROW + 1)]), GRASS_EDGE)
-    cv.fill(grow(band, 2), GRASS_EDGE)
-    cv.fill(band, vgrad(SURFACE_ROW, 23, hexc("#9bd86c"), hexc("#6cae48")))
-    cv.fill(rbox(64, SURFACE_ROW + 2.2, 80, 0.9), WHITE, 0.35)
-    for _ in range(10):
-        x = rng.uniform(0, w)
-        cv.fill(capsule(x, 13, x + rng.uniform(-1.5, 1.5), 17, 0.7), GRASS_EDGE, 0.35)
+    cv.fill(shift(grow(band, 2), 0, 3), art(t, "soil_edge"), 0.45)
+    if t["art"]["turf_shape"] == "grass":
+        rng = random.Random(5)
+        for _ in range(22):  # blades of grass over the surface line
+            x = rng.uniform(0, w)
+            hgt = rng.uniform(3, 6)
+            lean = rng.uniform(-2.5, 2.5)
+            cv.fill(poly([(x - 2.2, SURFACE_ROW + 1), (x + lean, SURFACE_ROW - hgt),
+                          (x + 2.2, SURFACE_ROW + 1)]), edge)
+        cv.fill(grow(band, 2), edge)
+        cv.fill(band, fill)
+        cv.fill(rbox(64, SURFACE_ROW + 2.2, 80, 0.9), WHITE, 0.35)
+        for _ in range(10):
+            x = rng.uniform(0, w)
+            cv.fill(capsule(x, 13, x + rng.uniform(-1.5, 1.5), 17, 0.7), edge, 0.35)
+    else:  # snow: a white cushion, its top brightest, a cool rim below
+        rng = random.Random(5)
+        snow = union(band, *snow_drifts(0, w, rng, 9))
+        cv.fill(grow(snow, 1.6), edge)
+        cv.fill(snow, vgrad(SURFACE_ROW - 3, 23, art(t, "turf_top"), art(t, "turf_low")))
+        cv.fill(inter(rbox(64, SURFACE_ROW + 1, 80, 1.6), snow), WHITE)
+        for _ in range(12):  # glints
+            x, y = rng.uniform(0, w), rng.uniform(12, 19)
+            cv.fill(circle(x, y, rng.uniform(0.6, 1.0)), edge, 0.45)
     return cv
 
 
-def r_grass_cap(right):
+def r_grass_cap(t, right):
     """The rounded end of the turf at a cliff: 24 px, the strip's rows, its end at x = 22."""
     w, h = 24, 32
     cv = Canvas(w, h)
@@ -550,54 +692,63 @@ def r_grass_cap(right):
     end = rbox(-20, 15, 42, 9.5, 7) if right else rbox(44, 15, 42, 9.5, 7)
     band = inter(Shape(f, (-1, 0, w + 1, h)), end)
     band = Shape(band.d, (-1, 0, w + 1, h))
-    cv.fill(shift(grow(band, 2), 0, 3), SOIL_EDGE, 0.45)
-    cv.fill(grow(band, 2), GRASS_EDGE)
-    cv.fill(band, vgrad(SURFACE_ROW, 23, hexc("#9bd86c"), hexc("#6cae48")))
-    cv.fill(inter(rbox(12, SURFACE_ROW + 2.2, 20, 0.9), grow(band, -1)), WHITE, 0.35)
+    edge = art(t, "turf_edge")
+    cv.fill(shift(grow(band, 2), 0, 3), art(t, "soil_edge"), 0.45)
+    if t["art"]["turf_shape"] == "grass":
+        cv.fill(grow(band, 2), edge)
+        cv.fill(band, vgrad(SURFACE_ROW, 23, art(t, "turf_top"), art(t, "turf_low")))
+        cv.fill(inter(rbox(12, SURFACE_ROW + 2.2, 20, 0.9), grow(band, -1)), WHITE, 0.35)
+    else:  # snow, rounded over the cliff's edge
+        lump = circle(8, SURFACE_ROW + 2.8, 4) if right else circle(16, SURFACE_ROW + 2.8, 4)
+        snow = union(band, lump)
+        cv.fill(grow(snow, 1.6), edge)
+        cv.fill(snow, vgrad(SURFACE_ROW - 3, 23, art(t, "turf_top"), art(t, "turf_low")))
+        cv.fill(inter(rbox(12, SURFACE_ROW + 1, 20, 1.6), grow(snow, -1)), WHITE)
     return cv
 
 
-def r_terrain_edge(right):
+def r_terrain_edge(t, right):
     """The cliff face of a ground at the gap: shade deepening to a dark rim, tiles vertically."""
     w, h = 24, 128
     cv = Canvas(w, h, wrapy=True)
+    edge = art(t, "soil_edge")
 
     def f(x, y):
         t = x / w if right else 1 - x / w
-        return (SOIL_EDGE[0], SOIL_EDGE[1], SOIL_EDGE[2], 0.55 * t * t)
+        return (edge[0], edge[1], edge[2], 0.55 * t * t)
 
     cv.paint(f)
     rim = rbox(w - 2.5, 64, 2.5, 80) if right else rbox(2.5, 64, 2.5, 80)
-    cv.fill(rim, SOIL_EDGE)
+    cv.fill(rim, edge)
     rng = random.Random(3 if right else 4)
     for _ in range(6):  # rocks poking out of the face
         y = rng.uniform(0, h)
         x = w - 5 if right else 5
-        cv.fill(rotate(rbox(x, y, 5, 3.5, 3), rng.uniform(-30, 30), x, y), SOIL_EDGE)
-        cv.fill(rotate(rbox(x, y, 3.6, 2.2, 2), rng.uniform(-30, 30), x, y), hexc("#9c6a42"))
+        cv.fill(rotate(rbox(x, y, 5, 3.5, 3), rng.uniform(-30, 30), x, y), edge)
+        cv.fill(rotate(rbox(x, y, 3.6, 2.2, 2), rng.uniform(-30, 30), x, y), art(t, "pebble_dark"))
     return cv
 
 
-WATER = hexc("#4aa6d6")
-WATER_DEEP = hexc("#2c76ad")  # also the level's fill under the pit floor
-
-
-def r_pit_floor():
+def r_pit_floor(t):
     # Water at the bottom of the gap: a fall is plainly a splash.
     w, h = 128, 48
     cv = Canvas(w, h, wrapx=True)
     wave = periodic(w, ((2.2, 4, 0.0), (1.0, 6, 1.3)))
     water = below_curve(lambda x: 10 + wave(x), 0.5, -w, 2 * w, h)
-    cv.fill(grow(water, 2.5), hexc("#e8f7ff"))
-    cv.fill(water, vgrad(10, 40, WATER, WATER_DEEP))
+    cv.fill(grow(water, 2.5), art(t, "water_foam"))
+    cv.fill(water, vgrad(10, 40, art(t, "water"), art(t, "water_deep")))
     rng = random.Random(9)
     for _ in range(8):
         x, y = rng.uniform(0, w), rng.uniform(18, 38)
         cv.fill(capsule(x, y, x + rng.uniform(6, 14), y, 0.9), WHITE, 0.3)
+    if t["art"]["ice"]:
+        for x, half in ((18, 9), (70, 14), (104, 6)):  # floes riding the swell
+            floe = rbox(x, 10 + wave(x), half, 2.4, 2.4)
+            blob(cv, floe, vgrad(7, 13, WHITE, hexc("#dbe9f2")), art(t, "turf_edge"), 1.2)
     return cv
 
 
-def r_platform():
+def r_platform(t):
     # Level 4's drop platform: steel with a hazard-yellow top, sliced to its length.
     cv = Canvas(96, 20)
     body = rbox(48, 10, 46, 8, 4)
@@ -605,15 +756,19 @@ def r_platform():
     cv.fill(rbox(48, 5.5, 44, 2.5, 1.5), hexc("#f4c531"))
     for x in (8, 88):
         cv.fill(circle(x, 12.5, 1.8), hexc("#2f3a45"))
+    if t["art"]["platform_snow"]:
+        snow = rbox(48, 3.4, 44, 2.0, 2.0)
+        cv.fill(grow(snow, 0.8), art(t, "turf_edge"))
+        cv.fill(snow, WHITE)
     return cv
 
 
-def r_pillar():
+def r_pillar(t):
     # A stone column the platform lands on, coursed blocks that tile downward.
     w, h = 100, 64
     cv = Canvas(w, h, wrapy=True)
-    stone = hexc("#c2b8a3")
-    mortar = hexc("#6f6656")
+    stone = art(t, "stone")
+    mortar = art(t, "mortar")
     cv.fill(rbox(50, 32, 50, 40), mortar)
     blocks = [(0, 0, 50), (0, 50, 100), (32, 0, 25), (32, 25, 75), (32, 75, 100)]
     rng = random.Random(2)
@@ -624,6 +779,27 @@ def r_pillar():
     cv.fill(rbox(2, 32, 2, 40), mortar)
     cv.fill(rbox(98, 32, 2, 40), mortar)
     return cv
+
+
+def backdrop(t):
+    """The theme's regions, in the order the first layout listed them, named with its suffix."""
+    s = t["suffix"]
+    return [
+        ("sky" + s, lambda: r_sky(t)),
+        ("hills_far" + s, lambda: r_hills_far(t)),
+        ("hills_near" + s, lambda: r_hills_near(t)),
+        ("valley" + s, lambda: r_valley(t)),
+        ("cloud" + s, lambda: r_cloud(t)),
+        ("terrain" + s, lambda: r_terrain(t)),
+        ("terrain_top" + s, lambda: r_terrain_top(t)),
+        ("grass_cap_l" + s, lambda: r_grass_cap(t, False)),
+        ("grass_cap_r" + s, lambda: r_grass_cap(t, True)),
+        ("terrain_edge_l" + s, lambda: r_terrain_edge(t, False)),
+        ("terrain_edge_r" + s, lambda: r_terrain_edge(t, True)),
+        ("pit_floor" + s, lambda: r_pit_floor(t)),
+        ("platform" + s, lambda: r_platform(t)),
+        ("pillar" + s, lambda: r_pillar(t)),
+    ]
 
 
 def r_finish_flag():
@@ -655,16 +831,37 @@ def r_finish_flag():
     return cv
 
 
-def car_body(w, h, collider, wheels, arch_r, paint, edge, cabin, bed=None):
+# ---- vehicles
+# The vehicles as their templates (assets/Prefabs/Vehicles/VehicleN.json) build them, in sprite
+# pixels (100 to the world unit): the torso collider's half width and height, the wheel centres'
+# x either side of the middle and their row below it, and the wheel radius. A body is drawn
+# centred on its collider with its arches cut round these wheels, so retuning a vehicle here (as
+# in its template) redraws it to fit.
+VEHICLES = {
+    1: {"half": (80, 22.5), "wheel_x": 60, "wheel_row": 35, "wheel_r": 30},  # car
+    2: {"half": (75, 25), "wheel_x": 58, "wheel_row": 40, "wheel_r": 36},  # jeep
+    3: {"half": (120, 30), "wheel_x": 85, "wheel_row": 45, "wheel_r": 42},  # truck
+    4: {"half": (160, 40), "wheel_x": 115, "wheel_row": 50, "wheel_r": 40},  # bus
+}
+ARCH_CLEARANCE = 3  # between a tyre and its wheel arch
+# The tyres' outer radius in their regions: a template scales a wheel sprite by its collider's
+# radius over this (0.3 units on "wheel" is 0.86).
+WHEEL_RADIUS = {"wheel": 35, "wheel_big": 46}
+
+
+def car_body(w, h, collider, wheels, arch_r, paint, edge, cabin, bed=None, behind=None):
     """A car side view centred on its torso collider (collider: half width and height in
-    pixels; wheels: x of each wheel centre from the middle, and their row below it)."""
+    pixels; wheels: x of each wheel centre from the middle, and their row below it). The cabin
+    is a polygon's points or a shape; behind draws what the body hides, bed what it carries."""
     cv = Canvas(w, h)
     cx, cy = w / 2, h / 2
     hw, hh = collider
     wx, wy = wheels
+    if behind:
+        behind(cv, cx, cy)
     chassis = rbox(cx, cy + 2, hw + 2, hh + 2, 12)
     arches = union(*[circle(cx + s * wx, cy + wy, arch_r) for s in (-1, 1)])
-    cab = poly(cabin)
+    cab = cabin if isinstance(cabin, Shape) else poly(cabin)
     body = sub(union(chassis, cab), arches)
     body = Shape(body.d, (cx - hw - 4, 0, cx + hw + 4, h))
     cv.fill(grow(body, 3), edge)
@@ -678,6 +875,12 @@ def car_body(w, h, collider, wheels, arch_r, paint, edge, cabin, bed=None):
     return cv
 
 
+def vehicle_body(n, w, h, paint, edge, cabin, bed=None, behind=None):
+    v = VEHICLES[n]
+    return car_body(w, h, v["half"], (v["wheel_x"], v["wheel_row"]),
+                    v["wheel_r"] + ARCH_CLEARANCE, paint, edge, cabin, bed, behind)
+
+
 def windows(cv, panes, frame):
     for p in panes:
         s = poly(p)
@@ -687,13 +890,28 @@ def windows(cv, panes, frame):
         cv.fill(inter(capsule(x0 + 4, y1 - 2, x0 + 14, y0 + 2, 2.2), s), WHITE, 0.6)
 
 
+def pane(x0, y0, x1, y1):
+    return [(x0, y0), (x1, y0), (x1, y1), (x0, y1)]
+
+
+def flares(cv, n, cx, cy, colour, edge):
+    """Broad mudguards over the arches: what makes a wheel look big and a vehicle rugged."""
+    v = VEHICLES[n]
+    hw, hh = v["half"]
+    r = v["wheel_r"] + ARCH_CLEARANCE
+    for s in (-1, 1):
+        arc = inter(ring(circle(cx + s * v["wheel_x"], cy + v["wheel_row"], r + 1.5), 3.2),
+                    rbox(cx, cy - 4, hw + 8, hh + 6))
+        blob(cv, arc, colour, edge, 1.5)
+
+
 def r_car1():
     # A round little hatchback in coral.
     w, h = 180, 124
     cx, cy = w / 2, h / 2
     edge = hexc("#6b2320")
     cabin = [(cx - 48, cy - 18), (cx - 36, cy - 50), (cx + 18, cy - 50), (cx + 46, cy - 18)]
-    cv = car_body(w, h, (80, 22.5), (60, 35), 33, hexc("#f0634f"), edge, cabin)
+    cv = vehicle_body(1, w, h, hexc("#f0634f"), edge, cabin)
     windows(cv, [[(cx - 40, cy - 22), (cx - 31, cy - 44), (cx - 8, cy - 44), (cx - 8, cy - 22)],
                  [(cx - 2, cy - 22), (cx - 2, cy - 44), (cx + 15, cy - 44), (cx + 37, cy - 22)]],
             edge)
@@ -708,29 +926,156 @@ def r_car1():
 
 
 def r_car2():
-    # A heavy yellow pickup: tall cab in front, a cargo bed with a crate behind.
+    # A light jeep in teal: open top, roll bar, a spare wheel on its back. It keeps the first
+    # atlas's 240x140 for this region, so the first layout keeps its places.
+    v = VEHICLES[2]
     w, h = 240, 140
     cx, cy = w / 2, h / 2
-    edge = hexc("#6e4d12")
-    cabin = [(cx + 30, cy - 22), (cx + 36, cy - 58), (cx + 80, cy - 58), (cx + 108, cy - 22)]
+    hw, hh = v["half"]
+    top = cy - hh
+    assert hw + 24 <= cx and hh + 40 <= cy, "the jeep outgrew its region"
+    paint, edge = hexc("#25b89c"), hexc("#0d4a40")
+    metal, metal_edge = hexc("#4a5561"), hexc("#1c232b")
+    cowl = cx + 0.2 * hw  # the foot of the windscreen
+
+    def behind(cv, cx, cy):
+        # the roll bar and the driver, whose lower halves the body hides
+        bar = union(capsule(cx - 0.78 * hw, top + 4, cx - 0.7 * hw, top - 34, 3),
+                    capsule(cx - 0.7 * hw, top - 34, cx - 0.32 * hw, top - 34, 3),
+                    capsule(cx - 0.32 * hw, top - 34, cx - 0.24 * hw, top + 4, 3))
+        blob(cv, bar, metal, metal_edge, 2.0)
+        cv.fill(capsule(cx - 0.68 * hw, top - 30, cx - 0.36 * hw, top - 30, 0.8), WHITE, 0.35)
+        cv.fill(rbox(cx - 0.08 * hw, top - 2, 10, 8, 6), hexc("#e8734a"))  # the driver's jacket
+        blob(cv, circle(cx - 0.08 * hw, top - 17, 7.5), hexc("#3b3b46"), hexc("#1c1c24"), 1.2)
+        steering = capsule(cx + 0.02 * hw, top - 8, cx + 0.12 * hw, top - 14, 1.8)
+        cv.fill(steering, metal_edge)
+        glass = poly([(cowl - 1, top + 2), (cowl - 10, top - 28), (cowl - 4, top - 29),
+                      (cowl + 5, top + 2)])
+        cv.fill(grow(glass, 2), edge)
+        cv.fill(glass, hexc("#cfeefa"), 0.8)
+
+    hood = [(cowl, top + 3), (cowl + 4, top - 5), (cx + hw - 4, top - 4), (cx + hw + 2, top + 4)]
+    cv = vehicle_body(2, w, h, paint, edge, hood, behind=behind)
+    flares(cv, 2, cx, cy, hexc("#333c45"), metal_edge)
+    cv.fill(rbox(cx - 0.1 * hw, cy + 2, hw - 12, 2.2, 2), hexc("#f7f3d2"), 0.9)  # side stripe
+    tyre = circle(cx - hw - 7, cy - 4, 15)  # the spare
+    blob(cv, tyre, hexc("#333a45"), hexc("#16191e"), 2.0)
+    blob(cv, circle(cx - hw - 7, cy - 4, 7), hexc("#c9d1d9"), hexc("#16191e"), 1.5)
+    blob(cv, circle(cx + hw - 3, top + 7, 4.5), hexc("#ffe27a"), edge, 1.5)  # headlight
+    blob(cv, rbox(cx - hw + 2, top + 8, 2.5, 4, 1.5), hexc("#ff7a5a"), edge, 1.2)
+    for s in (-1, 1):  # bumpers
+        blob(cv, rbox(cx + s * (hw + 3), cy + hh - 6, 5, 3.5, 2), metal, metal_edge, 1.2)
+    return cv
+
+
+def r_car3():
+    # A heavy yellow dump truck: a tall cab, a ribbed bed heaped with gravel, an exhaust stack.
+    v = VEHICLES[3]
+    hw, hh = v["half"]
+    w, h = int(2 * (hw + 20)), int(2 * (hh + 76))
+    cx, cy = w / 2, h / 2
+    top = cy - hh
+    paint, edge = hexc("#f5b52a"), hexc("#684111")
+    dark = hexc("#2a2f36")
+    bed_front = cx + 0.36 * hw
+
+    def behind(cv, cx, cy):
+        stack = capsule(cx + 0.45 * hw, top - 2, cx + 0.45 * hw, top - 70, 3.5)
+        blob(cv, stack, vgrad(top - 70, top, hexc("#e4e9ee"), hexc("#8f99a4")), dark, 1.8)
+        cv.fill(rbox(cx + 0.45 * hw, top - 70, 5, 2, 1), dark)
+        rng = random.Random(13)
+        stones = [(cx - hw + 14 + i * (1.3 * hw - 28) / 5, top - 46 + rng.uniform(-3, 2))
+                  for i in range(6)]
+        heap = union(*[circle(x, y, rng.uniform(12, 17)) for x, y in stones])
+        heap = inter(heap, rbox(cx - 0.3 * hw, top - 60, 0.7 * hw, 30))
+        blob(cv, heap, hexc("#9b8a76"), hexc("#4b3f33"), 2.0)
+        for _ in range(14):
+            x, y = rng.uniform(cx - hw + 8, bed_front - 10), rng.uniform(top - 60, top - 48)
+            cv.fill(circle(x, y, rng.uniform(1.5, 3)), hexc("#6f6153"), 0.8)
+
+    cab = [(cx + 0.42 * hw, top + 2), (cx + 0.44 * hw, top - 56), (cx + 0.8 * hw, top - 56),
+           (cx + hw + 2, top - 18), (cx + hw + 2, top + 2)]
 
     def bed(cv, cx, cy):
-        crate = rbox(cx - 48, cy - 38, 26, 15, 3)
-        blob(cv, crate, hexc("#c98a4b"), hexc("#5b3a20"), 2.5)
-        cv.fill(capsule(cx - 70, cy - 49, cx - 26, cy - 27, 1.6), hexc("#5b3a20"), 0.7)
-        cv.fill(capsule(cx - 70, cy - 27, cx - 26, cy - 49, 1.6), hexc("#5b3a20"), 0.7)
-        cv.fill(rbox(cx - 40, cy - 22, 66, 2, 1), edge)  # bed rail
-        cv.fill(rbox(cx - 40, cy + 4, 60, 1.2, 1), edge, 0.4)
+        box = poly([(cx - hw - 6, top - 48), (bed_front, top - 48), (bed_front - 3, top + 4),
+                    (cx - hw + 6, top + 4)])
+        blob(cv, box, shaded(box, hexc("#e99a1c"), 0.2, 0.2), edge, 3.0)
+        n = 6
+        for i in range(n):  # ribs
+            x = cx - hw + 8 + i * (bed_front - cx + hw - 16) / (n - 1)
+            cv.fill(rbox(x, top - 22, 2.6, 22), edge, 0.45)
+            cv.fill(rbox(x - 3.5, top - 22, 0.9, 20), WHITE, 0.25)
+        rim = rbox((cx - hw + bed_front) / 2, top - 45, (bed_front - cx + hw) / 2 + 4, 2.5, 1)
+        cv.fill(rim, edge)
 
-    cv = car_body(w, h, (110, 25), (85, 40), 39, hexc("#f6c343"), edge, cabin, bed)
-    windows(cv, [[(cx + 40, cy - 26), (cx + 44, cy - 51), (cx + 76, cy - 51), (cx + 99, cy - 26)]],
-            edge)
-    cv.fill(circle(cx + 62, cy - 37, 6.5), hexc("#3b3b46"))
-    cv.fill(capsule(cx + 32, cy - 18, cx + 32, cy + 16, 1.2), edge, 0.6)
-    blob(cv, rbox(cx + 110, cy - 8, 4, 6, 2), hexc("#fff1a8"), edge, 1.5)
-    blob(cv, rbox(cx - 111, cy - 8, 3, 6, 2), hexc("#ff7a5a"), edge, 1.5)
+    cv = vehicle_body(3, w, h, paint, edge, cab, bed, behind)
+    flares(cv, 3, cx, cy, hexc("#3a4048"), dark)
+    windows(cv, [[(cx + 0.5 * hw, top - 18), (cx + 0.51 * hw, top - 49), (cx + 0.77 * hw, top - 49),
+                  (cx + 0.93 * hw, top - 18)]], edge)
+    cv.fill(circle(cx + 0.64 * hw, top - 32, 7), hexc("#3b3b46"))  # the driver
+    cv.fill(capsule(cx + 0.47 * hw, top - 12, cx + 0.47 * hw, cy + hh - 10, 1.3), edge, 0.6)
+    cv.fill(rbox(cx + 0.6 * hw, top - 4, 7, 1.8, 1.5), edge, 0.7)  # handle
+    for i in range(4):  # the grille
+        cv.fill(rbox(cx + hw - 3, top + 2 + i * 6, 3.5, 1.3, 0.6), dark, 0.7)
+    blob(cv, rbox(cx + hw + 1, top - 8, 4, 6, 2), hexc("#fff1a8"), edge, 1.5)  # headlight
+    blob(cv, rbox(cx - hw - 1, top + 8, 3, 7, 2), hexc("#ff7a5a"), edge, 1.5)
+    blob(cv, rbox(cx + hw + 4, cy + hh - 6, 7, 7, 2), hexc("#59616b"), dark, 1.5)  # bumper
+    blob(cv, rbox(cx - hw - 3, cy + hh - 6, 5, 6, 2), hexc("#59616b"), dark, 1.5)
+    flap_x = cx - v["wheel_x"] - v["wheel_r"] - 6  # a mud flap behind the back wheel
+    blob(cv, rbox(flap_x, cy + hh + 6, 3, 11, 1.5), dark, hexc("#111418"), 1.0)
+    return cv
+
+
+def r_car4():
+    # A long blue coach: cream window band, a row of windows with passengers, a door amidships.
+    v = VEHICLES[4]
+    hw, hh = v["half"]
+    w, h = int(2 * (hw + 14)), int(2 * (hh + 58))
+    cx, cy = w / 2, h / 2
+    top = cy - hh
+    roof = top - 44
+    paint, edge = hexc("#3d7bd3"), hexc("#15345e")
+    cream = hexc("#f6f1e1")
+    shell = rbox(cx, (roof + cy + hh + 4) / 2, hw + 3, (cy + hh + 4 - roof) / 2, 16)
+    cv = vehicle_body(4, w, h, paint, edge, shell)
+    band = inter(grow(shell, -0.5), rbox(cx, top - 22, hw + 6, 20))
+    cv.fill(band, vgrad(top - 42, top, cream, hexc("#e6dfc8")))
+    cv.fill(inter(grow(shell, -0.5), rbox(cx, top + 1.5, hw + 6, 2.2)), hexc("#f2a93b"))  # stripe
+    cv.fill(inter(grow(shell, -0.5), rbox(cx, top + 6, hw + 6, 1.2)), hexc("#f2a93b"), 0.7)
+    door_x0, door_x1 = cx + 0.24 * hw, cx + 0.42 * hw
+    x0, x1 = cx - hw + 10, door_x0 - 8  # the passengers' windows
+    n = max(1, round((x1 - x0) / 40))
+    step = (x1 - x0) / n
+    panes = [pane(x0 + i * step + 3, top - 37, x0 + (i + 1) * step - 3, top - 10) for i in range(n)]
+    windows(cv, panes, edge)
+    rng = random.Random(17)
+    for i in range(n):  # heads at some windows
+        if rng.random() < 0.7:
+            x = x0 + (i + rng.uniform(0.35, 0.65)) * step
+            cv.fill(inter(circle(x, top - 16, 6.5), poly(panes[i])), hexc("#3b3b46"), 0.85)
+    door = pane(door_x0, top - 37, door_x1, cy + hh - 2)
+    blob(cv, poly(door), hexc("#a8d8ee"), edge, 2.0)
+    door_mid = rbox((door_x0 + door_x1) / 2, (top - 37 + cy + hh - 2) / 2, 1.2,
+                    (cy + hh - top + 35) / 2)
+    cv.fill(door_mid, edge)
+    for i in range(2):  # the luggage lockers between the axles
+        x = cx - 0.3 * hw + i * 0.34 * hw
+        cv.fill(ring(rbox(x, cy + 16, 0.15 * hw, 14, 3), 0.8), edge, 0.6)
+        cv.fill(rbox(x, cy + 26, 5, 1.3, 1), edge, 0.7)
+    front = [(cx + 0.55 * hw, top - 37), (cx + hw - 4, top - 37), (cx + hw + 1, top + 4),
+             (cx + 0.55 * hw, top + 4)]
+    windows(cv, [front], edge)
+    cv.fill(circle(cx + 0.72 * hw, top - 14, 7), hexc("#3b3b46"))  # the driver
+    sign = rbox(cx + 0.78 * hw, roof + 4, 0.16 * hw, 3.5, 1.5)  # the destination board
+    blob(cv, sign, hexc("#2b2f36"), edge, 1.2)
+    cv.fill(rbox(cx + 0.78 * hw, roof + 4, 0.12 * hw, 1.0, 0.5), hexc("#ffc34d"))
+    cooler = rbox(cx - 0.35 * hw, roof - 3, 0.22 * hw, 4.5, 3)  # the air conditioning
+    blob(cv, cooler, hexc("#d5dce3"), edge, 1.5)
+    blob(cv, rbox(cx + hw + 1, cy + 12, 4, 5, 2), hexc("#fff1a8"), edge, 1.5)  # headlight
+    blob(cv, rbox(cx - hw - 1, cy + 12, 3, 6, 2), hexc("#ff6a5a"), edge, 1.5)
     for s in (-1, 1):
-        cv.fill(rbox(cx + s * 110, cy + 20, 8, 4.5, 3), hexc("#7d868f"))
+        bumper = rbox(cx + s * (hw + 2), cy + hh - 2, 5, 5, 2)
+        blob(cv, bumper, hexc("#5a6470"), hexc("#1e242b"), 1.2)
     return cv
 
 
@@ -749,6 +1094,27 @@ def r_wheel():
         cv.fill(circle(c + 11.5 * math.cos(a), c + 11.5 * math.sin(a), 2.6), hexc("#6b7480"))
     cv.fill(circle(c, c, 5.5), hexc("#4a525d"))
     cv.fill(circle(c - 1.5, c - 1.5, 1.8), WHITE, 0.7)
+    return cv
+
+
+def r_wheel_big():
+    # The heavy vehicles' tyre: deep lugs round a broad steel hub with six nuts.
+    cv = Canvas(96, 96)
+    c = 48
+    outer = WHEEL_RADIUS["wheel_big"] - 2.5
+    blob(cv, circle(c, c, outer), hexc("#30363f"), hexc("#14171b"), 2.5)
+    for k in range(14):  # lugs, so the turning shows
+        cv.fill(rotate(rbox(c + outer - 5, c, 4.5, 4.6, 1.5), k * 360 / 14, c, c), hexc("#4d5663"))
+    cv.fill(ring(circle(c, c, 31.5), 1.0), hexc("#14171b"), 0.6)
+    rim = circle(c, c, 26)
+    blob(cv, rim, shaded(rim, hexc("#cfd6dd"), 0.3, 0.2), hexc("#14171b"), 2.0)
+    cv.fill(ring(circle(c, c, 19.5), 1.3), hexc("#7e8893"))
+    for k in range(6):
+        a = math.radians(-90 + k * 60)
+        x, y = c + 13 * math.cos(a), c + 13 * math.sin(a)
+        blob(cv, circle(x, y, 2.6), hexc("#6b7480"), hexc("#3a424c"), 0.8)
+    cv.fill(circle(c, c, 6.5), hexc("#4a525d"))
+    cv.fill(circle(c - 2, c - 2, 2.2), WHITE, 0.7)
     return cv
 
 
@@ -1011,20 +1377,7 @@ REGIONS = [
     ("rope", r_rope),
     ("pivot_small", r_pivot_small),
     ("big_pivot", r_big_pivot),
-    ("sky", r_sky),
-    ("hills_far", r_hills_far),
-    ("hills_near", r_hills_near),
-    ("valley", r_valley),
-    ("cloud", r_cloud),
-    ("terrain", r_terrain),
-    ("terrain_top", r_terrain_top),
-    ("grass_cap_l", lambda: r_grass_cap(False)),
-    ("grass_cap_r", lambda: r_grass_cap(True)),
-    ("terrain_edge_l", lambda: r_terrain_edge(False)),
-    ("terrain_edge_r", lambda: r_terrain_edge(True)),
-    ("pit_floor", r_pit_floor),
-    ("platform", r_platform),
-    ("pillar", r_pillar),
+    *backdrop(THEMES["meadow"]),
     ("finish_flag", r_finish_flag),
     ("car1_body", r_car1),
     ("car2_body", r_car2),
@@ -1061,6 +1414,15 @@ LATER_REGIONS = [
     ("icon_quit", r_icon_quit),
 ]
 
+# The campaign's backdrops and vehicles, added after those: packed in the same way below them.
+CAMPAIGN_REGIONS = [
+    ("car3_body", r_car3),
+    ("car4_body", r_car4),
+    ("wheel_big", r_wheel_big),
+    *backdrop(THEMES["dusk"]),
+    *backdrop(THEMES["winter"]),
+]
+
 # ---------------------------------------------------------------- atlas
 
 
@@ -1079,6 +1441,27 @@ def pack(sizes, pads, width):
         x += cw
         shelf = max(shelf, ch)
     return places, y + shelf
+
+
+def pack_skyline(sizes, pads, width):
+    """Tallest first, each cell as high up as it fits (then leftmost) on the outline of those
+    placed before it: tighter than shelves when heights differ a lot. Same return as pack."""
+    order = sorted(range(len(sizes)), key=lambda i: (-sizes[i][1] - 2 * pads[i], -sizes[i][0], i))
+    places = [None] * len(sizes)
+    skyline = [0] * width  # the lowest free row of each column
+    for i in order:
+        w, h = sizes[i]
+        pad = pads[i]
+        cw, ch = w + 2 * pad + GAP, h + 2 * pad + GAP
+        assert cw <= width, "a region wider than the atlas"
+        # A best cell starts where the outline steps, or ends just before a step.
+        steps = [x for x in range(1, width) if skyline[x] != skyline[x - 1]]
+        starts = {0, width - cw} | {x for x in steps if x + cw <= width}
+        starts |= {x - cw for x in steps if x >= cw}
+        y, x = min((max(skyline[x:x + cw]), x) for x in starts)
+        skyline[x:x + cw] = [y + ch] * cw
+        places[i] = (x + pad, y + pad)
+    return places, max(skyline)
 
 
 def to_byte(v):
@@ -1107,14 +1490,14 @@ def write_png(path, w, h, rgba):
 
 def main():
     canvases, places, height = [], [], 0
-    for group in (REGIONS, LATER_REGIONS):
+    for group, packer in ((REGIONS, pack), (LATER_REGIONS, pack), (CAMPAIGN_REGIONS, pack_skyline)):
         drawn = []
         for name, fn in group:
             cv = fn()
             cv.bleed()
             drawn.append((name, cv))
         group_pads = [STRETCHED_PAD if name in STRETCHED else PAD for name, _ in drawn]
-        at, used = pack([(cv.w, cv.h) for _, cv in drawn], group_pads, ATLAS_WIDTH)
+        at, used = packer([(cv.w, cv.h) for _, cv in drawn], group_pads, ATLAS_WIDTH)
         places += [(x, y + height) for x, y in at]
         canvases += drawn
         height = (height + used + 15) // 16 * 16  # the earlier image stays as it was

@@ -183,7 +183,9 @@ def vehicle_button(n, x):
                                                         "VehicleButton", "clickButton")],
                   extra=[{"type": "VehicleButton", "output": "Scripts", "vehicle": n,
                           "levelsPass": LEVELS_PASS.get(n, 20)}])
-    b["children"] = [sprite("Car", (0, 0.15, -0.03), "car%d_body" % n, 0.9),
+    # The long ones drawn smaller, so every body fits its button.
+    art_width = {3: 2.5, 4: 3.1}.get(n, 1.8)
+    b["children"] = [sprite("Car", (0, 0.15, -0.03), "car%d_body" % n, min(0.9, 2.3 / art_width)),
                      number("Progress", "", (0, -0.75, -0.05), 32)]
     return b
 

@@ -201,11 +201,14 @@ def joint_break(rng):
     return envelope(remove_dc(out, FX_RATE), 0.0003, 0.05)
 
 
-def engine_hum(rng, seconds, fundamental, harmonics, chug, wobble, rumble_cutoff, rumble):
+def engine_hum(rng, seconds, fundamental, harmonics, chug, wobble, rumble_cutoff, rumble,
+               pulse=0.28, whine=None):
     """A motor's hum as a loop of exactly `seconds`: every frequency used has
-    a whole number of cycles in it."""
+    a whole number of cycles in it. `pulse` is how strongly the firing (`chug`
+    times a second) beats in the sound; `whine` an optional (frequency, gain)
+    of a steady high tone, a turbocharger's."""
     n = int(round(seconds * FX_RATE))
-    for f in [fundamental, chug, wobble]:
+    for f in [fundamental, chug, wobble] + ([whine[0]] if whine else []):
         assert abs(f * seconds - round(f * seconds)) < 1e-9, "loop must hold whole cycles"
     phases = [rng.uniform(0, TAU) for _ in harmonics]
     noise_loop = lowpass(noise(n, rng), rumble_cutoff, circular=True)
@@ -217,9 +220,42 @@ def engine_hum(rng, seconds, fundamental, harmonics, chug, wobble, rumble_cutoff
         t = i / FX_RATE
         base = TAU * fundamental * t + 0.25 * math.sin(TAU * wobble * t)
         v = sum(g * math.sin((k + 1) * base + p) for k, (g, p) in enumerate(zip(harmonics, phases)))
-        pulse = 1 + 0.28 * math.sin(TAU * chug * t) + 0.1 * math.sin(2 * TAU * chug * t + 1.0)
-        out.append(v * pulse + rumble * noise_loop[i] / noise_peak)
+        beat = 1 + pulse * math.sin(TAU * chug * t) + 0.1 * math.sin(2 * TAU * chug * t + 1.0)
+        out.append(v * beat + rumble * noise_loop[i] / noise_peak)
+        if whine:
+            out[-1] += whine[1] * math.sin(TAU * whine[0] * t)
     return out
+
+
+def two_stroke(rng, seconds, fundamental, partials, wobble, jitter, rasp):
+    """A small two-stroke's buzz as a loop: a bright tone with every harmonic,
+    each firing a little louder or softer than the last (the roughness), and
+    a puff of filtered noise on every firing (the rasp). The firings are
+    counted round the loop, so the last one leads into the first."""
+    n = int(round(seconds * FX_RATE))
+    for f in (fundamental, wobble):
+        assert abs(f * seconds - round(f * seconds)) < 1e-9, "loop must hold whole cycles"
+    cycles = int(round(fundamental * seconds))
+    gains = [1 + jitter * rng.uniform(-1, 1) for _ in range(cycles)]
+    phases = [rng.uniform(0, TAU) for _ in range(partials)]
+    hiss = noise(n, rng)
+    low = lowpass(hiss, 900, circular=True)
+    hiss = lowpass([a - b for a, b in zip(hiss, low)], 3800, circular=True)
+    hiss_peak = max(abs(v) for v in hiss)
+    out = []
+    for i in range(n):
+        t = i / FX_RATE
+        base = TAU * fundamental * t + 0.3 * math.sin(TAU * wobble * t)
+        u = base / TAU
+        c = int(math.floor(u))
+        frac = u - c
+        g0, g1 = gains[c % cycles], gains[(c + 1) % cycles]
+        gain = g0 + (g1 - g0) * (0.5 - 0.5 * math.cos(math.pi * frac))
+        tone = sum(math.sin((k + 1) * base + p) / (k + 1) ** 0.85 for k, p in enumerate(phases))
+        puff = (0.5 + 0.5 * math.cos(base)) ** 4
+        out.append(gain * (tone + rasp * puff * hiss[i] / hiss_peak))
+    mean = sum(out) / n
+    return [v - mean for v in out]
 
 
 def engine_loop(rng):
@@ -227,9 +263,22 @@ def engine_loop(rng):
                       chug=12, wobble=3, rumble_cutoff=160, rumble=0.18)
 
 
+def engine_loop_jeep(rng):
+    # Higher and rougher than the car: a buzzing two-stroke.
+    return two_stroke(rng, 2.0, 92, 18, wobble=3, jitter=0.22, rasp=0.9)
+
+
 def engine_loop_heavy(rng):
+    # The truck: low, and every firing a heavy beat.
     return engine_hum(rng, 2.0, 31, [1.0, 0.85, 0.6, 0.42, 0.3, 0.2, 0.13, 0.08, 0.05, 0.03],
-                      chug=8, wobble=1.5, rumble_cutoff=110, rumble=0.22)
+                      chug=8, wobble=1.5, rumble_cutoff=110, rumble=0.22, pulse=0.55)
+
+
+def engine_loop_bus(rng):
+    # The bus: a deep, smooth diesel, its firings blurred into a drone, a turbo's whine above.
+    return engine_hum(rng, 2.0, 26, [1.0, 0.6, 0.32, 0.16, 0.08, 0.04],
+                      chug=11, wobble=0.5, rumble_cutoff=80, rumble=0.14, pulse=0.06,
+                      whine=(1150, 0.035))
 
 
 def ui_click(rng):
@@ -390,6 +439,9 @@ CLIPS = [
     ("ui_click", ui_click, FX_RATE, False),
     ("level_complete", level_complete, FX_RATE, False),
     ("music", music, MUSIC_RATE, True),
+    # Later clips go last: each clip's seed is its place in this list.
+    ("engine_loop_jeep", engine_loop_jeep, FX_RATE, True),
+    ("engine_loop_bus", engine_loop_bus, FX_RATE, True),
 ]
 
 

@@ -21,11 +21,11 @@ VEHICLES = {
             frequency=3, damping=0.3, sound="Sounds/engine_loop_jeep", volume=0.6),
     # The truck: about 2.5 times the car's weight, slow with a strong motor.
     3: dict(torso=(2.4, 0.6), lift=0.3, mass=64, wheel_x=0.85, wheel_y=-0.45, radius=0.42,
-            wheel_mass=5, tyre="wheel_big", tyre_scale=0.875, speed=-330, torque=260,
+            wheel_mass=5, tyre="wheel_big", tyre_scale=0.913, speed=-330, torque=260,
             frequency=4.5, damping=0.8, sound="Sounds/engine_loop_heavy", volume=0.7),
     # The bus: long and heavy; its wheels stand on two spans at once.
     4: dict(torso=(3.2, 0.8), lift=0.35, mass=84, wheel_x=1.15, wheel_y=-0.5, radius=0.4,
-            wheel_mass=5, tyre="wheel_big", tyre_scale=0.833, speed=-380, torque=300,
+            wheel_mass=5, tyre="wheel_big", tyre_scale=0.87, speed=-380, torque=300,
             frequency=4, damping=0.8, sound="Sounds/engine_loop_bus", volume=0.7),
 }
 
