@@ -179,19 +179,19 @@ LEVELS_PASS = {1: 1, 2: 5, 3: 12, 4: 20}
 
 def vehicle_button(n, x):
     name = "Vehicle %d button" % n
-    b = clickable(name, (x, 0.2, 0), (2.8, 2.2), [call("UI/Vehicles list/" + name,
+    b = clickable(name, (x, 0.2, 0), (2.6, 2.2), [call("UI/Vehicles list/" + name,
                                                         "VehicleButton", "clickButton")],
                   extra=[{"type": "VehicleButton", "output": "Scripts", "vehicle": n,
                           "levelsPass": LEVELS_PASS.get(n, 20)}])
     # The long ones drawn smaller, so every body fits its button.
     art_width = {3: 2.5, 4: 3.1}.get(n, 1.8)
-    b["children"] = [sprite("Car", (0, 0.15, -0.03), "car%d_body" % n, min(0.9, 2.3 / art_width)),
+    b["children"] = [sprite("Car", (0, 0.15, -0.03), "car%d_body" % n, min(0.9, 2.2 / art_width)),
                      number("Progress", "", (0, -0.75, -0.05), 32)]
     return b
 
 
 def vehicles_panel(vehicles):
-    step = 3.2
+    step = 2.9
     kids = [board("Board", (max(8.6, step * len(vehicles) + 1.6), 5.8), 0.1),
             label("choose_vehicle", "Choose a vehicle", (0, 2.35, 0), 44)]
     for i, n in enumerate(vehicles):
