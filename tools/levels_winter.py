@@ -70,4 +70,11 @@ LEVELS = {
                     spawn=(-5, 0.55), finish=(17.5, 1), bounds=(-11, 23, -8, 9), theme=THEME),
               [R((0, 0), (3, 0)), R((3, 0), (6, 0)), Pr((3, -3), (3, 0)),
                R((8, 0), (11, 0)), R((11, 0), (14, 0)), Ro((11, 5), (11, 0))]),
+    # The finale: the truck over the longest span on a prop, a platform and a rope, none to spare.
+    30: entry(level(30, 4, 1, 1, [(0, 0), (3, -3), (6, 0), (8, 0), (16, 4), (16, 0)],
+                    cliffs(0, 16) + drop("Platform", 7, 4),
+                    spawn=(-4, 0.6), finish=(19.5, 1), bounds=(-10, 26, -8, 9), theme=THEME),
+              [Pr((3, -3), (3, 0)), R((0, 0), (3, 0)), R((3, 0), (6, 0)), R((8, 0), (12, 0)),
+               R((12, 0), (16, 0)), Ro((16, 4), (12, 0))],
+              vehicle=3),
 }
