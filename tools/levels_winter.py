@@ -42,7 +42,7 @@ LEVELS = {
                Ro((0, 4), (4, 0)), Ro((8, 5), (8, 0))], vehicle=3),
     # A long span over pivots high and low: each joint takes what reaches it.
     25: entry(level(25, 4, 3, 1, [(0, 0), (4, -3), (8, 5), (12, -3), (16, 0)], cliffs(0, 16),
-                    spawn=(-4, 0.55), finish=(19.5, 1), bounds=(-10, 26, -8, 9), theme=THEME),
+                    spawn=(-3.5, 0.55), finish=(19, 1), bounds=(-10, 26, -8, 9), theme=THEME),
               [Pr((4, -3), (4, 0)), Pr((12, -3), (12, 0)), R((0, 0), (4, 0)), R((4, 0), (8, 0)),
                R((8, 0), (12, 0)), R((12, 0), (16, 0)), Ro((8, 5), (8, 0))]),
     # Three spans, each at its own height: down a step, up a ramp, down a ramp.
@@ -50,7 +50,7 @@ LEVELS = {
                                   (17, 0)],
                     [ground("Ground left", -12, 0, 1), ground("Rock low", 3, 4, 0),
                      ground("Rock high", 10, 11, 2), ground("Ground right", 17, 29, 0)],
-                    spawn=(-4, 1.55), finish=(20, 1), bounds=(-10, 26, -8, 9), theme=THEME),
+                    spawn=(-4, 1.55), finish=(19.5, 1), bounds=(-10, 26, -8, 9), theme=THEME),
               [R((0, 1), (3, 0)), R((4, 0), (7, 1)), R((7, 1), (10, 2)), Pr((7, -2), (7, 1)),
                R((11, 2), (14, 1)), R((14, 1), (17, 0)), Ro((14, 5), (14, 1))]),
     # A cantilever truss out from the near cliff meets a deck hung from the far side.
@@ -73,7 +73,7 @@ LEVELS = {
     # The finale: the truck over the longest span on a prop, a platform and a rope, none to spare.
     30: entry(level(30, 4, 1, 1, [(0, 0), (3, -3), (6, 0), (8, 0), (16, 4), (16, 0)],
                     cliffs(0, 16) + drop("Platform", 7, 4),
-                    spawn=(-4, 0.6), finish=(19.5, 1), bounds=(-10, 26, -8, 9), theme=THEME),
+                    spawn=(-3.5, 0.6), finish=(19, 1), bounds=(-10, 26, -8, 9), theme=THEME),
               [Pr((3, -3), (3, 0)), R((0, 0), (3, 0)), R((3, 0), (6, 0)), R((8, 0), (12, 0)),
                R((12, 0), (16, 0)), Ro((16, 4), (12, 0))],
               vehicle=3),
