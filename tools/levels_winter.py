@@ -35,7 +35,7 @@ LEVELS = {
                     spawn=(-5, 0.55), finish=(18, 1), bounds=(-11, 24, -8, 9), theme=THEME),
               [R((0, 0), (3, 1)), R((3, 1), (6, 2)), Pr((3, -2), (3, 1)),
                R((8, 2), (11, 1)), R((11, 1), (14, 0)), Ro((13, 4), (11, 1))]),
-    # The truck on a deck hung from anchors high over both cliffs.
+    # The truck on a hung deck: two ropes, and four high anchors to choose them from.
     24: entry(level(24, 3, 0, 2, [(0, 0), (0, 4), (4, 5), (8, 5), (12, 4), (12, 0)], cliffs(0, 12),
                     spawn=(-5, 0.6), finish=(16, 1), bounds=(-11, 22, -8, 8), theme=THEME),
               [R((0, 0), (4, 0)), R((4, 0), (8, 0)), R((8, 0), (12, 0)),
