@@ -1,8 +1,63 @@
-"""The canyon levels of the campaign."""
+"""The canyon levels of the campaign (dusk): longer spans, heights, weight."""
 
 from level_kit import *  # noqa: F401,F403
 
 THEME = "dusk"
 
+
+def cliffs(left_edge, right_edge, left_top=0, right_top=0, far=12):
+    """Ground on both sides of one gap."""
+    return [ground("Ground left", left_edge - far, left_edge, left_top),
+            ground("Ground right", right_edge, right_edge + far, right_top)]
+
+
+def pier(name, x, top=0.0, width=1.7):
+    """A platform held high while building that drops onto a stone pier in the gap, its
+    surface landing level with top."""
+    return [platform(name, (x, top + 3), (width, 0.2), theme=THEME),
+            ledge(name + " ledge", (x, top - 0.6), (1, 1), theme=THEME)]
+
+
 LEVELS = {
+    # A pier: the platform lands in the middle of a long span, and each half needs a prop.
+    11: entry(level(11, 4, 2, 0, [(0, 0), (0, -2), (6, 0), (8, 0), (14, 0), (14, -2)],
+                    cliffs(0, 14) + pier("Pier", 7),
+                    spawn=(-5, 0.55), finish=(18, 1), bounds=(-12, 26, -8, 8), camera=(7, 1), theme=THEME),
+              [R((0, 0), (3, 0)), R((3, 0), (6, 0)), Pr((0, -2), (3, 0)),
+               R((8, 0), (11, 0)), R((11, 0), (14, 0)), Pr((14, -2), (11, 0))]),
+    # Suspension: a three-rail deck hangs from two high anchors, one over each cliff.
+    12: entry(level(12, 3, 0, 2, [(0, 0), (12, 0), (2, 5), (10, 5)], cliffs(0, 12),
+                    finish=(17, 1), bounds=(-12, 24, -8, 9), camera=(6, 1), theme=THEME),
+              [R((0, 0), (4, 0)), R((4, 0), (8, 0)), R((8, 0), (12, 0)),
+               Ro((2, 5), (4, 0)), Ro((10, 5), (8, 0))]),
+    # A low pier: the platform lands two units down; a ramp runs down to it on a prop and up
+    # from it on a rope.
+    13: entry(level(13, 4, 1, 1, [(0, 0), (0, -3), (5, -2), (7, -2), (12, 0), (9, 4)],
+                    cliffs(0, 12) + pier("Pier", 6, top=-2),
+                    finish=(16, 1), bounds=(-12, 24, -8, 8), camera=(6, 1), theme=THEME),
+              [R((0, 0), (2, -1)), R((2, -1), (5, -2)), Pr((0, -3), (2, -1)),
+               R((7, -2), (9, -1)), Ro((9, 4), (9, -1)), R((9, -1), (12, 0))]),
+    # Downhill: the road starts four units up; the four-rail slope down needs a prop from each
+    # cliff face.
+    14: entry(level(14, 4, 2, 0, [(0, 4), (0, 1), (12, 0), (12, -1)],
+                    [ground("Ground left", -12, 0, 4), ground("Ground right", 12, 24, 0)],
+                    spawn=(-5, 4.55), finish=(16, 1), bounds=(-12, 24, -8, 10), camera=(6, 2),
+                    theme=THEME),
+              [R((0, 4), (3, 3)), Pr((0, 1), (3, 3)), R((3, 3), (6, 2)), R((6, 2), (9, 1)),
+               Pr((12, -1), (9, 1)), R((9, 1), (12, 0))]),
+    # Three gaps in a row share a tight allowance: one rail, then a prop's span, then a rope's.
+    15: entry(level(15, 5, 1, 1, [(0, 0), (4, 0), (5, 0), (11, 0), (8, -3), (12, 0), (18, 0),
+                                  (15, 4)],
+                    [ground("Ground left", -12, 0, 0), ground("Rock 1", 4, 5, 0),
+                     ground("Rock 2", 11, 12, 0), ground("Ground right", 18, 30, 0)],
+                    spawn=(-2.5, 0.55), finish=(20, 1), bounds=(-12, 30, -8, 8), camera=(9, 1),
+                    theme=THEME),
+              [R((0, 0), (4, 0)), R((5, 0), (8, 0)), R((8, 0), (11, 0)), Pr((8, -3), (8, 0)),
+               R((12, 0), (15, 0)), Ro((15, 4), (15, 0)), R((15, 0), (18, 0))]),
+    # Weight: the truck needs the deck's both joints braced from the one low pivot.
+    16: entry(level(16, 3, 2, 0, [(0, 0), (10, 0), (5, -3)], cliffs(0, 10),
+                    spawn=(-6, 0.6), finish=(14, 1), bounds=(-12, 22, -8, 8), camera=(5, 1),
+                    theme=THEME),
+              [R((0, 0), (3, 0)), R((3, 0), (7, 0)), R((7, 0), (10, 0)),
+               Pr((5, -3), (3, 0)), Pr((5, -3), (7, 0))], vehicle=3),
 }
