@@ -60,4 +60,34 @@ LEVELS = {
                     theme=THEME),
               [R((0, 0), (3, 0)), R((3, 0), (7, 0)), R((7, 0), (10, 0)),
                Pr((5, -3), (3, 0)), Pr((5, -3), (7, 0))], vehicle=3),
+    # A cantilever: every pivot is on the near cliff; a rope from the high one holds the
+    # deck's joint and the tip rests on the far cliff. A prop from the shelf is not enough.
+    17: entry(level(17, 2, 1, 1, [(0, 0), (1, -2), (0, 4)],
+                    [ground("Ground left", -12, 0, 0), ground("Shelf", 0, 1, -2),
+                     ground("Ground right", 8, 20, 0)],
+                    finish=(12, 1), bounds=(-12, 20, -8, 8), camera=(3, 1), theme=THEME),
+              [R((0, 0), (4, 0)), R((4, 0), (8, 0)), Ro((0, 4), (4, 0))]),
+    # A pier and ropes: the platform lands in the middle of a long gap, and each half of the
+    # deck hangs from a high anchor over its cliff.
+    18: entry(level(18, 4, 0, 2, [(0, 0), (7, 0), (9, 0), (16, 0), (2, 5), (14, 5)],
+                    cliffs(0, 16) + pier("Pier", 8),
+                    spawn=(-3, 0.55), finish=(19.5, 1), bounds=(-12, 28, -8, 9), camera=(8, 1),
+                    theme=THEME),
+              [R((0, 0), (4, 0)), Ro((2, 5), (4, 0)), R((4, 0), (7, 0)),
+               R((9, 0), (12, 0)), Ro((14, 5), (12, 0)), R((12, 0), (16, 0))]),
+    # Props and ropes on one span: a prop under the middle joint, ropes from the cliffs' anchors
+    # at the others.
+    19: entry(level(19, 4, 1, 2, [(0, 0), (16, 0), (8, -3), (2, 5), (14, 5)], cliffs(0, 16),
+                    spawn=(-3, 0.55), finish=(19.5, 1), bounds=(-12, 28, -8, 9), camera=(8, 1),
+                    theme=THEME),
+              [R((0, 0), (4, 0)), R((4, 0), (8, 0)), R((8, 0), (12, 0)), R((12, 0), (16, 0)),
+               Pr((8, -3), (8, 0)), Ro((2, 5), (4, 0)), Ro((14, 5), (12, 0))]),
+    # The finale for the truck: a five-rail span braced from both cliff faces and from a rock.
+    20: entry(level(20, 5, 4, 0, [(0, 0), (16, 0), (0, -2), (16, -2), (8, -2)],
+                    cliffs(0, 16) + [ground("Rock", 7.5, 8.5, -2)],
+                    spawn=(-3, 0.6), finish=(19.5, 1), bounds=(-12, 28, -8, 8), camera=(8, 1),
+                    theme=THEME),
+              [R((0, 0), (3, 0)), R((3, 0), (6, 0)), R((6, 0), (10, 0)), R((10, 0), (13, 0)),
+               R((13, 0), (16, 0)), Pr((0, -2), (3, 0)), Pr((8, -2), (6, 0)), Pr((8, -2), (10, 0)),
+               Pr((16, -2), (13, 0))], vehicle=3),
 }
