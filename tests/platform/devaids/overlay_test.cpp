@@ -180,6 +180,9 @@ TEST(FrameTiming, EachStepIsTimedWhereTheFrameRunsItAndNoClockIsReadWhileOff) {
 
 TEST(PerformanceOverlay, ShowsTheNumbersOfAScriptedRunOnALevelAndGoesWhenHidden) {
     testing_support::TestGame game;
+    // A kept design of one rail, drawn once the level has started.
+    game.store.setString("Design1",
+                         R"({"strokes": [{"kind": "Rail", "from": [0, 0], "to": [4, 0]}]})");
     ASSERT_TRUE(game.loadScene("Level1"));
     double now = 50;
     game.engine().setFrameClock([&] { return now; });
@@ -207,7 +210,7 @@ TEST(PerformanceOverlay, ShowsTheNumbersOfAScriptedRunOnALevelAndGoesWhenHidden)
     const std::string counts = "bodies " + std::to_string(game.physics2d().bodyCount()) +
                                "   joints " + std::to_string(game.physics2d().jointCount());
     EXPECT_GT(game.physics2d().bodyCount(), 0u);
-    EXPECT_EQ(lines[4], counts + "   elements 0");
+    EXPECT_EQ(lines[4], counts + "   elements 1");
     EXPECT_THAT(lines[5], StartsWith("Level1 \u00b7 build mode \u00b7 "));
 
     // The run: the mode changes, and the overlay stays through a scene load.
