@@ -33,6 +33,7 @@ struct PlayArgs {
     int runs = 0;
     uint64_t seed = 0;
     std::string frameTimes = "fixed";
+    bool overlay = false;
 };
 
 struct ValidateArgs {
@@ -48,7 +49,15 @@ struct ScreenshotArgs {
     bool start = false;
     std::string size = "1280x720";
     std::vector<std::string> clicks;
+    bool overlay = false;
 };
+
+// --overlay on every command that draws: the performance overlay from the first frame.
+void addOverlayOption(CLI::App& cmd, bool& overlay) {
+    cmd.add_flag("--overlay", overlay,
+                 "Show the performance overlay (frame times, the shares of physics, updates and "
+                 "drawing, draw calls, bodies, joints, elements) from the start; F3 in the window");
+}
 
 GameOptions baseOptions(const std::string& dataDir, const std::filesystem::path& assetDir,
                         engine::LogLevel logLevel) {
@@ -150,6 +159,7 @@ int runPlay(const PlayArgs& args, const GameOptions& base) {
     game.keepDesigns = false;
     if (!args.screenshot.empty()) {
         game.display = GameOptions::Display::Headless;
+        game.overlay = args.overlay;
     }
     engine::Result<play::PlayOutcome> outcome = engine::Error{};
     engine::Status shot;
@@ -218,6 +228,7 @@ int runScreenshot(const ScreenshotArgs& args, const GameOptions& base) {
     game.logOnStderr = true;
     // A solution is the bridge in the picture; without one the player's kept design shows.
     game.keepDesigns = args.solution.empty();
+    game.overlay = args.overlay;
 
     engine::Status status;
     // The scene in the picture: clicks may have led to another one.
@@ -371,6 +382,8 @@ int runCommandLine(int argc, const char* const* argv, const std::filesystem::pat
     addLogLevelOption(cli, logLevel, verbose);
     std::string language;
     addLanguageOption(cli, language);
+    bool overlay = false;
+    addOverlayOption(cli, overlay);
 
     PlayArgs playArgs;
     CLI::App* playCmd =
@@ -402,6 +415,7 @@ int runCommandLine(int argc, const char* const* argv, const std::filesystem::pat
                      "drawn from --seed, as a busy window passes them")
         ->capture_default_str()
         ->check(CLI::IsMember({"fixed", "jitter"}));
+    addOverlayOption(*playCmd, playArgs.overlay);
 
     ScreenshotArgs shotArgs;
     CLI::App* shotCmd = cli.add_subcommand("screenshot", "Render a scene off screen to a PNG file");
@@ -425,6 +439,7 @@ int runCommandLine(int argc, const char* const* argv, const std::filesystem::pat
     addLogLevelOption(*shotCmd, logLevel, verbose);
     addLanguageOption(*shotCmd, language);
     addClickOption(*shotCmd, shotArgs.clicks, "after the solution and --start, before --seconds");
+    addOverlayOption(*shotCmd, shotArgs.overlay);
 
     ValidateArgs validateArgs;
     CLI::App* validateCmd = cli.add_subcommand(
@@ -467,5 +482,6 @@ int runCommandLine(int argc, const char* const* argv, const std::filesystem::pat
     if (headless) {
         return runHeadless(scene, seconds, base);
     }
+    base.overlay = overlay;
     return runInWindow(scene, base);
 }

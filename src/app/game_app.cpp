@@ -4,6 +4,7 @@
 
 #include "platform/app/paths.h"
 #include "platform/audio/mixer_audio.h"
+#include "platform/devaids/overlay.h"
 #include "platform/register_platform.h"
 #include "platform/store/memory_store.h"
 #include "platform/store/sqlite_store.h"
@@ -116,6 +117,9 @@ engine::Result<std::unique_ptr<GameApp>> GameApp::create(const GameOptions& opti
     }
     // Last, so the frame draws what physics and input made of it.
     app->host_->addSystem(app->renderer_.get());
+    if (options.overlay) {
+        engine::showPerformanceOverlay(app->engine(), true);
+    }
     return app;
 }
 

@@ -41,6 +41,8 @@ struct GameOptions {
     // False for runs that draw a bridge of their own (`play`, `screenshot --solution`): the
     // player's kept designs are neither restored into them nor overwritten by them.
     bool keepDesigns = true;
+    // --overlay: the performance overlay shown from the first frame (with a renderer only).
+    bool overlay = false;
     // --language: one of engine::languageNames() in place of the device's; empty for the device's.
     std::string language;
     // Without a window nothing is opened: each address is reported as the line

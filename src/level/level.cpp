@@ -159,6 +159,20 @@ void Level::reSpawnCar() {
     spawnCar();
 }
 
+engine::SceneFacts Level::overlayFacts() const {
+    engine::SceneFacts facts;
+    // Quietly: the overlay asks often, and placed() reports a broken pool already.
+    if (const Pool* pool = gameObject().getComponent<Pool>()) {
+        for (const engine::ObjectRef& o : pool->constructions) {
+            facts.elements += o.get() ? 1 : 0;
+        }
+    }
+    if (const GlobalVars* vars = globalVars_.get()) {
+        facts.running = vars->levelStart;
+    }
+    return facts;
+}
+
 std::vector<Level::Placed> Level::placed() {
     std::vector<Placed> out;
     Pool* pool = gameObject().getComponent<Pool>();

@@ -11,6 +11,7 @@
 #include "platform/core/component.h"
 #include "platform/core/handles.h"
 #include "platform/data/registry.h"
+#include "platform/devaids/overlay.h"
 
 namespace engine {
 class TextMesh;
@@ -21,7 +22,8 @@ class Pool;
 class SmoothFollow;
 class Vehicle;
 
-class Level : public engine::Component {
+// Tells the performance overlay the placed elements and the mode (OverlaySource).
+class Level : public engine::Component, public engine::OverlaySource {
   public:
     // The template spawned when the chosen vehicle's template cannot be loaded.
     static constexpr const char* kFallbackVehicle = "Prefabs/Vehicles/Vehicle1";
@@ -63,6 +65,7 @@ class Level : public engine::Component {
 
     // The vehicle now in the scene, or nullptr; valid for this call.
     Vehicle* vehicle() const;
+    engine::SceneFacts overlayFacts() const override;
     static void describe(engine::TypeBuilder<Level>& t);
 
   protected:

@@ -1,6 +1,7 @@
 #include "platform/engine/engine.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 namespace engine {
@@ -25,6 +26,45 @@ void Engine::destroyAllObjects() {
 }
 
 void Engine::frame(double dt) {
+    // The one test an untimed frame pays for the overlay.
+    if (timing_) {
+        runFrame<true>(dt);
+    } else {
+        runFrame<false>(dt);
+    }
+}
+
+double Engine::now() const {
+    if (clock_) {
+        return clock_();
+    }
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+void Engine::setFrameTiming(bool on) {
+    timing_ = on;
+    // A frame is timed from one start to the next; after a gap there is no previous start.
+    frameStart_ = -1;
+}
+
+void Engine::setFrameClock(std::function<double()> clock) {
+    clock_ = std::move(clock);
+    frameStart_ = -1;
+}
+
+template <bool Timed>
+void Engine::runFrame(double dt) {
+    if constexpr (Timed) {
+        const double start = now();
+        if (frameStart_ >= 0) {
+            lastTimes_ = times_;
+            lastTimes_.frame = start - frameStart_;
+            timedFrame_ = frame_;
+        }
+        frameStart_ = start;
+        times_ = {};
+    }
     if (!std::isfinite(dt) || dt < 0) {
         dt = 0;
     }
@@ -42,11 +82,18 @@ void Engine::frame(double dt) {
     }
     // Checked again: a lifecycle event handled in beginFrame may have just paused the game.
     if (!paused_) {
-        simulate(dt);
+        simulate<Timed>(dt);
     }
 
+    double renderStart = 0;
+    if constexpr (Timed) {
+        renderStart = now();
+    }
     for (EngineSystem* s : std::vector<EngineSystem*>(systems_)) {
         s->render(*this);
+    }
+    if constexpr (Timed) {
+        times_.render = now() - renderStart;
     }
 
     world_.flushDestroyed();
@@ -59,9 +106,23 @@ void Engine::frame(double dt) {
     }
 }
 
+template <bool Timed>
 void Engine::simulate(double dt) {
+    double mark = 0;
+    // Adds the time since the last mark to what, and sets the mark to now.
+    auto lap = [&](double& what) {
+        if constexpr (Timed) {
+            const double t = now();
+            what += t - mark;
+            mark = t;
+        }
+    };
+    if constexpr (Timed) {
+        mark = now();
+    }
     mainThread_.drain();
     world_.startPending();
+    lap(times_.updates);
 
     // A paused run takes no steps, and none pile up for the moment it resumes.
     accumulator_ = gamePaused_ ? 0 : accumulator_ + dt;
@@ -71,8 +132,10 @@ void Engine::simulate(double dt) {
         for (EngineSystem* s : std::vector<EngineSystem*>(systems_)) {
             s->fixedStep(*this, kFixedStep);
         }
+        lap(times_.physics);
         ++steps_;
         world_.fixedUpdate();
+        lap(times_.updates);
         accumulator_ -= kFixedStep;
         ++steps;
     }
@@ -82,6 +145,7 @@ void Engine::simulate(double dt) {
     world_.resumeRoutines();
     tweens_.advance(dt);
     world_.lateUpdate();
+    lap(times_.updates);
 }
 
 void Engine::setGamePaused(bool paused) {

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -62,6 +63,14 @@ struct EngineServices {
     SettingsStore& store;
     AppServices& app;
     Audio& audio;
+};
+
+// Where the wall-clock time of one frame went, in seconds, for the performance overlay.
+struct FrameTimes {
+    double frame = 0;    // from this frame's start to the next one's: what the player waits
+    double physics = 0;  // step 4: the systems' fixed steps
+    double updates = 0;  // steps 2, 3 and 5, and the components' fixed updates
+    double render = 0;   // step 6
 };
 
 class Engine {
@@ -114,6 +123,17 @@ class Engine {
     void setGamePaused(bool paused);
     bool gamePaused() const { return gamePaused_; }
 
+    // Times each frame's steps on the wall clock (the performance overlay asks for it). Off, a
+    // frame reads no clock: it costs one test of this flag.
+    void setFrameTiming(bool on);
+    bool frameTiming() const { return timing_; }
+    // The last frame timed to its end: its number (0 while none is) and its times. A frame's
+    // time ends when the next frame starts, so during frame n these are frame n - 1's.
+    uint64_t timedFrame() const { return timedFrame_; }
+    const FrameTimes& lastFrameTimes() const { return lastTimes_; }
+    // The wall clock in seconds (a steady clock unless a test scripts one; empty restores it).
+    void setFrameClock(std::function<double()> clock);
+
     // Asks for a scene by name, loaded at the end of this frame; a failure is logged and the
     // current scene stays.
     void loadScene(std::string name);
@@ -155,8 +175,13 @@ class Engine {
     bool quitRequested() const { return quit_; }
 
   private:
+    // The frame, with its steps timed or not.
+    template <bool Timed>
+    void runFrame(double dt);
     // Steps 2 to 5 of the frame.
+    template <bool Timed>
     void simulate(double dt);
+    double now() const;
     Status applyScene(const SceneDef& def, std::string name);
 
     const Registry& registry_;
@@ -179,6 +204,12 @@ class Engine {
     bool quit_ = false;
     bool paused_ = false;
     bool gamePaused_ = false;
+    bool timing_ = false;
+    std::function<double()> clock_;
+    double frameStart_ = -1;  // below 0: no timed frame has started
+    FrameTimes times_;        // the frame under way
+    FrameTimes lastTimes_;
+    uint64_t timedFrame_ = 0;
     // Last, so it is torn down first, while everything its components use still exists.
     World world_;
 };

@@ -13,6 +13,7 @@
 
 #include "platform/camera/camera.h"
 #include "platform/camera/toolkit_camera.h"
+#include "platform/core/text_color.h"
 #include "platform/core/world.h"
 #include "platform/data/json_util.h"
 #include "platform/render/screen_clip.h"
@@ -200,6 +201,9 @@ class SdlRenderer final : public Renderer {
 
     const RenderStats& lastFrameStats() const override { return stats_; }
 
+    void setNameTint(bool on) override { nameTint_ = on; }
+    bool nameTint() const override { return nameTint_; }
+
   private:
     enum class Kind : uint8_t { Sprite, Batch, Line, Text };
 
@@ -222,6 +226,8 @@ class SdlRenderer final : public Renderer {
         Anchor anchor = Anchor::MiddleCenter;
         Color color;
         Mat4 matrix;
+        // The debug view's tint of the item's root object (white while it is off).
+        Color tint;
     };
 
     struct Atlas {
@@ -335,6 +341,7 @@ class SdlRenderer final : public Renderer {
             item.bounds.add(frame_.vertices[v].x, frame_.vertices[v].y);
         }
         if (item.indexCount > 0) {
+            item.tint = tint_;
             items_.push_back(item);
         }
     }
@@ -468,6 +475,9 @@ class SdlRenderer final : public Renderer {
         if (!o.activeSelf() || o.destroying()) {
             return;
         }
+        if (nameTint_ && !o.parent()) {
+            tint_ = colorFromText(o.name());
+        }
         bool haveMatrix = false;
         Mat4 m;
         auto matrix = [&]() -> const Mat4& {
@@ -509,6 +519,7 @@ class SdlRenderer final : public Renderer {
         ++frameNo_;
         World& world = engine_.world();
         pixelScale_ = pixelScale(world);
+        tint_ = {};
         for (const GameObject* root : world.roots()) {
             visit(*root);
         }
@@ -564,6 +575,7 @@ class SdlRenderer final : public Renderer {
         const float vy0 = at.y + e.yMin, vy1 = at.y + e.yMax;
         view_ = {vx0, vy1, screen.y / (vy1 - vy0)};
         cameraKey_ = cam.id().key();
+        tintView_ = nameTint_ && cam.gameObject().compareTag("MainCamera");
         // Geometry reaching this far past the screen is cut before SDL sees it; the cut itself
         // lies just outside the screen, so nothing in view changes.
         safe_ = {-kSafeMargin, -kSafeMargin, screen.x + kSafeMargin, screen.y + kSafeMargin};
@@ -648,11 +660,19 @@ class SdlRenderer final : public Renderer {
     }
 
     void drawItem(const Item& item) {
-        if (item.kind == Kind::Batch && cacheBatches_ && drawCached(item)) {
+        // A pre-drawn picture has its colours baked in, so the debug view draws the triangles.
+        if (item.kind == Kind::Batch && cacheBatches_ && !tintView_ && drawCached(item)) {
             stats_.batches += item.countsBatch ? 1 : 0;
             return;
         }
         toScreen(frame_.vertices.data() + item.firstVertex, item.vertexCount, item.textureSize);
+        if (tintView_) {
+            for (MeshVertex& v : screen_) {
+                v.r = uint8_t(std::lround(v.r * std::clamp(item.tint.r, 0.0f, 1.0f)));
+                v.g = uint8_t(std::lround(v.g * std::clamp(item.tint.g, 0.0f, 1.0f)));
+                v.b = uint8_t(std::lround(v.b * std::clamp(item.tint.b, 0.0f, 1.0f)));
+            }
+        }
         geometry(item.texture, frame_.indices.data() + item.firstIndex, item.indexCount,
                  item.textureSize);
         switch (item.kind) {
@@ -916,6 +936,9 @@ class SdlRenderer final : public Renderer {
     View view_;
     ScreenRect safe_, clip_;
     RenderStats stats_;
+    bool nameTint_ = false;
+    bool tintView_ = false;  // the camera now drawn gets the debug view's tint
+    Color tint_;             // the root object now gathered: its tint
 };
 
 }  // namespace

@@ -53,6 +53,11 @@ class Renderer : public ScreenSystem {
     virtual Status saveScreenshot(const std::filesystem::path& file) = 0;
     // What the last frame (render or screenshot) drew.
     virtual const RenderStats& lastFrameStats() const = 0;
+    // The debug view (F4): the sprites, batches and lines the level camera (tagged "MainCamera")
+    // draws are tinted with colorFromText of their root object's name, so every element, the
+    // vehicle and each pivot stand apart; texts and the other cameras keep their colours.
+    virtual void setNameTint(bool on) = 0;
+    virtual bool nameTint() const = 0;
 };
 
 }  // namespace engine

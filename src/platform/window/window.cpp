@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/devaids/overlay.h"
 #include "platform/input/sdl_input_backend.h"
 
 namespace {
@@ -94,9 +95,21 @@ void WindowSystem::run(const std::function<bool()>& quitRequested) {
             if (e.type == SDL_QUIT || e.type == SDL_APP_TERMINATING) {
                 quit = true;
             }
-            if (e.type == SDL_KEYDOWN && e.key.keysym.scancode == SDL_SCANCODE_F11 &&
-                !e.key.repeat) {
-                renderer.toggleFullscreen();
+            if (e.type == SDL_KEYDOWN && !e.key.repeat) {
+                switch (e.key.keysym.scancode) {
+                    case SDL_SCANCODE_F11:
+                        renderer.toggleFullscreen();
+                        break;
+                    // Development aids: the performance overlay and the debug view.
+                    case SDL_SCANCODE_F3:
+                        togglePerformanceOverlay(eng);
+                        break;
+                    case SDL_SCANCODE_F4:
+                        renderer.setNameTint(!renderer.nameTint());
+                        break;
+                    default:
+                        break;
+                }
             }
             input.feed(e);
             // Some drivers lose every texture with the device.

@@ -1,8 +1,9 @@
 #pragma once
 // The window system: SDL's event loop for a game in a window. It owns the window's input
 // (mouse, touch and keys from SDL's events), hands window and device events to the renderer,
-// pauses the game and its sound in the background, toggles fullscreen on F11, and runs frames
-// of real time until the window closes. Headless runs have no window system.
+// pauses the game and its sound in the background, toggles fullscreen on F11, the performance
+// overlay on F3 and the renderer's debug view on F4, and runs frames of real time until the
+// window closes. Headless runs have no window system.
 
 #include <functional>
 #include <memory>

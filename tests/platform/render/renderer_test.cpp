@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/camera/camera.h"
+#include "platform/core/text_color.h"
 #include "platform/toolkit/lines.h"
 #include "platform/toolkit/sprites.h"
 #include "support/png_image.h"
@@ -540,3 +541,42 @@ TEST_F(RendererTest, ScreenshotErrorsNameTheFile) {
 }
 
 }  // namespace
+
+TEST_F(RendererTest, DebugViewTintsTheLevelCamerasDrawingByRootNameOnly) {
+    // A white sprite on a child of "Rail", a white batch on "Prop", and a white button under
+    // a UI camera; the level camera is the one tagged "MainCamera".
+    std::string level = camera("Level", 0, 0, 0, true);
+    level.insert(level.find("\"position\""), R"("tag": "MainCamera", )");
+    ASSERT_TRUE(start(
+        scene({level, camera("UI", 100, 100, 1, false),
+               R"({"name": "Rail", "children": [)" + sprite("Middle", "white", -0.5f, 0) + "]}",
+               R"({"name": "Prop", "position": [0.5, 0, 0],
+             "components": [{"type": "StaticSpriteBatcher"}]})",
+               sprite("Button", "white", 100, 100)})));
+    auto* batcher = game->component<engine::StaticSpriteBatcher>("Prop");
+    engine::BatchedSprite e;
+    e.type = engine::BatchedSprite::Type::Sprite;
+    e.spriteId = "white";
+    batcher->batchedSprites = {e};
+    batcher->build();
+    // Still for a few frames, so the software renderer draws the batch from its picture.
+    game->frames(3);
+    auto tinted = [](const char* name) {
+        const engine::Color c = engine::colorFromText(name);
+        return Rgb{int(std::lround(255 * c.r)), int(std::lround(255 * c.g)),
+                   int(std::lround(255 * c.b))};
+    };
+    ASSERT_NE(tinted("Rail"), tinted("Prop"));
+
+    for (bool on : {true, false, true}) {
+        SCOPED_TRACE(on ? "on" : "off");
+        renderer->setNameTint(on);
+        EXPECT_EQ(renderer->nameTint(), on);
+        game->frame();
+        capture();
+        EXPECT_EQ(at(-0.5f, 0), on ? tinted("Rail") : kWhite);
+        EXPECT_EQ(at(0.5f, 0), on ? tinted("Prop") : kWhite);
+        EXPECT_EQ(at(100, 100, 100, 100), kWhite);  // the UI keeps its colours
+        EXPECT_EQ(at(0, 0.6f), kSky);
+    }
+}

@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/devaids/overlay.h"
 #include "platform/render/renderer.h"
 #include "platform/window/window.h"
 #include "support/test_game.h"
@@ -17,6 +18,13 @@ SDL_Event windowEvent(SDL_WindowEventID what) {
     SDL_Event e{};
     e.type = SDL_WINDOWEVENT;
     e.window.event = what;
+    return e;
+}
+
+SDL_Event keyDown(SDL_Scancode key) {
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.keysym.scancode = key;
     return e;
 }
 
@@ -101,3 +109,25 @@ TEST_F(WindowSystemTest, BackgroundPausesTheGameAndItsSoundAndForegroundResumes)
 }
 
 }  // namespace
+
+TEST_F(WindowSystemTest, F3TogglesThePerformanceOverlayAndF4TheDebugView) {
+    engine::Engine& eng = game.engine();
+    EXPECT_FALSE(engine::performanceOverlayShown(eng));
+    run({keyDown(SDL_SCANCODE_F3)}, 3);
+    EXPECT_TRUE(engine::performanceOverlayShown(eng));
+    EXPECT_TRUE(eng.frameTiming());
+    // A held key repeats without toggling again.
+    SDL_Event repeat = keyDown(SDL_SCANCODE_F3);
+    repeat.key.repeat = 1;
+    run({repeat}, 3);
+    EXPECT_TRUE(engine::performanceOverlayShown(eng));
+    run({keyDown(SDL_SCANCODE_F3)}, 3);
+    EXPECT_FALSE(engine::performanceOverlayShown(eng));
+    EXPECT_FALSE(eng.frameTiming());
+
+    EXPECT_FALSE(renderer->nameTint());
+    run({keyDown(SDL_SCANCODE_F4)}, 3);
+    EXPECT_TRUE(renderer->nameTint());
+    run({keyDown(SDL_SCANCODE_F4)}, 3);
+    EXPECT_FALSE(renderer->nameTint());
+}
