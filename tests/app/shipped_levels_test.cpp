@@ -126,8 +126,9 @@ bool inView(const engine::Camera& camera, engine::Vec3 p) {
 
 }  // namespace
 
-// Each level opens with its spawn, pivots and flag in view; a run's camera finds the vehicle
-// from wherever the player panned to; stopping the run, even after a fall into the water,
+// Each level opens with its pivots in view and its spawn and flag in view or one pan away (a
+// long level shows its bridge and leaves a road's end past the edge); a run's camera finds the
+// vehicle from wherever the player panned to; stopping the run, even after a fall into the water,
 // puts the view back where it was before start.
 TEST(ShippedLevels, TheCameraFramesTheLevelFollowsTheRunAndComesBack) {
     for (int n : play::shippedLevels(testing_support::shippedAssets())) {
@@ -137,11 +138,17 @@ TEST(ShippedLevels, TheCameraFramesTheLevelFollowsTheRunAndComesBack) {
         ASSERT_TRUE(play::startLevel(game.engine(), input, std::to_string(n), 1).ok());
         const engine::Camera* camera = engine::mainCamera(game.world());
         ASSERT_NE(camera, nullptr);
-        std::vector<engine::GameObject*> framed = game.world().findAllWithTag("BigPivot");
-        framed.push_back(game.find("Spawn"));
-        framed.push_back(game.find("Finish"));
-        for (engine::GameObject* o : framed) {
+        for (engine::GameObject* o : game.world().findAllWithTag("BigPivot")) {
             EXPECT_TRUE(inView(*camera, o->position())) << o->name();
+        }
+        const engine::CameraExtents e = camera->visibleExtents();
+        const float viewX = camera->gameObject().position().x;
+        for (const char* end : {"Spawn", "Finish"}) {
+            const engine::Vec3 p = game.find(end)->position();
+            EXPECT_TRUE(p.x >= viewX + 2 * e.xMin && p.x <= viewX + 2 * e.xMax &&
+                        p.y >= camera->gameObject().position().y + e.yMin &&
+                        p.y <= camera->gameObject().position().y + e.yMax)
+                << end << " is more than one pan away";
         }
 
         // The player pans to the far right, then starts a run without a bridge.
