@@ -38,8 +38,8 @@ LEVELS = {
                     cliffs(0, 14) + pier("Pier", 7, top=-2),
                     spawn=(-4, 0.6), finish=(17.5, 1), bounds=(-12, 26, -8, 8), camera=(7, 1),
                     theme=THEME),
-              [R((0, 0), (3, -1)), R((3, -1), (6, -2)), Pr((0, -3), (3, -1)),
-               R((8, -2), (11, 0)), R((11, 0), (14, 0))], vehicle=3),
+              [Pr((0, -3), (3, -1)), R((8, -2), (11, 0)), R((3, -1), (6, -2)),
+               R((0, 0), (3, -1)), R((11, 0), (14, 0))], vehicle=3),
     # Downhill: the road starts four units up; the four-rail slope down needs a prop from each
     # cliff face.
     14: entry(level(14, 4, 2, 0, [(0, 4), (0, 1), (12, 0), (12, -1)],
@@ -55,8 +55,8 @@ LEVELS = {
                      ground("Rock 2", 11.5, 13, 0), ground("Ground right", 20.5, 33, 0)],
                     spawn=(-2.5, 0.55), finish=(23.5, 1), bounds=(-12, 33, -8, 8), camera=(10, 1),
                     theme=THEME),
-              [R((0, 0), (3, 0)), R((4, 0), (8, 0)), Pr((8, -3), (8, 0)), R((8, 0), (12, 0)),
-               R((13, 0), (17, 0)), Ro((17, 4), (17, 0)), R((17, 0), (21, 0))]),
+              [Ro((17, 4), (17, 0)), R((0, 0), (3, 0)), Pr((8, -3), (8, 0)), R((17, 0), (21, 0)),
+               R((8, 0), (12, 0)), R((4, 0), (8, 0)), R((13, 0), (17, 0))]),
     # Weight: the truck needs the deck's both joints braced from the one low pivot.
     16: entry(level(16, 3, 2, 0, [(0, 0), (10, 0), (5, -3)], cliffs(0, 10),
                     spawn=(-6, 0.6), finish=(14, 1), bounds=(-12, 22, -8, 8), camera=(5, 1),

@@ -19,10 +19,10 @@ LEVELS = {
     2: entry(level(2, 2, 1, 0, [(0, 0), (8, 0), (4, -3)], cliffs(0, 8),
                    finish=(13, 1), bounds=(-12, 20, -8, 8), theme=THEME),
              [R((0, 0), (4, 0)), R((4, 0), (8, 0)), Pr((4, -3), (4, 0))]),
-    # Ropes: the deck's middle hangs from a high pivot.
-    3: entry(level(3, 2, 0, 1, [(0, 0), (8, 0), (4, 4)], cliffs(0, 8),
+    # Ropes: the deck's middle hangs from a high pivot on the near cliff.
+    3: entry(level(3, 2, 0, 1, [(0, 0), (8, 0), (0, 4)], cliffs(0, 8),
                    finish=(13, 1), bounds=(-12, 20, -8, 8), theme=THEME),
-             [R((0, 0), (4, 0)), R((4, 0), (8, 0)), Ro((4, 4), (4, 0))]),
+             [R((0, 0), (4, 0)), Ro((0, 4), (4, 0)), R((4, 0), (8, 0))]),
     # Platforms: held high while building, the platform drops onto its ledge when the run
     # starts and closes the middle of the gap; rails must reach it from both sides.
     4: entry(level(4, 2, 0, 0, [(0, 0), (4, 0), (6, 0), (10, 0)],
@@ -57,10 +57,11 @@ LEVELS = {
     9: entry(level(9, 3, 1, 0, [(0, 0), (10, 0), (3, -4)], cliffs(0, 10),
                    spawn=(-4, 0.55), finish=(14, 1), bounds=(-12, 22, -8, 8), theme=THEME),
              [Pr((3, -4), (3, -1)), R((0, 0), (3, -1)), R((3, -1), (7, -1)), R((7, -1), (10, 0))]),
-    # The first real truss: a long deck with pivots at its ends only, carried by triangles.
-    10: entry(level(10, 3, 6, 0, [(0, 0), (12, 0)], cliffs(0, 12),
-                    spawn=(-4, 0.55), finish=(16, 1), bounds=(-12, 24, -8, 8), theme=THEME),
-              [Pr((0, 0), (2, -3)), Pr((2, -3), (4, 0)), Pr((4, 0), (6, -3)), Pr((6, -3), (8, 0)),
-               Pr((8, 0), (10, -3)), Pr((10, -3), (12, 0)),
-               R((0, 0), (4, 0)), R((4, 0), (8, 0)), R((8, 0), (12, 0))]),
+    # The first real truss: a long deck with pivots on its cliffs only; knee braces carry its
+    # ends and a king post under its middle.
+    10: entry(level(10, 4, 5, 0, [(0, 0), (16, 0), (0, -3), (16, -3)], cliffs(0, 16),
+                    spawn=(-3, 0.55), finish=(19, 1), bounds=(-12, 28, -8, 8), theme=THEME),
+              [Pr((0, -3), (4, 0)), Pr((16, -3), (12, 0)), Pr((4, 0), (8, -3)),
+               Pr((12, 0), (8, -3)), Pr((8, -3), (8, 0)),
+               R((0, 0), (4, 0)), R((4, 0), (8, 0)), R((8, 0), (12, 0)), R((12, 0), (16, 0))]),
 }

@@ -36,6 +36,7 @@ TEST(ShippedLevels, EachSolutionCompletesItsLevelAndAnEmptyBridgeDoesNot) {
             EXPECT_EQ(outcome->completed, withBridge)
                 << name << (withBridge ? " with" : " without") << " its bridge";
             EXPECT_EQ(outcome->elements, withBridge ? int(solution->strokes.size()) : 0) << name;
+            EXPECT_EQ(outcome->jointsBroken, 0) << name;
             // The "Try again" hint after the fall, and never after a completion.
             const auto* tryAgain = game.component<engine::CanvasText>(
                 EditorFeedback::labelName(EditorFeedback::Hint::TryAgain));
