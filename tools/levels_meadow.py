@@ -40,13 +40,14 @@ LEVELS = {
                    spawn=(-4, 0.55), finish=(14, 4), bounds=(-12, 22, -8, 8), theme=THEME),
              [Pr((3, -2), (3, 1)), Pr((6, -1), (6, 2)),
               R((0, 0), (3, 1)), R((3, 1), (6, 2)), R((6, 2), (9, 3))]),
-    # Two gaps with a rock between them: a prop for the first, a rope for the second.
-    7: entry(level(7, 4, 1, 1, [(0, 0), (6, 0), (8, 0), (14, 0), (3, -3), (11, 4)],
-                   [ground("Ground left", -12, 0, 0), ground("Rock", 6, 8, 0),
+    # Two gaps with a low rock between them: each deck is pinned on its cliff and rests on the
+    # rock, so its middle joint needs a prop in the first gap and a rope in the second.
+    7: entry(level(7, 4, 1, 1, [(0, 0), (14, 0), (3, -3), (11, 4)],
+                   [ground("Ground left", -12, 0, 0), ground("Rock", 6, 8, -0.3),
                     ground("Ground right", 14, 26, 0)],
                    spawn=(-4, 0.55), finish=(18, 1), bounds=(-12, 26, -8, 8), theme=THEME),
-             [Pr((3, -3), (3, 0)), R((0, 0), (3, 0)), R((3, 0), (6, 0)),
-              R((8, 0), (11, 0)), R((11, 0), (14, 0)), Ro((11, 4), (11, 0))]),
+             [Ro((11, 4), (11, 0)), Pr((3, -3), (3, 0)), R((3, 0), (6, 0)), R((0, 0), (3, 0)),
+              R((11, 0), (8, 0)), R((14, 0), (11, 0))]),
     # Stays: high anchors on both cliffs hold a three-rail deck by ropes.
     8: entry(level(8, 3, 0, 2, [(0, 0), (12, 0), (0, 4), (12, 4)], cliffs(0, 12),
                    spawn=(-4, 0.55), finish=(16, 1), bounds=(-12, 24, -8, 8), theme=THEME),
