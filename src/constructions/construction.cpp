@@ -256,7 +256,8 @@ void Construction::RemovePivotColliders() {
 void Construction::createPivots(int /*poolCount*/) {
     if (isRope()) {
         for (auto [part, keep] :
-             {std::pair{kBeginPivotPart, &drawnBegin_}, std::pair{kEndPivotPart, &drawnEnd_}}) {
+             {std::pair{kBeginPivotPart, &drawnBegin_}, std::pair{kEndPivotPart, &drawnEnd_},
+              std::pair{kMiddlePart, &drawnMiddle_}}) {
             if (const GameObject* o = child(part)) {
                 *keep = {o->localPosition(), o->localRotation(), true};
             }
@@ -431,7 +432,13 @@ void Construction::restore() {
         for (DistanceJoint2D* d : m->getComponents<DistanceJoint2D>()) {
             world().destroy(*d);
         }
-        m->setLocalPosition({length * 0.5f, 0, 0});
+        // Its turn too: a middle left turned by the last run starts the next one differently.
+        if (drawnMiddle_.kept) {
+            m->setLocalPosition(drawnMiddle_.position);
+            m->setLocalRotation(drawnMiddle_.rotation);
+        } else {
+            m->setLocalPosition({length * 0.5f, 0, 0});
+        }
     }
 }
 

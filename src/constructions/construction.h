@@ -118,5 +118,5 @@ class Construction : public engine::Component {
         engine::Quat rotation;
         bool kept = false;
     };
-    LocalPose drawnBegin_, drawnEnd_;
+    LocalPose drawnBegin_, drawnEnd_, drawnMiddle_;
 };
