@@ -194,6 +194,12 @@ TEST(SolutionFileTest, BadFilesAreRefusedWithTheFileAndThePlace) {
     auto missing = play::loadSolution("/nonexistent/solution.json");
     ASSERT_FALSE(missing.ok());
     EXPECT_NE(missing.error().message.find("/nonexistent/solution.json"), std::string::npos);
+    // A device has no end: read whole it filled memory.
+    auto endless = play::loadSolution("/dev/zero");
+    ASSERT_FALSE(endless.ok());
+    EXPECT_EQ(endless.error().message,
+              "/dev/zero: larger than 32 MB, far more than any game "
+              "file holds; refused");
 }
 
 namespace {
