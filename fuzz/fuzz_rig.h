@@ -38,8 +38,8 @@ struct Rig {
     Rig() {
         registerPlatformComponents(registry);
         registerGameComponents(registry);
-        host = std::make_unique<engine::EngineHost>(
-            registry, QM_FUZZ_ASSET_DIR, engine::EngineServices{log, store, app, audio});
+        host = std::make_unique<engine::EngineHost>(registry, QM_FUZZ_ASSET_DIR,
+                                                    engine::EngineServices{log, store, app, audio});
     }
     engine::Engine& engine() { return host->engine(); }
 
@@ -52,9 +52,11 @@ struct Rig {
 
     // The keys the game keeps; reset removes them.
     static constexpr std::string_view kKeys[] = {
-        "Levels",   "sounds",        "music",           "Skip",    "Level",   "Vehicle",
-        "PrivacyPolicy", "5StarsCanShow", "5StarsCycleCount", "Design1", "Design2", "Design3",
-        "Design4",  "Design1Bad",    "Design2Bad"};
+        "Levels",        "sounds",        "music",
+        "Skip",          "Level",         "Vehicle",
+        "PrivacyPolicy", "5StarsCanShow", "5StarsCycleCount",
+        "Design1",       "Design2",       "Design3",
+        "Design4",       "Design1Bad",    "Design2Bad"};
 
     // Leaves nothing of the last input behind: an empty scene, and the store as at first.
     void reset() {
