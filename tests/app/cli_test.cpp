@@ -121,6 +121,22 @@ TEST(ScreenshotCommandTest, WritesTheLevelAtTheAskedSizeWithTheSolutionDrawn) {
     EXPECT_NE(a.bytes, b.bytes) << "the drawn bridge shows";
 }
 
+// Tall and large pictures: the sky quad far larger than the screen once crashed SDL's software
+// triangle filler.
+TEST(ScreenshotCommandTest, TallAndLargePicturesAreWritten) {
+    TempDir dir;
+    for (const char* size : {"1280x4096", "2160x3840"}) {
+        SCOPED_TRACE(size);
+        const auto out = dir.path() / "tall.png";
+        const Outcome r =
+            run({"screenshot", "1", "--out", out.string(), "--size", size, "--seconds", "0"}, dir);
+        ASSERT_EQ(r.code, 0) << r.err;
+        const Png png = readPng(out);
+        ASSERT_TRUE(png.valid);
+        EXPECT_EQ(std::to_string(png.width) + "x" + std::to_string(png.height), size);
+    }
+}
+
 TEST(ScreenshotCommandTest, BadInputIsRefusedWithStatus2AndNamesWhatIsWrong) {
     TempDir dir;
     const std::string out = (dir.path() / "x.png").string();
