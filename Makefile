@@ -3,8 +3,12 @@ JOBS ?= $(shell nproc)
 # Warnings are errors in CI (which sets CI=true); pass WERROR=ON to get the same locally.
 WERROR ?= $(if $(CI),ON,OFF)
 SOURCES = find src tests bench fuzz -name '*.h' -o -name '*.cpp' 2>/dev/null
+# A sanitizer report exits 86 (AddressSanitizer, leaks) or 87 (UndefinedBehaviorSanitizer), never
+# the 1 of a run that did not complete; sanitizer builds have the same built in
+# (src/app/sanitizer_options.h).
+SANITIZER_ENV = ASAN_OPTIONS=exitcode=86 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1:exitcode=87
 
-.PHONY: run test deps release asan bench format format-check clean
+.PHONY: run test deps release asan bench format format-check clean fuzz soak
 
 deps:
 	@scripts/install-deps
@@ -24,13 +28,38 @@ asan: deps
 # test suite passes under AddressSanitizer and UndefinedBehaviorSanitizer, and every shipped
 # level holds with its solution (validate, on the Release build players get).
 test: format-check release asan
-	ctest --test-dir build/asan --output-on-failure -j $(JOBS)
+	$(SANITIZER_ENV) ctest --test-dir build/asan --output-on-failure -j $(JOBS)
 	./build/release/quillmarsh validate
 
 bench: deps
 	cmake -S . -B build/bench -DCMAKE_BUILD_TYPE=Release -DQM_TESTS=OFF -DQM_BENCH=ON
 	cmake --build build/bench -j $(JOBS)
 	./build/bench/bench/quillmarsh_bench
+
+# Builds the fuzz targets of fuzz/ with clang's libFuzzer and both sanitizers, then runs each for
+# FUZZ_SECONDS from its seed corpus (fuzz/corpus/<target>, from the shipped files). New inputs go
+# to build/fuzz/corpus/<target>, a crashing one to build/fuzz/artifacts/; a finding fails.
+FUZZ_SECONDS ?= 60
+FUZZ_TARGETS = fuzz_scene fuzz_template fuzz_solution fuzz_languages fuzz_store_values
+fuzz: deps
+	cmake -S . -B build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
+	  -DCMAKE_CXX_COMPILER=clang++ -DQM_SANITIZE=ON -DQM_FUZZ=ON -DQM_TESTS=OFF
+	cmake --build build/fuzz -j $(JOBS) --target $(FUZZ_TARGETS)
+	@mkdir -p build/fuzz/artifacts
+	@for t in $(FUZZ_TARGETS); do \
+	  mkdir -p build/fuzz/corpus/$$t; \
+	  echo "== $$t for $(FUZZ_SECONDS) s"; \
+	  $(SANITIZER_ENV) build/fuzz/fuzz/$$t -max_total_time=$(FUZZ_SECONDS) -timeout=20 \
+	    -rss_limit_mb=4096 -print_final_stats=1 -artifact_prefix=build/fuzz/artifacts/$$t- \
+	    build/fuzz/corpus/$$t fuzz/corpus/$$t || exit 1; \
+	done
+
+# The monkey for a million frames on every shipped scene in the sanitizer build, printing frames
+# per second; SOAK_FRAMES and SOAK_SEED change the run (a failure prints the seed to repeat).
+SOAK_FRAMES ?= 1000000
+SOAK_SEED ?= 1
+soak: asan
+	$(SANITIZER_ENV) ./build/asan/tests/quillmarsh_soak --frames $(SOAK_FRAMES) --seed $(SOAK_SEED)
 
 format:
 	$(SOURCES) | xargs clang-format -i

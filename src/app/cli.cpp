@@ -97,6 +97,61 @@ void addClickOption(CLI::App& cmd, std::vector<std::string>& clicks, const std::
         ->expected(1);
 }
 
+// Numbers as a person types them. CLI11 by itself reads "0x10" as 16 and lets "nan" through
+// every range check (a NaN compares false with both ends).
+bool decimalText(std::string_view text, bool fraction) {
+    size_t i = 0;
+    if (fraction && i < text.size() && (text[i] == '+' || text[i] == '-')) {
+        ++i;
+    }
+    size_t digits = 0;
+    bool point = false;
+    for (; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c >= '0' && c <= '9') {
+            ++digits;
+        } else if (fraction && c == '.' && !point) {
+            point = true;
+        } else {
+            break;
+        }
+    }
+    if (digits == 0) {
+        return false;
+    }
+    if (fraction && i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+        size_t j = i + 1;
+        if (j < text.size() && (text[j] == '+' || text[j] == '-')) {
+            ++j;
+        }
+        const size_t start = j;
+        while (j < text.size() && text[j] >= '0' && text[j] <= '9') {
+            ++j;
+        }
+        i = j > start ? j : i;
+    }
+    return i == text.size();
+}
+
+CLI::Validator decimal(bool fraction) {
+    return CLI::Validator(
+        [fraction](std::string& text) -> std::string {
+            if (decimalText(text, fraction)) {
+                return {};
+            }
+            return fraction ? "expected a decimal number such as 2 or 0.5, not " + text
+                            : "expected a whole number in decimal digits, not " + text;
+        },
+        fraction ? "NUMBER" : "INT");
+}
+
+// An empty folder name would quietly mean the default folder.
+const CLI::Validator kFolderName(
+    [](std::string& text) -> std::string {
+        return text.empty() ? "expected a folder, not an empty name" : std::string();
+    },
+    "DIR");
+
 void report(const std::string& message) {
     std::fprintf(stderr, "quillmarsh: %s\n", message.c_str());
 }
@@ -372,12 +427,14 @@ int runCommandLine(int argc, const char* const* argv, const std::filesystem::pat
     bool verbose = false;
     cli.add_option("--data-dir", dataDir,
                    "Folder for the settings store (default: $QUILLMARSH_DATA_DIR, else the user's "
-                   "data folder)");
+                   "data folder)")
+        ->check(kFolderName);
     cli.add_option("--scene", scene, "Scene to open")->capture_default_str();
     cli.add_flag("--headless", headless,
                  "Run the scene without a window for --seconds of game time, then exit");
     cli.add_option("--seconds", seconds, "Game time to run with --headless")
         ->capture_default_str()
+        ->check(decimal(true))
         ->check(CLI::Range(0.0, 3600.0));
     addLogLevelOption(cli, logLevel, verbose);
     std::string language;
@@ -390,15 +447,17 @@ int runCommandLine(int argc, const char* const* argv, const std::filesystem::pat
         cli.add_subcommand("play", "Play a level from a solution file and report the outcome");
     playCmd->add_option("LEVEL", playArgs.level, "Level number or scene name")->required();
     playCmd->add_option("--vehicle", playArgs.vehicle, "Vehicle number (default: the solution's)")
+        ->check(decimal(false))
         ->check(CLI::Range(0, 1000000));
     playCmd->add_option("--solution", playArgs.solution, "Solution file of strokes to draw");
     playCmd->add_option("--seconds", playArgs.seconds, "Game time the run may take")
         ->capture_default_str()
+        ->check(decimal(true))
         ->check(CLI::Range(0.0, 3600.0));
     playCmd->add_flag("--headless", playArgs.headless, "Run without a window (the only mode)");
     playCmd->add_option("--screenshot", playArgs.screenshot,
                         "Render off screen and write the last frame to this PNG file");
-    playCmd->add_option("--data-dir", dataDir, "Folder for the settings store");
+    playCmd->add_option("--data-dir", dataDir, "Folder for the settings store")->check(kFolderName);
     addLogLevelOption(*playCmd, logLevel, verbose);
     addLanguageOption(*playCmd, language);
     addClickOption(*playCmd, playArgs.clicks, "after the start, then run --seconds");
@@ -406,9 +465,11 @@ int runCommandLine(int argc, const char* const* argv, const std::filesystem::pat
         ->add_option("--runs", playArgs.runs,
                      "Run, stop and start again this many times in one scene, waiting 0 to 300 "
                      "frames (from --seed) before each start; the line lists every run")
+        ->check(decimal(false))
         ->check(CLI::Range(1, 1000));
     playCmd->add_option("--seed", playArgs.seed, "Seed of the waits and jittered frame times")
-        ->capture_default_str();
+        ->capture_default_str()
+        ->check(decimal(false));
     playCmd
         ->add_option("--frame-times", playArgs.frameTimes,
                      "fixed: one 1/60 s step a frame; jitter: frame times from 1/240 s to 1/15 s "
@@ -424,6 +485,7 @@ int runCommandLine(int argc, const char* const* argv, const std::filesystem::pat
     shotCmd->add_option("--solution", shotArgs.solution, "Solution file of strokes to draw first");
     shotCmd->add_option("--seconds", shotArgs.seconds, "Game time to run before the picture")
         ->capture_default_str()
+        ->check(decimal(true))
         ->check(CLI::Range(0.0, 3600.0));
     shotCmd->add_flag("--start", shotArgs.start, "Press the start button before running");
     shotCmd->add_option("--size", shotArgs.size, "Picture size in pixels, WIDTHxHEIGHT")
@@ -435,7 +497,7 @@ int runCommandLine(int argc, const char* const* argv, const std::filesystem::pat
                            : "expected WIDTHxHEIGHT in pixels, each 1 to 16384, not " + text;
             },
             "WxH"));
-    shotCmd->add_option("--data-dir", dataDir, "Folder for the settings store");
+    shotCmd->add_option("--data-dir", dataDir, "Folder for the settings store")->check(kFolderName);
     addLogLevelOption(*shotCmd, logLevel, verbose);
     addLanguageOption(*shotCmd, language);
     addClickOption(*shotCmd, shotArgs.clicks, "after the solution and --start, before --seconds");

@@ -15,6 +15,7 @@
 #include "level/gui_events.h"
 #include "level/level.h"
 #include "platform/camera/camera.h"
+#include "platform/core/format.h"
 #include "platform/core/random.h"
 #include "platform/core/world.h"
 #include "platform/data/scene_loader.h"
@@ -126,6 +127,7 @@ engine::Result<Solution> parseSolution(std::string_view text, const std::string&
                                  "expected an object with \"strokes\", an array of strokes");
     }
     Solution out;
+    out.file = label;
     if (auto unknown = engine::unknownKey(doc, {"vehicle", "strokes"})) {
         return engine::dataError(label, unknown->pointer(""), unknown->problem);
     }
@@ -258,20 +260,23 @@ struct ClickTarget {
     std::string reason;  // why it cannot be clicked now; empty when it can
 };
 
+// Every live UI input with a camera to click through.
+std::vector<engine::UIInput*> uiInputs(engine::Engine& eng) {
+    std::vector<engine::UIInput*> all;
+    for (engine::GameObject* root : eng.world().roots()) {
+        for (engine::UIInput* in : root->getComponentsInChildren<engine::UIInput>()) {
+            if (in->live() && in->gameObject().getComponent<engine::Camera>()) {
+                all.push_back(in);
+            }
+        }
+    }
+    return all;
+}
+
 // Where the item named name can be clicked now, through which UI camera; else why not.
 ClickTarget findClickable(engine::Engine& eng, const std::string& name) {
     ClickTarget out{{}, "is inactive"};
-    const std::vector<engine::UIInput*> inputs = [&] {
-        std::vector<engine::UIInput*> all;
-        for (engine::GameObject* root : eng.world().roots()) {
-            for (engine::UIInput* in : root->getComponentsInChildren<engine::UIInput>()) {
-                if (in->live() && in->gameObject().getComponent<engine::Camera>()) {
-                    all.push_back(in);
-                }
-            }
-        }
-        return all;
-    }();
+    const std::vector<engine::UIInput*> inputs = uiInputs(eng);
     for (engine::GameObject* root : eng.world().roots()) {
         // Switched-off items too: the object's own activity decides below.
         for (engine::UIItem* item : root->getComponentsInChildren<engine::UIItem>(true)) {
@@ -371,9 +376,24 @@ engine::Status clickItems(engine::Engine& eng, engine::ScriptedInput& input,
     return {};
 }
 
+namespace {
+
+// The on-screen control a press at pixels would land on, or nullptr.
+const engine::UIItem* controlAt(engine::Engine& eng, Vec2 pixels) {
+    for (const engine::UIInput* in : uiInputs(eng)) {
+        if (const engine::UIItem* item = in->itemAt(pixels)) {
+            return item;
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace
+
 engine::Status drawSolution(engine::Engine& eng, engine::ScriptedInput& input,
                             const Solution& solution) {
-    for (const Stroke& s : solution.strokes) {
+    for (size_t i = 0; i < solution.strokes.size(); ++i) {
+        const Stroke& s = solution.strokes[i];
         if (engine::Status st = clickButton(eng, input, buttonFor(s.kind)); !st) {
             return st;
         }
@@ -382,7 +402,21 @@ engine::Status drawSolution(engine::Engine& eng, engine::ScriptedInput& input,
             return Error{"scene \"" + eng.sceneName() +
                          "\" has no camera on an object tagged \"MainCamera\""};
         }
-        if (parseElementKind(s.kind) == ElementKind::Remove) {
+        const bool removal = parseElementKind(s.kind) == ElementKind::Remove;
+        const Vec2 where = removal ? s.at : s.from;
+        // The control would take the press and open its panel, and the rest of the solution
+        // would go on against the wrong screen.
+        if (const engine::UIItem* hit =
+                controlAt(eng, camera->worldToScreenPoint({where.x, where.y, 0}))) {
+            return Error{(solution.file.empty() ? std::string("solution") : solution.file) +
+                         ": /strokes/" + std::to_string(i) + ": " +
+                         (removal ? "the tap at " : "the stroke starts at ") +
+                         engine::toText(where) + ", which lies under the on-screen control \"" +
+                         hit->gameObject().name() +
+                         "\" in this view; a press there presses the control, so the stroke "
+                         "cannot be drawn"};
+        }
+        if (removal) {
             input.tap(camera->worldToScreenPoint({s.at.x, s.at.y, 0}));
         } else {
             input.press(camera->worldToScreenPoint({s.from.x, s.from.y, 0}))

@@ -36,6 +36,7 @@ struct Stroke {
 struct Solution {
     std::optional<int> vehicle;
     std::vector<Stroke> strokes;
+    std::string file;  // the label it was read under, for messages about its strokes
 };
 
 // Reads a solution from text; label names it in messages, which also give the place (a JSON
@@ -119,7 +120,9 @@ engine::Status clickItem(engine::Engine& engine, engine::ScriptedInput& input,
 // clickItem for each name in order; stops at the first error.
 engine::Status clickItems(engine::Engine& engine, engine::ScriptedInput& input,
                           const std::vector<std::string>& names);
-// Draws every stroke of the solution, picking each kind's button first.
+// Draws every stroke of the solution, picking each kind's button first. A stroke that would
+// start (or a removal tap that would land) on an on-screen control is an error naming the
+// stroke and the control: the control would take the press, as it takes a player's finger.
 engine::Status drawSolution(engine::Engine& engine, engine::ScriptedInput& input,
                             const Solution& solution);
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 
 #include "platform/engine/engine.h"
 #include "platform/store/settings_store.h"
@@ -54,6 +55,30 @@ StoredSwitch readStoredSwitch(const engine::SettingsStore& store, std::string_vi
                          (current ? "on" : "off")};
 }
 
+std::optional<int> readStoredProgress(const engine::SettingsStore& store) {
+    if (!store.hasKey(kProgressKey)) {
+        return std::nullopt;
+    }
+    // An int reads as itself whatever the fallback; a text never reads as either fallback.
+    const int asInt = store.getInt(kProgressKey, -1);
+    if (asInt == store.getInt(kProgressKey, 0)) {
+        return asInt;
+    }
+    const std::string text = store.getString(kProgressKey, "");
+    const size_t b = text.find_first_not_of(" \t");
+    const size_t e = text.find_last_not_of(" \t");
+    if (b == std::string::npos) {
+        return std::nullopt;
+    }
+    const std::string_view digits = std::string_view(text).substr(b, e - b + 1);
+    int value = 0;
+    const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    if (ec != std::errc{} || end != digits.data() + digits.size() || digits.front() == '-') {
+        return std::nullopt;
+    }
+    return value;
+}
+
 bool GlobalVars::readSwitch(const char* key, bool current) {
     const StoredSwitch read = readStoredSwitch(engine().store(), key, current);
     if (!read.problem.empty()) {
@@ -64,8 +89,15 @@ bool GlobalVars::readSwitch(const char* key, bool current) {
 
 void GlobalVars::load() {
     engine::SettingsStore& store = engine().store();
-    if (store.hasKey("Levels") && store.hasKey(kSoundsKey) && store.hasKey("music")) {
-        levelsPass = store.getInt("Levels", levelsPass);
+    if (store.hasKey(kProgressKey) && store.hasKey(kSoundsKey) && store.hasKey("music")) {
+        if (const std::optional<int> stored = readStoredProgress(store)) {
+            levelsPass = *stored;
+        } else {
+            engine().log().error(store.location() + ": key \"" + kProgressKey + "\" holds \"" +
+                                 store.getString(kProgressKey, "") +
+                                 "\", which is no level number; the next completed level "
+                                 "replaces it");
+        }
         sounds = readSwitch(kSoundsKey, sounds);
         music = readSwitch("music", music);
         engine().uiAudio().setEnabled(sounds);
@@ -77,9 +109,16 @@ void GlobalVars::load() {
 
 void GlobalVars::save() {
     engine::SettingsStore& store = engine().store();
+    // What the store holds may be more than load saw: load reads progress only with both
+    // switches present, and a text number is no int. Writing less would lose levels.
+    const std::optional<int> stored = readStoredProgress(store);
+    const bool storedAsText = stored && store.getString(kProgressKey, "").size() > 0;
     store.batch([&] {
-        if (level >= levelsPass) {
-            store.setInt("Levels", level);
+        if (level >= levelsPass && level >= stored.value_or(0)) {
+            store.setInt(kProgressKey, level);
+        } else if (storedAsText) {
+            // The same number, as the int the level list reads.
+            store.setInt(kProgressKey, *stored);
         }
         store.setString(kSoundsKey, sounds ? "True" : "False");
         store.setString("music", music ? "True" : "False");

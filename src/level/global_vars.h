@@ -32,6 +32,13 @@ struct StoredSwitch {
 StoredSwitch readStoredSwitch(const engine::SettingsStore& store, std::string_view key,
                               bool current);
 
+// The progress key: the highest completed level number.
+inline constexpr const char* kProgressKey = "Levels";
+// The progress in the store: the int under "Levels", or a text of decimal digits (a store
+// edited by hand or written by another build) read as its number; nothing when absent or
+// unreadable.
+std::optional<int> readStoredProgress(const engine::SettingsStore& store);
+
 class GlobalVars : public SoundSwitch {
   public:
     // The sound-effects switch's store key, and its value in a fresh scene.
@@ -55,8 +62,9 @@ class GlobalVars : public SoundSwitch {
     // Reads progress, switches and the skip allowance from the store. Progress and the
     // switches are read only when all three of their keys are present.
     void load();
-    // Writes progress (only when level ≥ levelsPass), both switches and the skip allowance,
-    // in one transaction.
+    // Writes progress (only when level ≥ levelsPass, and never below what the store holds:
+    // a lower number would lose levels the player has unlocked), both switches and the skip
+    // allowance, in one transaction.
     void save();
 
     bool soundsOn() const override { return sounds; }

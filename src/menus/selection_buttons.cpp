@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "level/global_vars.h"
 #include "menus/message_controller.h"
 #include "platform/core/world.h"
 #include "platform/engine/engine.h"
@@ -10,8 +11,6 @@
 #include "platform/toolkit/ui_item.h"
 
 namespace {
-
-constexpr const char* kProgressKey = "Levels";
 
 void fade(const engine::GameObject& button) {
     if (auto* s = button.getComponentInChildren<engine::SlicedSprite>()) {
@@ -35,8 +34,8 @@ void LevelButton::describe(engine::TypeBuilder<LevelButton>& t) {
 }
 
 bool LevelButton::unlocked() const {
-    const engine::SettingsStore& store = engine().store();
-    return level == 1 || (store.hasKey(kProgressKey) && store.getInt(kProgressKey, 0) + 1 >= level);
+    const std::optional<int> progress = readStoredProgress(engine().store());
+    return level == 1 || (progress && *progress + 1 >= level);
 }
 
 void LevelButton::onStart() {
@@ -73,9 +72,9 @@ void VehicleButton::describe(engine::TypeBuilder<VehicleButton>& t) {
 void VehicleButton::onStart() {
     b = engine::Ref<engine::UIItem>(gameObject().getComponent<engine::UIItem>());
     text = engine::Ref<engine::TextMesh>(gameObject().getComponentInChildren<engine::TextMesh>());
-    const engine::SettingsStore& store = engine().store();
-    const bool known = store.hasKey(kProgressKey);
-    const int progress = store.getInt(kProgressKey, 0);
+    const std::optional<int> stored = readStoredProgress(engine().store());
+    const bool known = stored.has_value();
+    const int progress = stored.value_or(0);
     if (engine::TextMesh* label = text.get()) {
         label->setText((known ? std::to_string(progress) : std::string("1")) + "/" +
                        std::to_string(levelsPass));

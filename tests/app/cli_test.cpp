@@ -28,11 +28,14 @@ struct Outcome {
 };
 
 // Runs the command line on the shipped assets (or assets), with the settings store in dir.
-Outcome run(std::vector<std::string> args, const TempDir& dir,
+// Without dir, the arguments are all there is.
+Outcome run(std::vector<std::string> args, const TempDir* dir,
             const std::filesystem::path& assets = testing_support::shippedAssets()) {
     args.insert(args.begin(), "quillmarsh");
-    args.push_back("--data-dir");
-    args.push_back(dir.path().string());
+    if (dir) {
+        args.push_back("--data-dir");
+        args.push_back(dir->path().string());
+    }
     std::vector<const char*> argv;
     for (const std::string& a : args) {
         argv.push_back(a.c_str());
@@ -45,6 +48,11 @@ Outcome run(std::vector<std::string> args, const TempDir& dir,
     r.out = testing::internal::GetCapturedStdout();
     r.err = testing::internal::GetCapturedStderr();
     return r;
+}
+
+Outcome run(std::vector<std::string> args, const TempDir& dir,
+            const std::filesystem::path& assets = testing_support::shippedAssets()) {
+    return run(std::move(args), &dir, assets);
 }
 
 struct Png {
@@ -111,6 +119,22 @@ TEST(ScreenshotCommandTest, WritesTheLevelAtTheAskedSizeWithTheSolutionDrawn) {
     EXPECT_EQ(b.width, 320u);
     EXPECT_EQ(b.height, 180u);
     EXPECT_NE(a.bytes, b.bytes) << "the drawn bridge shows";
+}
+
+// Tall and large pictures: the sky quad far larger than the screen once crashed SDL's software
+// triangle filler.
+TEST(ScreenshotCommandTest, TallAndLargePicturesAreWritten) {
+    TempDir dir;
+    for (const char* size : {"1280x4096", "2160x3840"}) {
+        SCOPED_TRACE(size);
+        const auto out = dir.path() / "tall.png";
+        const Outcome r =
+            run({"screenshot", "1", "--out", out.string(), "--size", size, "--seconds", "0"}, dir);
+        ASSERT_EQ(r.code, 0) << r.err;
+        const Png png = readPng(out);
+        ASSERT_TRUE(png.valid);
+        EXPECT_EQ(std::to_string(png.width) + "x" + std::to_string(png.height), size);
+    }
 }
 
 TEST(ScreenshotCommandTest, BadInputIsRefusedWithStatus2AndNamesWhatIsWrong) {
@@ -216,11 +240,33 @@ TEST(CommandLineTest, BadOptionsExitWith2OnEveryCommand) {
         {"--log-level", "loud"},
         {"play", "1", "--log-level", "loud"},
         {"screenshot", "1", "--out", "x.png", "--bogus"},
+        {"--headless", "--seconds", "abc"},
+        {"--headless", "extra"},
+        // A NaN passed every range check and ran 0 s; hexadecimal read as a number.
+        {"--headless", "--seconds", "NaN"},
+        {"--headless", "--seconds", "0x10"},
+        {"play", "1", "--seconds", "nan"},
+        {"play", "1", "--vehicle", "0x1"},
+        {"play", "1", "--runs", "0x10"},
+        {"play", "1", "--seed", "-1"},
+        {"screenshot", "1", "--out", "x.png", "--seconds", "inf"},
     };
     for (const auto& args : cases) {
         SCOPED_TRACE(testing::PrintToString(args));
         EXPECT_EQ(run(args, dir).code, 2);
     }
+    // An empty folder name quietly meant the player's own data folder.
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--data-dir", "", "--headless"},
+          std::vector<std::string>{"play", "1", "--data-dir", ""},
+          std::vector<std::string>{"screenshot", "1", "--out", "x.png", "--data-dir", ""}}) {
+        SCOPED_TRACE(testing::PrintToString(args));
+        const Outcome r = run(args, nullptr);
+        EXPECT_EQ(r.code, 2);
+        EXPECT_NE(r.err.find("--data-dir: expected a folder"), std::string::npos) << r.err;
+    }
+    EXPECT_EQ(run({"--headless", "--seconds", "0.05"}, dir).code, 0) << "decimals still read";
+    EXPECT_EQ(run({"--headless", "--seconds", "1e-1"}, dir).code, 0);
 }
 
 TEST(CommandLineTest, EveryCommandHasHelp) {

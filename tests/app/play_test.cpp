@@ -8,7 +8,9 @@
 #include <map>
 #include <string>
 
+#include "level/global_vars.h"
 #include "level/level.h"
+#include "platform/camera/camera.h"
 #include "platform/input/scripted_input.h"
 #include "platform/toolkit/ui_item.h"
 #include "platform/tween/tween.h"
@@ -149,6 +151,40 @@ TEST(PlayTest, LevelArgumentsNameScenes) {
     EXPECT_EQ(play::sceneNameFor("3b"), "3b");
 }
 
+// A stroke from under an on-screen control pressed the control instead (a panel opened and the
+// next stroke reported a missing button, as if the file were bad): the error says what happened.
+TEST(PlayTest, AStrokeOrTapUnderAControlIsAnErrorNamingTheStrokeAndTheControl) {
+    for (const char* kind : {"Rail", "Remove"}) {
+        SCOPED_TRACE(kind);
+        TestGame game;
+        ASSERT_TRUE(game.load(kGapLevel, "Level1"));
+        game.frame();
+        const auto* ui = game.find("GameMenu")->getComponent<engine::Camera>();
+        const auto* level = game.find("Level camera")->getComponent<engine::Camera>();
+        const engine::Vec2 pixels = ui->worldToScreenPoint(game.find("Start button")->position());
+        const engine::Vec3 under = level->screenToWorldPoint(pixels);
+        const std::string at = "[" + std::to_string(under.x) + ", " + std::to_string(under.y) + "]";
+        const std::string stroke = std::string(kind) == "Rail"
+                                       ? R"({"kind": "Rail", "from": )" + at + R"(, "to": [0, 0]})"
+                                       : R"({"kind": "Remove", "at": )" + at + "}";
+        auto parsed = play::parseSolution(
+            R"({"strokes": [{"kind": "Rail", "from": [-2, 0], "to": [2, 0]}, )" + stroke + "]}",
+            "under.json");
+        ASSERT_TRUE(parsed.ok()) << parsed.error().message;
+        ASSERT_TRUE(game.load(kGapLevel, "Level1"));
+        PlayOptions options;
+        options.vehicle = 1;
+        options.solution = *parsed;
+        options.useLoadedScene = true;
+        auto outcome = play::play(game.engine(), options);
+        ASSERT_FALSE(outcome.ok());
+        const std::string& message = outcome.error().message;
+        EXPECT_EQ(message.rfind("under.json: /strokes/1: ", 0), 0u) << message;
+        EXPECT_NE(message.find("on-screen control \"Start button\""), std::string::npos) << message;
+        EXPECT_FALSE(game.component<GlobalVars>("Scripts")->levelStart) << "nothing was pressed";
+    }
+}
+
 TEST(SolutionFileTest, AGoodFileReadsEveryStroke) {
     TempDir dir;
     const auto file = dir.write("good.json", R"({"vehicle": 2, "strokes": [
@@ -194,6 +230,12 @@ TEST(SolutionFileTest, BadFilesAreRefusedWithTheFileAndThePlace) {
     auto missing = play::loadSolution("/nonexistent/solution.json");
     ASSERT_FALSE(missing.ok());
     EXPECT_NE(missing.error().message.find("/nonexistent/solution.json"), std::string::npos);
+    // A device has no end: read whole it filled memory.
+    auto endless = play::loadSolution("/dev/zero");
+    ASSERT_FALSE(endless.ok());
+    EXPECT_EQ(endless.error().message,
+              "/dev/zero: larger than 32 MB, far more than any game "
+              "file holds; refused");
 }
 
 namespace {

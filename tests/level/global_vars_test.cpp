@@ -70,9 +70,9 @@ TEST(GlobalVars, LoadReadsProgressAndSwitchesOnlyWhenAllThreeKeysExist) {
          5,
          true,
          false},
-        {"Levels stored as text reads as the default",
-         {{"Levels", 0, "7"}, {"sounds", 0, "True"}, {"music", 0, "True"}},
-         0,
+        {"Levels stored as a decimal text reads as its number",
+         {{"Levels", 0, " 7"}, {"sounds", 0, "True"}, {"music", 0, "True"}},
+         7,
          5,
          true,
          true},
@@ -129,6 +129,32 @@ TEST(GlobalVars, CompletingALevelWritesProgressOnlyWhenItIsNotBelowTheStoredOne)
         for (const Write& x : w) {
             EXPECT_EQ(x.batch, 1) << x.key;
         }
+    }
+}
+
+// Progress never goes down, whatever load could or could not read.
+TEST(GlobalVars, ProgressInTheStoreIsNeverLowered) {
+    struct Case {
+        const char* what;
+        std::initializer_list<Seed> store;
+        int completed;
+        int expected;
+    };
+    const Case cases[] = {
+        {"no music key", {{"Levels", 3, nullptr}, {"sounds", 0, "True"}}, 1, 3},
+        {"no switches at all", {{"Levels", 3, nullptr}}, 2, 3},
+        {"no music key, a higher level", {{"Levels", 3, nullptr}, {"sounds", 0, "True"}}, 4, 4},
+        {"Levels as text", {{"Levels", 0, "3"}, {"sounds", 0, "True"}, {"music", 0, "True"}}, 1, 3},
+        {"Levels as text, no switches", {{"Levels", 0, "3"}}, 1, 3},
+        {"Levels as text, a higher level", {{"Levels", 0, "3"}}, 5, 5},
+        {"Levels unreadable", {{"Levels", 0, "three"}}, 2, 2},
+    };
+    for (const Case& c : cases) {
+        TestGame game;
+        seed(game.store, c.store);
+        ASSERT_TRUE(game.load(kScene));
+        complete(*game.component<GlobalVars>("Scripts"), c.completed);
+        EXPECT_EQ(game.store.getInt("Levels", -1), c.expected) << c.what;
     }
 }
 

@@ -62,26 +62,41 @@ TEST(SelectionButtonsTest, UnlockRulesOnFreshAndAdvancedStores) {
     struct Case {
         const char* what;
         std::optional<int> levels;
-        int openLevels;  // levels 1..openLevels open, the rest locked
+        const char* levelsText;  // "Levels" stored as this text instead, when not null
+        int openLevels;          // levels 1..openLevels open, the rest locked
         // vehicles by levelsPass 0, 1, 2, 3, 5
         Seen vehicles[5];
     };
     const Case cases[] = {
         {"fresh install",
          std::nullopt,
+         nullptr,
          1,
          {{true, ""}, {true, ""}, {false, "1/2"}, {false, "1/3"}, {false, "1/5"}}},
         {"none completed yet",
          0,
+         nullptr,
          1,
          {{true, ""}, {false, "0/1"}, {false, "0/2"}, {false, "0/3"}, {false, "0/5"}}},
-        {"three completed", 3, 4, {{true, ""}, {true, ""}, {true, ""}, {true, ""}, {false, "3/5"}}},
+        {"three completed",
+         3,
+         nullptr,
+         4,
+         {{true, ""}, {true, ""}, {true, ""}, {true, ""}, {false, "3/5"}}},
+        {"three completed, stored as text",
+         std::nullopt,
+         "3",
+         4,
+         {{true, ""}, {true, ""}, {true, ""}, {true, ""}, {false, "3/5"}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         TestGame game;
         if (c.levels) {
             game.store.seedInt("Levels", *c.levels);
+        }
+        if (c.levelsText) {
+            game.store.seedString("Levels", c.levelsText);
         }
         ASSERT_TRUE(game.load(scene()));
         game.frame();

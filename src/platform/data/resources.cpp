@@ -1,7 +1,6 @@
 #include "platform/data/resources.h"
 
 #include <fstream>
-#include <sstream>
 #include <system_error>
 
 namespace engine {
@@ -13,12 +12,22 @@ Result<std::string> readWholeFile(const fs::path& path, const std::string& label
     if (!in) {
         return Error{label + ": cannot be read"};
     }
-    std::ostringstream text;
-    text << in.rdbuf();
+    // In pieces up to the limit: a device or a pipe has no size to look at first.
+    std::string text;
+    char chunk[1 << 16];
+    while (in) {
+        in.read(chunk, sizeof chunk);
+        const auto got = size_t(in.gcount());
+        if (got > kMaxDataFileBytes - text.size()) {
+            return Error{label + ": larger than " + std::to_string(kMaxDataFileBytes >> 20) +
+                         " MB, far more than any game file holds; refused"};
+        }
+        text.append(chunk, got);
+    }
     if (in.bad()) {
         return Error{label + ": cannot be read"};
     }
-    return text.str();
+    return text;
 }
 
 Resources::Resources(fs::path root) {

@@ -10,7 +10,12 @@
 
 namespace engine {
 
-// The whole file at path; an error "label: cannot be read" when it cannot be read.
+// The most a scene, template, table or solution file may hold. The largest shipped one holds
+// well under 1 MB; this keeps a mistaken path (a device, a huge file) from filling memory.
+inline constexpr size_t kMaxDataFileBytes = size_t(32) << 20;
+
+// The whole file at path; an error "label: cannot be read" when it cannot be read, and one
+// naming the limit when it holds more than kMaxDataFileBytes.
 Result<std::string> readWholeFile(const std::filesystem::path& path, const std::string& label);
 
 class Resources {

@@ -12,7 +12,24 @@ using nlohmann::json;
 
 namespace {
 
-constexpr int kMaxDepth = 64;
+constexpr int kMaxDepth = kMaxObjectNesting;
+
+// Levels of objects below def (0 for a leaf), placed templates' children included.
+int height(const ObjectDef& def) {
+    int h = 0;
+    for (const auto& c : def.children) {
+        h = std::max(h, 1 + height(c));
+    }
+    return h;
+}
+
+size_t objectCount(const ObjectDef& def) {
+    size_t n = 1;
+    for (const auto& c : def.children) {
+        n += objectCount(c);
+    }
+    return n;
+}
 
 std::string place(const std::string& pointer) {
     return pointer.empty() ? "(top level)" : pointer;
@@ -216,6 +233,8 @@ struct SceneLoader::ParseState {
     std::string file;
     int nextScope = 1;
     std::vector<std::string> templateStack;
+    // Objects defined so far in this file, every placed template's counted whole.
+    size_t objects = 0;
 };
 
 SceneLoader::SceneLoader(const Registry& registry, const Resources& resources)
@@ -264,18 +283,31 @@ Result<std::shared_ptr<const SceneDef>> SceneLoader::parseScene(std::string_view
 }
 
 Result<std::shared_ptr<const ObjectDef>> SceneLoader::loadTemplate(std::string_view name) {
-    return loadTemplateFrom(name, nullptr);
+    auto t = loadTemplateFrom(name, nullptr, 0);
+    if (!t) {
+        return t.error();
+    }
+    return t->def;
 }
 
-Result<std::shared_ptr<const ObjectDef>> SceneLoader::loadTemplateFrom(std::string_view name,
-                                                                       ParseState* outer) {
+Result<SceneLoader::CachedTemplate> SceneLoader::loadTemplateFrom(std::string_view name,
+                                                                  ParseState* outer, int depth) {
+    const std::string file = Resources::templatePath(name);
+    // A template may have been read at a shallower place; placed here, it may reach too deep.
+    auto placedHere = [&](const CachedTemplate& t) -> Result<CachedTemplate> {
+        if (depth + t.height > kMaxDepth) {
+            return Error{file + ": its objects nest " + std::to_string(t.height + 1) +
+                         " deep, and placed here they would be nested more than " +
+                         std::to_string(kMaxDepth) + " deep"};
+        }
+        return t;
+    };
     if (auto it = templates_.find(name); it != templates_.end()) {
-        return it->second;
+        return placedHere(it->second);
     }
     if (std::string err = resources_.check(name); !err.empty()) {
         return Error{err};
     }
-    std::string file = Resources::templatePath(name);
     if (outer) {
         if (std::find(outer->templateStack.begin(), outer->templateStack.end(), file) !=
             outer->templateStack.end()) {
@@ -296,7 +328,9 @@ Result<std::shared_ptr<const ObjectDef>> SceneLoader::loadTemplateFrom(std::stri
         st.templateStack = outer->templateStack;
     }
     st.templateStack.push_back(file);
-    auto def = parseObject(*j, "", 0, st, 0);
+    // The nesting goes on from where the template is placed, so a chain of files each placing
+    // the next is held to the same depth as one file.
+    auto def = parseObject(*j, "", 0, st, depth);
     if (!def) {
         return def.error();
     }
@@ -306,9 +340,12 @@ Result<std::shared_ptr<const ObjectDef>> SceneLoader::loadTemplateFrom(std::stri
     if (Status s = checkFields(one, false); !s) {
         return s.error();
     }
-    auto shared = std::make_shared<const ObjectDef>(std::move(one.front()));
-    templates_.emplace(std::string(name), shared);
-    return shared;
+    CachedTemplate t;
+    t.height = height(one.front());
+    t.objects = st.objects;
+    t.def = std::make_shared<const ObjectDef>(std::move(one.front()));
+    templates_.emplace(std::string(name), t);
+    return placedHere(t);
 }
 
 Result<std::shared_ptr<const ObjectDef>> SceneLoader::parseTemplate(std::string_view text,
@@ -348,16 +385,29 @@ Result<ObjectDef> SceneLoader::parseObject(const json& j, const std::string& poi
         if (!t.is_string()) {
             return fail(st.file, pointer + "/template", "expected a template path");
         }
-        auto tpl = loadTemplateFrom(t.get<std::string>(), &st);
+        auto tpl = loadTemplateFrom(t.get<std::string>(), &st, depth);
         if (!tpl) {
             return fail(st.file, pointer + "/template", tpl.error().message);
         }
-        def = **tpl;
+        // Counted before the copy: templates placing each other twice over double at every step.
+        if (tpl->objects > kMaxSceneObjects - st.objects) {
+            return fail(st.file, pointer + "/template",
+                        "more than " + std::to_string(kMaxSceneObjects) +
+                            " objects in one file, counting those of its templates");
+        }
+        st.objects += tpl->objects;
+        def = *tpl->def;
         int base = st.nextScope;
         st.nextScope += maxScope(def) + 1;
         shiftScopes(def, base);
         placed = true;
     } else {
+        if (st.objects >= kMaxSceneObjects) {
+            return fail(st.file, pointer,
+                        "more than " + std::to_string(kMaxSceneObjects) +
+                            " objects in one file, counting those of its templates");
+        }
+        ++st.objects;
         def.file = st.file;
         def.pointer = pointer;
     }

@@ -28,6 +28,13 @@
 
 namespace engine {
 
+// Limits on what one scene or template file may define; a file beyond them is refused with its
+// name and the place. Nesting counts across files: a template placed 10 deep adds its own depth.
+inline constexpr int kMaxObjectNesting = 64;
+// Objects in one file, each placed template's counted whole (templates placing each other
+// several times over grow exponentially).
+inline constexpr size_t kMaxSceneObjects = 100000;
+
 class SceneLoader {
   public:
     SceneLoader(const Registry& registry, const Resources& resources);
@@ -51,6 +58,11 @@ class SceneLoader {
 
   private:
     struct ParseState;
+    struct CachedTemplate {
+        std::shared_ptr<const ObjectDef> def;
+        int height = 0;      // levels of objects below its root
+        size_t objects = 0;  // its root and everything below it
+    };
     Result<ObjectDef> parseObject(const nlohmann::json& j, const std::string& pointer, int scope,
                                   ParseState& st, int depth);
     Status applyObjectKeys(const nlohmann::json& j, const std::string& pointer, int scope,
@@ -58,12 +70,12 @@ class SceneLoader {
     Status parseComponents(const nlohmann::json& j, const std::string& pointer, int scope,
                            ParseState& st, ObjectDef& def, bool merge);
     Status checkFields(std::vector<ObjectDef>& roots, bool sceneScope) const;
-    Result<std::shared_ptr<const ObjectDef>> loadTemplateFrom(std::string_view name,
-                                                              ParseState* outer);
+    // The template name as placed at depth (the nesting of its root) from outer's file.
+    Result<CachedTemplate> loadTemplateFrom(std::string_view name, ParseState* outer, int depth);
 
     const Registry& registry_;
     const Resources& resources_;
-    std::map<std::string, std::shared_ptr<const ObjectDef>, std::less<>> templates_;
+    std::map<std::string, CachedTemplate, std::less<>> templates_;
 };
 
 }  // namespace engine

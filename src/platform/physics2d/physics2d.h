@@ -97,6 +97,13 @@ class RigidBody2D : public Component {
     Vec2 com_;
 };
 
+// Limits on a collider's shape after its object's scale; a shape outside them is refused with
+// a line naming its object. Smaller than the collision tolerance collides badly; larger (or
+// farther from its body) and its mass or inertia overflows, which Box2D asserts on.
+inline constexpr float kMinColliderSize = 0.005f;     // m across (a box's side, a circle's width)
+inline constexpr float kMaxColliderSize = 1000.0f;    // m across, also between polygon corners
+inline constexpr float kMaxColliderReach = 10000.0f;  // m from its body's origin, on each axis
+
 class Collider2D : public Component {
   public:
     Vec2 offset;  // m, in the object's local frame

@@ -1,6 +1,7 @@
 // Collider shapes: validation and building. Debian's Box2D keeps its assertions on, so every
 // shape is checked here, after scaling, against what Box2D would assert on: polygon corners
-// it would weld together, hulls with no area, zero-length segments.
+// it would weld together, hulls with no area, zero-length segments, and shapes so large (or so
+// far from their body) that their mass or inertia overflows a float.
 
 #include <cmath>
 
@@ -12,9 +13,22 @@ namespace {
 
 // Shapes smaller than Box2D's collision tolerance collide badly and polygons this thin
 // trip its area assertions; 5 mm is far below anything the game draws.
-constexpr float kMinSize = b2_linearSlop;
+constexpr float kMinSize = kMinColliderSize;
+static_assert(kMinColliderSize == b2_linearSlop);
 // Box2D welds polygon corners closer than this into one.
 constexpr float kWeld = 0.5f * b2_linearSlop;
+
+bool withinReach(b2Vec2 p) {
+    return std::fabs(p.x) <= kMaxColliderReach && std::fabs(p.y) <= kMaxColliderReach;
+}
+
+std::string reachProblem() {
+    return "lies more than " + toText(kMaxColliderReach) + " m from its body";
+}
+
+std::string tooLarge() {
+    return "over " + toText(kMaxColliderSize) + " m across";
+}
 
 bool finite(Vec2 v) {
     return std::isfinite(v.x) && std::isfinite(v.y);
@@ -40,6 +54,17 @@ std::string convexProblem(const std::vector<b2Vec2>& v) {
     for (const b2Vec2& p : v) {
         if (!p.IsValid()) {
             return "has a point that is not finite";
+        }
+        if (!withinReach(p)) {
+            return reachProblem();
+        }
+    }
+    for (size_t i = 0; i < n; ++i) {
+        for (size_t j = i + 1; j < n; ++j) {
+            if (!(b2Distance(v[i], v[j]) <= kMaxColliderSize)) {
+                return "is " + tooLarge() + " (corners " + std::to_string(i) + " and " +
+                       std::to_string(j) + ")";
+            }
         }
     }
     for (size_t i = 0; i < n; ++i) {
@@ -150,9 +175,19 @@ Built build(const Collider2D& c, const Placement& p) {
         }
         const float w = std::fabs(box->size.x * p.scale.x);
         const float h = std::fabs(box->size.y * p.scale.y);
-        if (!(w >= kMinSize && h >= kMinSize) || !std::isfinite(w * h)) {
+        if (!(w >= kMinSize && h >= kMinSize)) {
             out.problem =
                 "size " + toText(box->size) + scaleText() + " refused (under 5 mm across)";
+            return out;
+        }
+        if (!(w <= kMaxColliderSize && h <= kMaxColliderSize)) {
+            out.problem =
+                "size " + toText(box->size) + scaleText() + " refused (" + tooLarge() + ")";
+            return out;
+        }
+        if (!withinReach(toBody(c.offset))) {
+            out.problem =
+                "offset " + toText(c.offset) + scaleText() + " refused (" + reachProblem() + ")";
             return out;
         }
         b2PolygonShape shape;
@@ -165,9 +200,19 @@ Built build(const Collider2D& c, const Placement& p) {
             return out;
         }
         const float r = circle->radius * std::fmax(std::fabs(p.scale.x), std::fabs(p.scale.y));
-        if (!(r >= 0.5f * kMinSize) || !std::isfinite(r)) {
+        if (!(r >= 0.5f * kMinSize)) {
             out.problem =
                 "radius " + toText(circle->radius) + scaleText() + " refused (under 5 mm across)";
+            return out;
+        }
+        if (!(r <= 0.5f * kMaxColliderSize)) {
+            out.problem =
+                "radius " + toText(circle->radius) + scaleText() + " refused (" + tooLarge() + ")";
+            return out;
+        }
+        if (!withinReach(toBody(c.offset))) {
+            out.problem =
+                "offset " + toText(c.offset) + scaleText() + " refused (" + reachProblem() + ")";
             return out;
         }
         b2CircleShape shape;
@@ -200,6 +245,13 @@ Built build(const Collider2D& c, const Placement& p) {
             if (b2Distance(placed[i - 1], placed[i]) < kMinSize) {
                 out.problem = "points refused: points " + std::to_string(i - 1) + " and " +
                               std::to_string(i) + scaleText() + " are closer than 5 mm";
+                out.edges.clear();
+                return out;
+            }
+            if (!withinReach(placed[i - 1]) || !withinReach(placed[i])) {
+                out.problem = "points refused: point " +
+                              std::to_string(withinReach(placed[i - 1]) ? i : i - 1) + scaleText() +
+                              " " + reachProblem();
                 out.edges.clear();
                 return out;
             }

@@ -4,7 +4,10 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <limits>
 #include <map>
 #include <set>
@@ -28,6 +31,72 @@
 namespace engine {
 
 namespace {
+
+// The PNG of surface, into out. Encoded in memory so that writing it to the file is one step
+// whose every failure (a full disk included) is seen: SDL_image does not report failed writes.
+bool encodePng(SDL_Surface* surface, std::string& out) {
+    struct Sink {
+        std::string* bytes;
+        size_t at = 0;
+    };
+    SDL_RWops* rw = SDL_AllocRW();
+    if (!rw) {
+        return false;
+    }
+    Sink sink{&out};
+    rw->hidden.unknown.data1 = &sink;
+    rw->size = [](SDL_RWops* ops) -> Sint64 {
+        return Sint64(static_cast<Sink*>(ops->hidden.unknown.data1)->bytes->size());
+    };
+    rw->seek = [](SDL_RWops* ops, Sint64 offset, int whence) -> Sint64 {
+        auto* k = static_cast<Sink*>(ops->hidden.unknown.data1);
+        const Sint64 base = whence == RW_SEEK_SET   ? 0
+                            : whence == RW_SEEK_CUR ? Sint64(k->at)
+                                                    : Sint64(k->bytes->size());
+        if (base + offset < 0) {
+            return -1;
+        }
+        k->at = size_t(base + offset);
+        return Sint64(k->at);
+    };
+    rw->read = [](SDL_RWops*, void*, size_t, size_t) -> size_t { return 0; };
+    rw->write = [](SDL_RWops* ops, const void* data, size_t size, size_t count) -> size_t {
+        auto* k = static_cast<Sink*>(ops->hidden.unknown.data1);
+        const size_t n = size * count;
+        if (k->bytes->size() < k->at + n) {
+            k->bytes->resize(k->at + n);
+        }
+        std::memcpy(k->bytes->data() + k->at, data, n);
+        k->at += n;
+        return count;
+    };
+    rw->close = [](SDL_RWops* ops) -> int {
+        SDL_FreeRW(ops);
+        return 0;
+    };
+    return IMG_SavePNG_RW(surface, rw, 1) == 0 && !out.empty();
+}
+
+// Writes bytes to file; the error names it and says why (a full disk, a missing folder).
+Status writeFile(const std::filesystem::path& file, const std::string& bytes) {
+    const std::string name = file.string();
+    std::FILE* f = std::fopen(name.c_str(), "wb");
+    if (!f) {
+        return Error{name + ": cannot write the screenshot: " + std::strerror(errno)};
+    }
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    int error = written ? 0 : errno;
+    if (std::fflush(f) != 0 && error == 0) {
+        error = errno;
+    }
+    if (std::fclose(f) != 0 && error == 0) {
+        error = errno;
+    }
+    if (!written || error != 0) {
+        return Error{name + ": cannot write the screenshot: " + std::strerror(error ? error : EIO)};
+    }
+    return {};
+}
 
 std::string sdlError(std::string what) {
     what += ": ";
@@ -190,10 +259,13 @@ class SdlRenderer final : public Renderer {
             return Error{sdlError(name + ": cannot write the screenshot")};
         }
         Status status;
+        std::string png;
         if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, shot->pixels,
                                  shot->pitch) != 0 ||
-            IMG_SavePNG(shot, name.c_str()) != 0) {
+            !encodePng(shot, png)) {
             status = Error{sdlError(name + ": cannot write the screenshot")};
+        } else {
+            status = writeFile(file, png);
         }
         SDL_FreeSurface(shot);
         return status;

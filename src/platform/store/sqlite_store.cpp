@@ -280,6 +280,10 @@ struct SqliteSettingsStore::Impl {
 
     // Opens the file and makes it our store; on failure says why and leaves it closed.
     Problem connect();
+    // Opens a store that cannot be written (a read-only folder or file) for reading only.
+    Problem connectReadOnly();
+    // Set by connectReadOnly: writes then change only the copy in memory.
+    bool readOnly = false;
     Problem setUp(bool fresh);
     Problem load();
     Stmt prepare(const char* sql, Problem& problem, int& rc);
@@ -331,6 +335,59 @@ Problem SqliteSettingsStore::Impl::connect() {
         return problem;
     }
     sqlite3_db_config(db.get(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
+    return {};
+}
+
+// A file: URI for path, so SQLite takes its query parameters; the characters a URI gives a
+// meaning to are escaped.
+std::string fileUri(const fs::path& path) {
+    std::error_code ec;
+    const fs::path full = fs::absolute(path, ec);
+    std::string out = "file:";
+    for (unsigned char c : (ec ? path : full).string()) {
+        if (c == '%' || c == '?' || c == '#' || c < 0x21 || c >= 0x7f) {
+            char buf[4];
+            std::snprintf(buf, sizeof buf, "%%%02X", c);
+            out += buf;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out;
+}
+
+Problem SqliteSettingsStore::Impl::connectReadOnly() {
+    // First as a reader that still sees a journal left beside the file; where SQLite cannot
+    // make the shared-memory file it needs for that (a read-only folder), as an immutable
+    // file: nothing can change it while the game runs anyway.
+    for (const bool immutable : {false, true}) {
+        const std::string uri = fileUri(file) + (immutable ? "?immutable=1" : "");
+        sqlite3* raw = nullptr;
+        const int rc =
+            sqlite3_open_v2(uri.c_str(), &raw, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+        db.reset(raw);
+        Problem problem;
+        if (rc != SQLITE_OK) {
+            problem = {Verdict::Unusable,
+                       "cannot open it: " + (raw ? errorOf(raw) : std::string(sqlite3_errstr(rc)))};
+        } else {
+            sqlite3_busy_timeout(db.get(), kBusyTimeoutMs);
+            bool empty = false;
+            problem = examine(db.get(), empty);
+            if (problem.verdict == Verdict::Usable && !empty) {
+                problem = load();
+            }
+        }
+        if (problem.verdict == Verdict::Usable) {
+            readOnly = true;
+            return {};
+        }
+        db.reset();
+        cache.clear();
+        if (immutable) {
+            return problem;
+        }
+    }
     return {};
 }
 
@@ -419,7 +476,7 @@ void SqliteSettingsStore::Impl::failBatch(std::string problem) {
 }
 
 void SqliteSettingsStore::Impl::apply(std::string_view key, const Value* value) {
-    if (depth == 0 || !batchFailed) {
+    if (!readOnly && (depth == 0 || !batchFailed)) {
         sqlite3_stmt* stmt = value ? upsert.get() : remove.get();
         bindText(stmt, 1, key);
         if (const int* number = value ? std::get_if<int>(value) : nullptr) {
@@ -481,6 +538,16 @@ std::unique_ptr<SqliteSettingsStore> SqliteSettingsStore::open(const fs::path& f
                   " and started an empty store");
         problem = impl->connect();
     }
+    std::error_code ec;
+    if (problem.verdict == Verdict::Unusable && fs::is_regular_file(file, ec)) {
+        // A good store where nothing can be written (a read-only folder) still holds the
+        // player's progress: read it, and say that nothing new can be kept.
+        if (impl->connectReadOnly().verdict == Verdict::Usable) {
+            log.error(impl->prefix() + problem.what +
+                      "; read it as it is, but progress and settings cannot be saved");
+            return std::unique_ptr<SqliteSettingsStore>(new SqliteSettingsStore(std::move(impl)));
+        }
+    }
     if (problem.verdict != Verdict::Usable) {
         log.error(impl->prefix() + problem.what + "; settings will not be saved");
         return nullptr;
@@ -528,6 +595,19 @@ void SqliteSettingsStore::deleteKey(std::string_view key) {
 
 void SqliteSettingsStore::batch(const std::function<void()>& writes) {
     Impl& s = *impl_;
+    if (s.readOnly) {
+        // Nothing reaches the disk; a throwing callback still undoes its writes in memory.
+        Cache before = s.cache;
+        try {
+            if (writes) {
+                writes();
+            }
+        } catch (...) {
+            s.cache = std::move(before);
+            throw;
+        }
+        return;
+    }
     sqlite3* db = s.db.get();
     const bool outermost = s.depth == 0;
     if (outermost) {

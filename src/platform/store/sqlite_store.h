@@ -17,7 +17,9 @@ namespace engine {
 class SqliteSettingsStore : public SettingsStore {
   public:
     // Opens or creates the store at file, creating its folders. The log must outlive the
-    // store. Null only when no database can be made at that path at all (logged).
+    // store. A good store that cannot be written (a read-only folder) is read, logged, and its
+    // writes then last for this run only. Null only when no database can be read or made at
+    // that path at all (logged).
     static std::unique_ptr<SqliteSettingsStore> open(const std::filesystem::path& file, Log& log);
 
     // Closes the file; every write that returned is already on disk.

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/data/resources.h"
+#include "platform/data/scene_loader.h"
 #include "platform/engine/engine.h"
 #include "support/temp_dir.h"
 #include "support/test_game.h"
@@ -236,6 +238,70 @@ TEST_F(SceneLoaderTest, BadDataIsRefusedWithFileAndPlaceAndTheCurrentSceneStays)
         EXPECT_EQ(game.engine().sceneName(), "Current") << c.what;
         EXPECT_NE(game.find("Current"), nullptr) << c.what;
     }
+}
+
+// What one file may define, its templates included: nesting counted across files, the objects
+// of templates placed several times over, and the size of a file.
+TEST_F(SceneLoaderTest, FilesBeyondTheLimitsAreRefusedByNameAndTheCurrentSceneStays) {
+    // A chain of files each placing the next: it used to nest without limit until the stack
+    // ran out, and the object depth it reached was counted within each file only.
+    for (int i = 0; i < 500; ++i) {
+        assets.write("Prefabs/Chain" + std::to_string(i) + ".json",
+                     R"({"name": "C", "children": [{"template": "Prefabs/Chain)" +
+                         std::to_string(i + 1) + R"("}]})");
+    }
+    assets.write("Prefabs/Chain500.json", R"({"name": "End"})");
+    // Each placing the next twice: 2^30 objects if expanded.
+    for (int i = 0; i < 30; ++i) {
+        const std::string next = "Prefabs/Double" + std::to_string(i + 1);
+        assets.write("Prefabs/Double" + std::to_string(i) + ".json",
+                     R"({"name": "D", "children": [{"template": ")" + next +
+                         R"("}, {"template": ")" + next + R"("}]})");
+    }
+    assets.write("Prefabs/Double30.json", R"({"name": "Leaf"})");
+    // Fine alone, 40 deep; a scene that places it 30 deep reaches past the limit.
+    std::string deep = R"({"name": "Deep"})";
+    std::string placed = R"({"template": "Prefabs/Deep"})";
+    for (int i = 0; i < 40; ++i) {
+        deep = R"({"name": "L", "children": [)" + deep + "]}";
+        placed = R"({"name": "P", "children": [)" + placed + "]}";
+    }
+    assets.write("Prefabs/Deep.json", deep);
+    const std::string placedScene = R"({"objects": [)" + placed + "]}";
+    assets.write("Prefabs/Huge.json", R"({"name": "Huge", "tag": ")" +
+                                          std::string(engine::kMaxDataFileBytes, 'x') + R"("})");
+
+    ASSERT_TRUE(game.load(R"({"objects": [{"name": "Current"}]})", "Current"));
+    ASSERT_TRUE(game.engine().instantiate("Prefabs/Deep").ok()) << "40 deep on its own is fine";
+    const BadFile cases[] = {
+        {"a chain of templates",
+         R"({"objects": [{"template": "Prefabs/Chain0"}]})",
+         {"Prefabs/Chain0.json", "Prefabs/Chain63.json", "nested more than 64 deep"}},
+        {"templates doubling at every step",
+         R"({"objects": [{"template": "Prefabs/Double0"}]})",
+         {"Prefabs/Double", "more than 100000 objects"}},
+        {"a template placed deeper than it may go",
+         placedScene.c_str(),
+         {"/objects/0/children/0", "Prefabs/Deep.json", "nested more than 64 deep"}},
+        {"a file too large",
+         R"({"objects": [{"template": "Prefabs/Huge"}]})",
+         {"/objects/0/template", "Prefabs/Huge.json", "larger than 32 MB"}},
+    };
+    for (const BadFile& c : cases) {
+        std::string err = game.tryLoad(c.json, "Bad");
+        ASSERT_FALSE(err.empty()) << c.what;
+        for (const char* needle : c.mustSay) {
+            EXPECT_NE(err.find(needle), std::string::npos) << c.what << ": " << err.substr(0, 600);
+        }
+        EXPECT_EQ(game.engine().sceneName(), "Current") << c.what;
+        EXPECT_NE(game.find("Current"), nullptr) << c.what;
+    }
+    std::string many = R"({"objects": [)";
+    for (size_t i = 0; i <= engine::kMaxSceneObjects; ++i) {
+        many += (i ? "," : "") + std::string("{}");
+    }
+    std::string err = game.tryLoad(many + "]}", "Many");
+    EXPECT_NE(err.find("/objects/100000: more than 100000 objects"), std::string::npos) << err;
 }
 
 TEST_F(SceneLoaderTest, SyntaxErrorsInFilesNameTheFileAndLine) {

@@ -538,6 +538,10 @@ TEST_F(RendererTest, ScreenshotErrorsNameTheFile) {
     engine::Status s = renderer->saveScreenshot(file);
     ASSERT_FALSE(s.ok());
     EXPECT_NE(s.error().message.find(file.string()), std::string::npos) << s.error().message;
+    // A full disk: the file opens and the write fails; this used to pass for success.
+    s = renderer->saveScreenshot("/dev/full");
+    ASSERT_FALSE(s.ok());
+    EXPECT_EQ(s.error().message, "/dev/full: cannot write the screenshot: No space left on device");
 }
 
 }  // namespace

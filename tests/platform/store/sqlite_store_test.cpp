@@ -674,6 +674,50 @@ TEST_F(SqliteStore, BatchWhoseCommitFailsSavesNoneOfItsWrites) {
     EXPECT_EQ(errorLines(log), std::vector<std::string>{});
 }
 
+// A good store where nothing can be written is read, and the game says progress cannot be saved.
+// Root writes anywhere, so the child gives up root first.
+TEST_F(SqliteStore, AStoreInAReadOnlyFolderIsReadAndWritesLastForTheRun) {
+    {
+        auto store = open();
+        store->setInt("Levels", 3);
+        store->setString("sounds", "False");
+    }
+    fs::permissions(file, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    fs::permissions(dir.path(), fs::perms::owner_read | fs::perms::owner_exec |
+                                    fs::perms::group_read | fs::perms::group_exec |
+                                    fs::perms::others_read | fs::perms::others_exec);
+    const int status = inChild([&] {
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) {
+            return 20;
+        }
+        RecordingLog childLog;
+        auto store = SqliteSettingsStore::open(file, childLog);
+        if (!store) {
+            return 10;
+        }
+        if (store->getInt("Levels") != 3 || store->getString("sounds") != "False") {
+            return 11;
+        }
+        if (!errorNames(childLog, {file.string(), "cannot be saved"}) ||
+            errorLines(childLog).size() != 1) {
+            return 12;
+        }
+        store->setInt("Levels", 4);
+        store->batch([&] { store->setString("music", "True"); });
+        if (store->getInt("Levels") != 4 || store->getString("music") != "True" ||
+            errorLines(childLog).size() != 1) {
+            return 13;
+        }
+        return 0;
+    });
+    fs::permissions(dir.path(), fs::perms::owner_all, fs::perm_options::add);
+    fs::permissions(file, fs::perms::owner_write, fs::perm_options::add);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    auto store = open();
+    EXPECT_EQ(store->getInt("Levels"), 3) << "nothing was written";
+}
+
 TEST_F(SqliteStore, CompletedWriteSurvivesSigkillRightAfterIt) {
     struct Case {
         const char* name;

@@ -1,0 +1,34 @@
+// The monkey's short run: random gestures and clicks on every shipped scene, the invariants
+// checked after every frame. `make soak` runs it for a million frames.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "support/monkey.h"
+#include "support/test_game.h"
+
+TEST(MonkeyTest, TenThousandRandomFramesOnEveryShippedSceneKeepTheInvariants) {
+    const uint64_t seed = 20260501;
+    long scenes = 0;
+    for ([[maybe_unused]] const auto& entry :
+         std::filesystem::directory_iterator(testing_support::shippedAssets() / "Scenes")) {
+        ++scenes;
+    }
+    ASSERT_GT(scenes, 0);
+    // The frames shared out so that every scene gets its turn.
+    const testing_support::MonkeyReport report =
+        testing_support::runMonkey(seed, 10000, std::max(1L, 10000 / scenes));
+    EXPECT_EQ(report.failure, "") << "repeat with: make soak SOAK_SEED=" << seed
+                                  << " SOAK_FRAMES=10000";
+    EXPECT_EQ(report.frames, 10000);
+    for (const auto& entry :
+         std::filesystem::directory_iterator(testing_support::shippedAssets() / "Scenes")) {
+        const std::string scene = entry.path().stem().string();
+        EXPECT_NE(std::find(report.scenes.begin(), report.scenes.end(), scene), report.scenes.end())
+            << scene << " was never played";
+    }
+    EXPECT_GT(report.clicks, 100) << "the monkey reaches the controls";
+    EXPECT_GT(report.placed, 0) << "and builds now and then";
+}
