@@ -4,6 +4,7 @@
 #include "app/play.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <map>
 #include <string>
@@ -236,6 +237,13 @@ TEST(SolutionFileTest, BadFilesAreRefusedWithTheFileAndThePlace) {
     EXPECT_EQ(endless.error().message,
               "/dev/zero: larger than 32 MB, far more than any game "
               "file holds; refused");
+    // A pipe nobody writes to would hold the open for ever.
+    testing_support::TempDir dir;
+    const std::filesystem::path pipe = dir.path() / "solution.json";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    auto blocked = play::loadSolution(pipe);
+    ASSERT_FALSE(blocked.ok());
+    EXPECT_EQ(blocked.error().message, pipe.string() + ": a pipe or a socket, not a file; refused");
 }
 
 namespace {

@@ -8,6 +8,12 @@ namespace engine {
 namespace fs = std::filesystem;
 
 Result<std::string> readWholeFile(const fs::path& path, const std::string& label) {
+    // Opening a pipe without a writer waits for one for ever; no game file is a pipe.
+    std::error_code ec;
+    const fs::file_type type = fs::status(path, ec).type();
+    if (type == fs::file_type::fifo || type == fs::file_type::socket) {
+        return Error{label + ": a pipe or a socket, not a file; refused"};
+    }
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         return Error{label + ": cannot be read"};
