@@ -287,6 +287,13 @@ class Physics2D : public EngineSystem {
 
   private:
     struct Impl;
+
+  public:
+    // The backend itself, for the raw-Box2D baselines of the benchmarks; its members are
+    // reachable only through physics2d_backend.h, which includes Box2D.
+    Impl& backend() { return *impl_; }
+
+  private:
     // The backend of the system c's engine runs, or nullptr when none was added.
     static Impl* implOf(const Component& c);
     std::unique_ptr<Impl> impl_;

@@ -1,0 +1,246 @@
+// A run-mode frame of a deck truss with N elements and a vehicle on it, in steady state,
+// against raw Box2D stepping a copy of the same world with the game's sub-steps and
+// iterations and reading every joint's reaction after each sub-step, as the break check does.
+// Counters: vs_box2d (the game's frame over the raw step) and allocs_per_frame (heap
+// allocations during one of the game's frames, counted by the operator new of alloc_count.cpp).
+
+#include <benchmark/benchmark.h>
+#include <box2d/box2d.h>
+
+#include <chrono>
+#include <cmath>
+#include <map>
+#include <memory>
+#include <numbers>
+#include <vector>
+
+#include "alloc_count.h"
+#include "bench_rig.h"
+#include "constructions/construction.h"
+#include "constructions/pool.h"
+#include "level/vehicle.h"
+#include "platform/engine/engine.h"
+#include "platform/physics2d/physics2d.h"
+#include "platform/physics2d/physics2d_backend.h"
+#include "platform/register_platform.h"
+#include "register_game.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct Truss {
+    BenchRig rig{[](engine::Registry& r) {
+                     registerPlatformComponents(r);
+                     registerGameComponents(r);
+                 },
+                 true};
+    engine::Engine* eng = &rig.engine();
+    engine::Physics2D* physics = nullptr;
+    bool ok = false;
+
+    // Panels of four elements: a deck rail, two diagonal props down to a bottom node and a
+    // bottom chord to the next; a big pivot under every bottom node keeps it standing.
+    explicit Truss(int elements) {
+        const int panels = std::max(1, elements / 4);
+        std::string scene = R"({"objects": [
+          {"name": "Scripts", "components": [{"type": "GlobalVars"}, {"type": "Pool"}]},
+          {"name": "Camera", "components": [{"type": "ToolkitCamera", "pixelsPerMeter": 100}]},
+          {"name": "Ground", "position": [-6, -4], "components": [
+            {"type": "BoxCollider2D", "size": [12, 8], "friction": 0.8}]})";
+        for (int p = 0; p <= panels; ++p) {
+            scene += R"(, {"template": "Prefabs/BigPivot", "name": "Deck pivot", "position": [)" +
+                     std::to_string(4 * p) + ", 0]}";
+            scene += R"(, {"template": "Prefabs/BigPivot", "name": "Foot", "position": [)" +
+                     std::to_string(4 * p + 2) + ", -3]}";
+        }
+        scene += "]}";
+        if (!eng->loadSceneFromText(scene, "bench", "Bench")) {
+            return;
+        }
+        physics = eng->system<engine::Physics2D>();
+        Pool* pool = eng->world().find("Scripts")->getComponent<Pool>();
+        auto place = [&](const char* kind, engine::Vec2 from, engine::Vec2 to) {
+            auto made = eng->instantiate(std::string("Prefabs/Constructions/") + kind,
+                                         {from.x, from.y, 0}, engine::Quat{});
+            Construction* c = made->get()->getComponent<Construction>();
+            const engine::Vec2 d = to - from;
+            c->Rotate(std::atan2(d.y, d.x) * 180.0f / std::numbers::pi_v<float>);
+            c->updateConstruction(d.length(), d.length() * 100);
+            c->beginPivotPos = from;
+            c->endPivotPos = to;
+            c->build();
+            pool->addConstruction(c->gameObject());
+        };
+        for (int p = 0; p < panels; ++p) {
+            const float x = 4.0f * float(p);
+            place("Rail", {x, 0}, {x + 4, 0});
+            place("Prop", {x, 0}, {x + 2, -3});
+            place("Prop", {x + 2, -3}, {x + 4, 0});
+            place("Prop", {x + 2, -3}, {x + 6, -3});
+        }
+        eng->frame(engine::Engine::kFixedStep);
+        std::vector<Construction*> all;
+        for (int k = 0; k < pool->constructionsCount; ++k) {
+            if (auto* o = pool->constructions[size_t(k)].get()) {
+                all.push_back(o->getComponent<Construction>());
+            }
+        }
+        for (Construction* c : all) {
+            c->removeCollider();
+        }
+        for (size_t k = 0; k < all.size(); ++k) {
+            all[k]->createPivots(int(k));
+        }
+        auto car = eng->instantiate("Prefabs/Vehicles/Vehicle1", {2, 0.7f, 0}, engine::Quat{});
+        if (!car) {
+            return;
+        }
+        car->get()->getComponent<Vehicle>()->run();
+        // Settle: the truss takes its load and the car drives onto it.
+        for (int i = 0; i < 120; ++i) {
+            eng->frame(engine::Engine::kFixedStep);
+        }
+        ok = true;
+    }
+};
+
+// A copy of the backend world: the same bodies, fixtures and joints, poses and velocities.
+struct RawCopy {
+    b2World world{b2Vec2(0, -9.81f)};
+    std::vector<b2Joint*> joints;
+
+    explicit RawCopy(b2World& from) {
+        world.SetGravity(from.GetGravity());
+        std::map<const b2Body*, b2Body*> bodies;
+        for (b2Body* b = from.GetBodyList(); b; b = b->GetNext()) {
+            b2BodyDef def;
+            def.type = b->GetType();
+            def.position = b->GetPosition();
+            def.angle = b->GetAngle();
+            def.linearVelocity = b->GetLinearVelocity();
+            def.angularVelocity = b->GetAngularVelocity();
+            def.linearDamping = b->GetLinearDamping();
+            def.angularDamping = b->GetAngularDamping();
+            def.gravityScale = b->GetGravityScale();
+            def.fixedRotation = b->IsFixedRotation();
+            def.bullet = b->IsBullet();
+            def.awake = b->IsAwake();
+            def.enabled = b->IsEnabled();
+            b2Body* copy = world.CreateBody(&def);
+            for (b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext()) {
+                b2FixtureDef fd;
+                fd.shape = f->GetShape();
+                fd.density = f->GetDensity();
+                fd.friction = f->GetFriction();
+                fd.restitution = f->GetRestitution();
+                fd.isSensor = f->IsSensor();
+                fd.filter = f->GetFilterData();
+                copy->CreateFixture(&fd);
+            }
+            if (def.type == b2_dynamicBody) {
+                b2MassData mass;
+                b->GetMassData(&mass);
+                copy->SetMassData(&mass);
+            }
+            bodies[b] = copy;
+        }
+        for (b2Joint* j = from.GetJointList(); j; j = j->GetNext()) {
+            b2Body* a = bodies[j->GetBodyA()];
+            b2Body* b = bodies[j->GetBodyB()];
+            b2Joint* made = nullptr;
+            if (j->GetType() == e_revoluteJoint) {
+                auto* r = static_cast<b2RevoluteJoint*>(j);
+                b2RevoluteJointDef d;
+                d.bodyA = a;
+                d.bodyB = b;
+                d.localAnchorA = r->GetLocalAnchorA();
+                d.localAnchorB = r->GetLocalAnchorB();
+                d.referenceAngle = r->GetReferenceAngle();
+                d.collideConnected = r->GetCollideConnected();
+                made = world.CreateJoint(&d);
+            } else if (j->GetType() == e_wheelJoint) {
+                auto* w = static_cast<b2WheelJoint*>(j);
+                b2WheelJointDef d;
+                d.bodyA = a;
+                d.bodyB = b;
+                d.localAnchorA = w->GetLocalAnchorA();
+                d.localAnchorB = w->GetLocalAnchorB();
+                d.localAxisA = w->GetLocalAxisA();
+                d.enableMotor = w->IsMotorEnabled();
+                d.motorSpeed = w->GetMotorSpeed();
+                d.maxMotorTorque = w->GetMaxMotorTorque();
+                d.stiffness = w->GetStiffness();
+                d.damping = w->GetDamping();
+                made = world.CreateJoint(&d);
+            } else if (j->GetType() == e_distanceJoint) {
+                auto* dj = static_cast<b2DistanceJoint*>(j);
+                b2DistanceJointDef d;
+                d.bodyA = a;
+                d.bodyB = b;
+                d.localAnchorA = dj->GetLocalAnchorA();
+                d.localAnchorB = dj->GetLocalAnchorB();
+                d.length = dj->GetLength();
+                d.minLength = dj->GetMinLength();
+                d.maxLength = dj->GetMaxLength();
+                d.stiffness = dj->GetStiffness();
+                d.damping = dj->GetDamping();
+                made = world.CreateJoint(&d);
+            }
+            if (made) {
+                joints.push_back(made);
+            }
+        }
+    }
+
+    // One fixed step as the game takes it: sub-steps, each followed by reading every
+    // joint's reaction force.
+    float step(int subSteps, int velocityIterations, int positionIterations) {
+        const float h = float(engine::Engine::kFixedStep) / float(subSteps);
+        float worst = 0;
+        for (int i = 0; i < subSteps; ++i) {
+            world.Step(h, velocityIterations, positionIterations);
+            for (b2Joint* j : joints) {
+                worst = std::max(worst, j->GetReactionForce(1.0f / h).Length());
+            }
+        }
+        world.ClearForces();
+        return worst;
+    }
+};
+
+void BM_RunFrame(benchmark::State& state) {
+    const int n = int(state.range(0));
+    Truss truss(n);
+    if (!truss.ok || !truss.physics) {
+        state.SkipWithError("the truss was not built");
+        return;
+    }
+    RawCopy raw(truss.physics->backend().world);
+    double ours = 0;
+    double baseline = 0;
+    long frames = 0;
+    long allocated = 0;
+    float sink = 0;
+    for (auto _ : state) {
+        const long before = allocationCount();
+        auto t0 = Clock::now();
+        truss.eng->frame(engine::Engine::kFixedStep);
+        auto t1 = Clock::now();
+        allocated += allocationCount() - before;
+        sink += raw.step(truss.physics->subSteps, truss.physics->velocityIterations,
+                         truss.physics->positionIterations);
+        auto t2 = Clock::now();
+        ours += std::chrono::duration<double>(t1 - t0).count();
+        baseline += std::chrono::duration<double>(t2 - t1).count();
+        ++frames;
+    }
+    benchmark::DoNotOptimize(sink);
+    state.counters["vs_box2d"] = baseline > 0 ? ours / baseline : 0;
+    state.counters["allocs_per_frame"] = frames ? double(allocated) / double(frames) : 0;
+    state.counters["elements"] = n;
+    state.counters["joints"] = double(truss.physics->jointCount());
+}
+BENCHMARK(BM_RunFrame)->Arg(100)->Arg(300)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+}  // namespace
