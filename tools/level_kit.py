@@ -402,9 +402,10 @@ BANNER_OFFSET = -60
 SHARE_NETWORKS = ["Facebook", "Twitter", "Vkontakte", "Odnoklassniki", "Mail"]
 
 
-def ads(banner_offset_target=None):
+def ads(banner_offset_target=None, skip=True):
     """The advertising set-up and the three kinds of ad, on an object of their own. A played-out
-    rewarded video takes the player to the next level through the skip button."""
+    rewarded video takes the player to the next level through the skip button, where there is
+    one."""
     banner = {"type": "AdBanner"}
     if banner_offset_target:
         def offset(y):
@@ -413,9 +414,10 @@ def ads(banner_offset_target=None):
         banner["bannerShown"] = offset(BANNER_OFFSET)
         banner["bannerHide"] = offset(0)
     cache = [call("Ads", "AdRewardedVideo", "CacheRewardedVideo")]
-    video = {"type": "AdRewardedVideo", "RewardedVideoLoaded": cache, "RewardedVideoClosed": cache,
-             "RewardedVideoFinished": [
-                 call("GameMenu/Controls/Upper right/Skip button", "SkipButton", "GoToNextLevel")]}
+    video = {"type": "AdRewardedVideo", "RewardedVideoLoaded": cache, "RewardedVideoClosed": cache}
+    if skip:
+        video["RewardedVideoFinished"] = [
+            call("GameMenu/Controls/Upper right/Skip button", "SkipButton", "GoToNextLevel")]
     return {"name": "Ads", "components": [
         {"type": "AdsManager", "testing": True, "androidFreeKey": ADS_FREE_KEY}, banner,
         {"type": "AdInterstitial"}, video]}
@@ -492,5 +494,5 @@ def player_services(objects, n, end):
                 item["OnClick"].insert(0, {"target": "Ads", "component": "AdInterstitial",
                                            "op": "RandomShowInterstitial",
                                            "arg": INTERSTITIAL_PERCENT})
-    objects.append(ads("GameMenu/Controls/Upper center"))
+    objects.append(ads("GameMenu/Controls/Upper center", skip=not end))
     return objects

@@ -75,7 +75,7 @@ class InputSystem : public EngineSystem {
     // A full-screen layer over the game (an advertisement) holds the pointer while it shows, so
     // nothing under it takes a click or a gesture; it reads the frame through heldInput().
     void holdPointer(bool held) { held_ = held; }
-    bool pointerHeld() const { return held_; }
+    bool holdingPointer() const { return held_; }
     const Input& heldInput() const { return input_; }
     // Step 1 of the frame: same as advance().
     void beginFrame(Engine&) final { advance(); }
