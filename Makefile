@@ -4,7 +4,7 @@ JOBS ?= $(shell nproc)
 WERROR ?= $(if $(CI),ON,OFF)
 SOURCES = find src tests bench fuzz -name '*.h' -o -name '*.cpp' 2>/dev/null
 
-.PHONY: run test deps release asan bench format format-check clean
+.PHONY: run test deps release asan tsan bench format format-check clean
 
 deps:
 	@scripts/install-deps
@@ -26,6 +26,14 @@ asan: deps
 test: format-check release asan
 	ctest --test-dir build/asan --output-on-failure -j $(JOBS)
 	./build/release/quillmarsh validate
+
+# The threads of the advertising SDK and the main-thread queue under ThreadSanitizer (Debian's
+# clang): their tests only, and any report fails.
+TSAN_TESTS = HouseAds*:Ads.*:MainThreadQueue.*
+tsan: deps
+	cmake -S . -B build/tsan -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++ -DQM_TSAN=ON -DQM_WERROR=$(WERROR)
+	cmake --build build/tsan -j $(JOBS) --target quillmarsh_tests
+	TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" ./build/tsan/tests/quillmarsh_tests --gtest_filter='$(TSAN_TESTS)'
 
 bench: deps
 	cmake -S . -B build/bench -DCMAKE_BUILD_TYPE=Release -DQM_TESTS=OFF -DQM_BENCH=ON

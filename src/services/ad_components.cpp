@@ -119,6 +119,7 @@ void AdBanner::onStart() {
         return;
     }
     prepareForwarding(*this);
+    listeningTo = ads;
     ads->setBannerListener(this);
     if (!shown && canShow) {
         ads->show(engine::AdType::kBannerTop);
@@ -128,9 +129,11 @@ void AdBanner::onStart() {
     }
 }
 
+// The SDK found at start, not looked up again: when the game shuts down, systems may already
+// be gone while the objects are destroyed.
 void AdBanner::onDestroyed() {
-    if (engine::Ads* ads = sdk(engine())) {
-        ads->setBannerListener(nullptr);
+    if (listeningTo) {
+        listeningTo->setBannerListener(nullptr);
     }
 }
 
@@ -179,13 +182,14 @@ void AdInterstitial::describe(engine::TypeBuilder<AdInterstitial>& t) {
 void AdInterstitial::onStart() {
     if (engine::Ads* ads = sdk(engine())) {
         prepareForwarding(*this);
+        listeningTo = ads;
         ads->setInterstitialListener(this);
     }
 }
 
 void AdInterstitial::onDestroyed() {
-    if (engine::Ads* ads = sdk(engine())) {
-        ads->setInterstitialListener(nullptr);
+    if (listeningTo) {
+        listeningTo->setInterstitialListener(nullptr);
     }
 }
 
@@ -249,14 +253,15 @@ void AdRewardedVideo::describe(engine::TypeBuilder<AdRewardedVideo>& t) {
 void AdRewardedVideo::onStart() {
     prepareForwarding(*this);
     if (engine::Ads* ads = sdk(engine())) {
+        listeningTo = ads;
         ads->setRewardedVideoListener(this);
     }
     RewardedVideoLoaded.invoke();
 }
 
 void AdRewardedVideo::onDestroyed() {
-    if (engine::Ads* ads = sdk(engine())) {
-        ads->setRewardedVideoListener(nullptr);
+    if (listeningTo) {
+        listeningTo->setRewardedVideoListener(nullptr);
     }
 }
 

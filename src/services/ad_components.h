@@ -57,6 +57,8 @@ class AdForwarder {
     void prepareForwarding(Self& self);
     // Any thread: posts a routine that invokes self's list on the main thread.
     void forward(engine::EventList Self::*list);
+    // The SDK the component listens to, found at start; it outlives the scene's objects.
+    engine::Ads* listeningTo = nullptr;
 
   private:
     engine::MainThreadQueue* queue_ = nullptr;
