@@ -221,6 +221,7 @@ def panels(end=False):
         complete["children"].append(
             menu_button("Home button", "Level complete/Home button", (1, -0.8, 0), "MainMenuScene",
                         "icon_home", "main_menu", "Main menu", pair, 0.36, 0.3))
+    share_row(complete)
     return [menu, complete]
 
 
