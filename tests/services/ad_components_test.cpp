@@ -12,7 +12,9 @@
 #include <vector>
 
 #include "level/gui_events.h"
+#include "platform/ads/house_ads.h"
 #include "services/ads_kit.h"
+#include "services/privacy_policy.h"
 #include "support/test_game.h"
 
 using ads_kit::Probe;
@@ -261,6 +263,30 @@ TEST_F(Ads, WithoutAnSdkTheProEditionSkipsAtOnceAndTheFreeOneWaits) {
         EXPECT_EQ(probe(1).hits.size(), expected);
     }
     EXPECT_TRUE(sdk.calls.empty());
+}
+
+// The whole way, through the house ads and the shipped menu: a fresh store initialises them with
+// consent false; agreeing changes nothing at once, and the next scene passes true.
+TEST(AdsConsent, AFreshStoreGivesFalseAndTheSceneAfterAgreeingGivesTrue) {
+    TestGame game;
+    engine::HouseAds ads(game.log, game.app, engine::AdFill::NoFill);
+    game.engine().addSystem(&ads);
+    ASSERT_TRUE(game.loadScene("Main menu"));
+    game.frames(2);
+    EXPECT_TRUE(ads.initialized());
+    EXPECT_FALSE(ads.consent());
+    EXPECT_TRUE(game.log.contains(engine::LogLevel::Info, "consent false"));
+    auto* consent = game.component<PrivacyPolicy>("Consent");
+    ASSERT_NE(consent, nullptr);
+    consent->AgreeClick();
+    game.frames(2);
+    EXPECT_FALSE(ads.consent());
+    ASSERT_TRUE(game.loadScene("Main menu"));
+    game.frames(2);
+    EXPECT_TRUE(ads.consent());
+    EXPECT_TRUE(game.log.contains(engine::LogLevel::Info, "consent true"));
+    game.world().destroyAll();
+    game.engine().removeSystem(&ads);
 }
 
 }  // namespace

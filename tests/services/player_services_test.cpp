@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -283,3 +287,66 @@ TEST(Share, ShareHostsInTheSettingsFileAreHostsOnly) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------- the shipped scenes
+
+namespace {
+
+const nlohmann::json* childNamed(const nlohmann::json& o, const std::string& name) {
+    const auto& list = o.contains("children") ? o["children"] : o["objects"];
+    for (const auto& c : list) {
+        if (c.value("name", "") == name) {
+            return &c;
+        }
+    }
+    return nullptr;
+}
+
+const nlohmann::json* path(const nlohmann::json& scene, const std::string& p) {
+    const nlohmann::json* at = &scene;
+    for (size_t from = 0; at && from <= p.size();) {
+        const size_t cut = std::min(p.find('/', from), p.size());
+        at = childNamed(*at, p.substr(from, cut - from));
+        from = cut + 1;
+    }
+    return at;
+}
+
+bool callsInterstitial(const nlohmann::json& button) {
+    for (const auto& c : button["components"]) {
+        if (c["type"] == "UIItem") {
+            for (const auto& e : c["OnClick"]) {
+                if (e.value("op", "") == "RandomShowInterstitial") {
+                    return e.value("arg", 0.0) == 0.5;
+                }
+            }
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+// Every level has the ads, the rate window and the five share buttons; all but the last have a
+// skip button; an interstitial may come on leaving a completed level from level 3 on only.
+TEST(ShippedServices, EveryLevelCarriesThePlayerServicesByItsRules) {
+    for (int n = 1; n <= 30; ++n) {
+        SCOPED_TRACE("Level" + std::to_string(n));
+        std::ifstream file(testing_support::shippedAssets() /
+                           ("Scenes/Level" + std::to_string(n) + ".json"));
+        const nlohmann::json scene = nlohmann::json::parse(file);
+        ASSERT_NE(path(scene, "Ads"), nullptr);
+        EXPECT_NE(path(scene, "GameMenu/Rate window"), nullptr);
+        for (const char* network : {"Facebook", "Twitter", "Vkontakte", "Odnoklassniki", "Mail"}) {
+            EXPECT_NE(
+                path(scene, std::string("GameMenu/Level complete/Share ") + network + " button"),
+                nullptr)
+                << network;
+        }
+        EXPECT_EQ(path(scene, "GameMenu/Controls/Upper right/Skip button") != nullptr, n < 30);
+        const nlohmann::json* leave = path(scene, n < 30 ? "GameMenu/Level complete/Next button"
+                                                         : "GameMenu/Level complete/Home button");
+        ASSERT_NE(leave, nullptr);
+        EXPECT_EQ(callsInterstitial(*leave), n >= 3);
+    }
+}

@@ -207,8 +207,18 @@ TEST_F(HouseAdsTest, TheBannerShowsAtTheTopUntilHidden) {
     game.frame();
     EXPECT_TRUE(ads.showing(kBanner)) << "a loaded banner shows again at once";
     settle();
-    EXPECT_EQ(listener.heard(),
-              (std::vector<std::string>{"banner loaded", "banner shown", "banner shown"}));
+    // A tap on the strip (at the top, in the middle) reports a click and opens what it shows.
+    input.tap({640, 690});  // pixels from the bottom-left
+    game.frames(2);
+    settle();
+    EXPECT_EQ(game.app.opened, std::vector<std::string>{engine::HouseAds::kAdvertised});
+    // Elsewhere nothing.
+    input.tap({640, 300});
+    game.frames(2);
+    settle();
+    EXPECT_EQ(game.app.opened.size(), 1u);
+    EXPECT_EQ(listener.heard(), (std::vector<std::string>{"banner loaded", "banner shown",
+                                                          "banner shown", "banner clicked"}));
 }
 
 class HouseAdsNoFill : public HouseAdsTest {
