@@ -28,10 +28,11 @@ test: format-check release asan
 	./build/release/quillmarsh validate
 
 # The threads of the advertising SDK and the main-thread queue under ThreadSanitizer (Debian's
-# clang): their tests only, and any report fails.
+# clang): their tests only, and any report fails. The GCC builds are the warning gate; clang
+# warns of a few more things, so warnings stay warnings here.
 TSAN_TESTS = HouseAds*:Ads.*:MainThreadQueue.*
 tsan: deps
-	cmake -S . -B build/tsan -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++ -DQM_TSAN=ON -DQM_WERROR=$(WERROR)
+	cmake -S . -B build/tsan -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++ -DQM_TSAN=ON -DQM_WERROR=OFF
 	cmake --build build/tsan -j $(JOBS) --target quillmarsh_tests
 	TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" ./build/tsan/tests/quillmarsh_tests --gtest_filter='$(TSAN_TESTS)'
 
