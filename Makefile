@@ -30,7 +30,7 @@ test: format-check release asan
 # The threads of the advertising SDK and the main-thread queue under ThreadSanitizer (Debian's
 # clang): their tests only, and any report fails. The GCC builds are the warning gate; clang
 # warns of a few more things, so warnings stay warnings here.
-TSAN_TESTS = HouseAds*:Ads.*:MainThreadQueue.*
+TSAN_TESTS = HouseAds*:Ads*:MainThreadQueue.*
 tsan: deps
 	cmake -S . -B build/tsan -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++ -DQM_TSAN=ON -DQM_WERROR=OFF
 	cmake --build build/tsan -j $(JOBS) --target quillmarsh_tests
