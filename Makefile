@@ -8,7 +8,7 @@ SOURCES = find src tests bench fuzz -name '*.h' -o -name '*.cpp' 2>/dev/null
 # (src/app/sanitizer_options.h).
 SANITIZER_ENV = ASAN_OPTIONS=exitcode=86 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1:exitcode=87
 
-.PHONY: run test deps release asan bench format format-check clean fuzz soak
+.PHONY: run test deps release asan tsan bench format format-check clean fuzz soak
 
 deps:
 	@scripts/install-deps
@@ -30,6 +30,15 @@ asan: deps
 test: format-check release asan
 	$(SANITIZER_ENV) ctest --test-dir build/asan --output-on-failure -j $(JOBS)
 	./build/release/quillmarsh validate
+
+# The threads of the advertising SDK and the main-thread queue under ThreadSanitizer (Debian's
+# clang): their tests only, and any report fails. The GCC builds are the warning gate; clang
+# warns of a few more things, so warnings stay warnings here.
+TSAN_TESTS = HouseAds*:Ads*:MainThreadQueue.*
+tsan: deps
+	cmake -S . -B build/tsan -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++ -DQM_TSAN=ON -DQM_WERROR=OFF
+	cmake --build build/tsan -j $(JOBS) --target quillmarsh_tests
+	TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" ./build/tsan/tests/quillmarsh_tests --gtest_filter='$(TSAN_TESTS)'
 
 bench: deps
 	cmake -S . -B build/bench -DCMAKE_BUILD_TYPE=Release -DQM_TESTS=OFF -DQM_BENCH=ON

@@ -221,6 +221,7 @@ def panels(end=False):
         complete["children"].append(
             menu_button("Home button", "Level complete/Home button", (1, -0.8, 0), "MainMenuScene",
                         "icon_home", "main_menu", "Main menu", pair, 0.36, 0.3))
+    share_row(complete)
     return [menu, complete]
 
 
@@ -386,4 +387,113 @@ def level(n, rails, props, ropes, pivots, terrain, end=None, spawn=(-6, 0.55), f
     ] + terrain + [
         {"template": "Prefabs/BigPivot", "name": "Big pivot %d" % i, "position": list(p)}
         for i, p in enumerate(pivots)]
+    player_services(objects, n, end)
     return {"objects": objects}
+
+
+# ---- player services: advertising, the skip button, the rate prompt, the share buttons
+
+# Interstitials come only between levels, and never before this level is completed.
+FIRST_INTERSTITIAL_LEVEL = 3
+INTERSTITIAL_PERCENT = 0.5
+# The house ads' application key of the free edition (the SDK's account, a scene setting).
+ADS_FREE_KEY = "quillmarsh-free-house"
+# The banner's height in the controls' pixels: the level number moves down by it while it shows.
+BANNER_OFFSET = -60
+SHARE_NETWORKS = ["Facebook", "Twitter", "Vkontakte", "Odnoklassniki", "Mail"]
+
+
+def ads(banner_offset_target=None, skip=True):
+    """The advertising set-up and the three kinds of ad, on an object of their own. A played-out
+    rewarded video takes the player to the next level through the skip button, where there is
+    one."""
+    banner = {"type": "AdBanner"}
+    if banner_offset_target:
+        def offset(y):
+            return [{"target": banner_offset_target, "component": "TKOffsetChange",
+                     "op": "ChangeOffset", "arg": y}]
+        banner["bannerShown"] = offset(BANNER_OFFSET)
+        banner["bannerHide"] = offset(0)
+    cache = [call("Ads", "AdRewardedVideo", "CacheRewardedVideo")]
+    video = {"type": "AdRewardedVideo", "RewardedVideoLoaded": cache, "RewardedVideoClosed": cache}
+    if skip:
+        video["RewardedVideoFinished"] = [
+            call("GameMenu/Controls/Upper right/Skip button", "SkipButton", "GoToNextLevel")]
+    return {"name": "Ads", "components": [
+        {"type": "AdsManager", "testing": True, "androidFreeKey": ADS_FREE_KEY}, banner,
+        {"type": "AdInterstitial"}, video]}
+
+
+def skip_button():
+    """Skips the level after a rewarded video; off while the device is offline."""
+    path = "GameMenu/Controls/Upper right/Skip button"
+    size = (1.9, 0.9, 1)
+    b = button("Skip button", (-2.35, -0.6, 0), [call(path, "SkipButton", "skip")], "VideoAd",
+               size=size)
+    b["children"] = [sprite("Icon", (-0.5, 0.02, -0.03), "VideoAd", 0.7),
+                     label("Skip label", (0.32, 0.03, -0.05), "skip", "Skip", 30, INK)]
+    b["components"].append({"type": "SkipButton", "icon": path + "/Icon", "button": path,
+                            "OnClick": [call("Ads", "AdRewardedVideo", "ShowRevardedVideo")]})
+    return b
+
+
+def rate_window():
+    """The rate-the-game window: rests below the screen and slides up over the level-complete
+    panel's lower edge when due; in front of that panel, behind the in-game menu."""
+    path = "GameMenu/Rate window"
+    rest = -7.0
+    shown = -2.6
+    return {"name": "Rate window", "position": [0, rest, 11.2], "components": [
+        {"type": "VoteManager", "cycle": 5, "canShow": True,
+         "openPosition": [0, GAME_MENU[1] + shown, 0]}], "children": [
+        {"name": "Panel", "position": [0, 0, 0.5],
+         "components": [sliced("panel", (700, 150), PANEL_BORDER)]},
+        label("Rate text", (-1.25, 0.02, 0), "rate_question", "Enjoying the game? Rate it!", 28,
+              INK),
+        button("Thumb up button", (1.35, 0, 0), [call(path, "VoteManager", "ThumbUp")],
+               "icon_thumb_up", size=(1.0, 1.0, 1), tint=[0.78, 0.95, 0.72, 1], icon_scale=0.8),
+        button("Thumb down button", (2.55, 0, 0), [call(path, "VoteManager", "ThumbsDown")],
+               "icon_thumb_down", size=(1.0, 1.0, 1), icon_scale=0.8),
+        button("Rate close button", (3.45, 0.7, -0.1), [call(path, "VoteManager", "CloseWindow")],
+               "icon_remove", size=(0.6, 0.6, 1), icon_scale=0.45)]}
+
+
+def share_row(complete):
+    """The five share buttons in a row on the level-complete panel, between its words and its
+    buttons."""
+    for i, network in enumerate(SHARE_NETWORKS):
+        name = "Share %s button" % network
+        b = button(name, (-1.8 + 0.9 * i, 0.25, -0.1),
+                   [call("GameMenu/Level complete/" + name, "ShareButton", "OnClick")],
+                   "share_" + network.lower(), size=(0.75, 0.75, 1), icon_scale=0.7)
+        b["components"].append({"type": "ShareButton", "shareType": network})
+        complete["children"].append(b)
+    return complete
+
+
+def child(o, name):
+    return next(c for c in o["children"] if c["name"] == name)
+
+
+def player_services(objects, n, end):
+    """Adds the advertising, the skip button (not on the last level), the rate window and the
+    interstitial on leaving a completed level (from FIRST_INTERSTITIAL_LEVEL on) to a level's
+    objects."""
+    menu = next(o for o in objects if o["name"] == "GameMenu")
+    controls = child(menu, "Controls")
+    centre = child(controls, "Upper center")
+    centre["components"].append({"type": "TKOffsetChange"})
+    if not end:
+        child(controls, "Upper right")["children"].append(skip_button())
+    menu["children"].append(rate_window())
+    if n >= FIRST_INTERSTITIAL_LEVEL:
+        complete = child(menu, "Level complete")
+        for name in ("Next button", "Home button"):
+            leave = next((c for c in complete["children"] if c["name"] == name), None)
+            if leave is not None:
+                item = next(c for c in leave["components"] if c["type"] == "UIItem")
+                item["OnClick"].insert(0, {"target": "Ads", "component": "AdInterstitial",
+                                           "op": "RandomShowInterstitial",
+                                           "arg": INTERSTITIAL_PERCENT})
+    objects.append(ads("GameMenu/Controls/Upper center", skip=not end))
+    return objects

@@ -1423,6 +1423,112 @@ CAMPAIGN_REGIONS = [
     *backdrop(THEMES["winter"]),
 ]
 
+# ---- player services: the skip button's states, the rate prompt's thumbs, the share buttons
+
+
+def r_video_ad():
+    # A screen with a play mark: the skip button's "a video pays for it".
+    cv = icon()
+    blob(cv, rbox(40, 38, 30, 22, 6), hexc("#4a6078"), INK, 3.0)
+    cv.fill(grow(poly([(33, 27), (33, 49), (52, 38)]), 1.5), hexc("#ffcc33"))
+    cv.fill(rbox(40, 66, 14, 3, 2), INK)
+    return cv
+
+
+def r_internet_off():
+    # Signal arcs crossed out: no connection, so no video and no skip.
+    cv = icon()
+    for r in (30, 20):
+        arc = inter(ring(circle(40, 58, r), 3.5), poly([(40, 58), (0, 18), (80, 18)]))
+        blob(cv, arc, hexc("#9aa7b4"), INK, 2.0)
+    blob(cv, circle(40, 56, 5), hexc("#9aa7b4"), INK, 2.0)
+    slash = rotate(rbox(40, 40, 32, 4.5, 4), 45, 40, 40)
+    blob(cv, slash, hexc("#ef5350"), hexc("#6b1f1e"), 2.0)
+    return cv
+
+
+def thumb(down):
+    cv = icon()
+    fist = union(rbox(46, 48, 18, 17, 6), rbox(36, 28, 7, 16, 6))
+    cuff = rbox(20, 48, 7, 17, 3)
+    shapes = [(fist, hexc("#ffd29a")), (cuff, hexc("#4aa6d6") if not down else hexc("#ef6a4c"))]
+    for shape, c in shapes:
+        shape = rotate(shape, 180, 40, 40) if down else shape
+        blob(cv, shape, c, INK, 3.0)
+    for y in (40, 50, 60):
+        line = capsule(36, y, 58, y, 1.0)
+        cv.fill(rotate(line, 180, 40, 40) if down else line, INK, 0.6)
+    return cv
+
+
+def r_thumb_up():
+    return thumb(False)
+
+
+def r_thumb_down():
+    return thumb(True)
+
+
+def network_tile(colour):
+    cv = icon()
+    blob(cv, rbox(40, 40, 32, 32, 12), colour, INK, 3.0)
+    return cv
+
+
+def r_share_facebook():
+    cv = network_tile(hexc("#3b5998"))
+    f = union(capsule(46, 26, 46, 64, 5), rbox(46, 22, 9, 5, 4), rbox(44, 42, 11, 4, 1))
+    cv.fill(sub(f, rbox(58, 30, 6, 6)), WHITE)
+    return cv
+
+
+def r_share_twitter():
+    cv = network_tile(hexc("#1da1f2"))
+    bird = union(circle(46, 38, 13), poly([(24, 30), (40, 46), (22, 50)]), poly([(52, 28), (62, 24), (58, 34)]))
+    cv.fill(bird, WHITE)
+    return cv
+
+
+def r_share_vkontakte():
+    cv = network_tile(hexc("#4a76a8"))
+    v = union(capsule(20, 28, 30, 52, 3.5), capsule(30, 52, 40, 28, 3.5))
+    k = union(capsule(48, 26, 48, 54, 3.5), capsule(48, 40, 62, 27, 3.5), capsule(50, 40, 62, 54, 3.5))
+    cv.fill(union(v, k), WHITE)
+    return cv
+
+
+def r_share_odnoklassniki():
+    cv = network_tile(hexc("#ee8208"))
+    head = ring(circle(40, 28, 9), 4)
+    arms = union(capsule(28, 44, 40, 50, 3.5), capsule(52, 44, 40, 50, 3.5))
+    legs = union(capsule(40, 52, 30, 64, 3.5), capsule(40, 52, 50, 64, 3.5))
+    cv.fill(union(head, arms, legs), WHITE)
+    return cv
+
+
+def r_share_mail():
+    cv = network_tile(hexc("#168de2"))
+    envelope = rbox(40, 42, 22, 15, 3)
+    cv.fill(envelope, WHITE)
+    flap = union(capsule(20, 29, 40, 45, 2.5), capsule(60, 29, 40, 45, 2.5))
+    cv.fill(flap, hexc("#168de2"))
+    cv.fill(circle(60, 26, 8), hexc("#ffcc33"))
+    return cv
+
+
+# Added after the campaign's: packed on shelves of their own below, so nothing earlier moves.
+SERVICE_REGIONS = [
+    ("VideoAd", r_video_ad),
+    ("internet off", r_internet_off),
+    ("icon_thumb_up", r_thumb_up),
+    ("icon_thumb_down", r_thumb_down),
+    ("share_facebook", r_share_facebook),
+    ("share_twitter", r_share_twitter),
+    ("share_vkontakte", r_share_vkontakte),
+    ("share_odnoklassniki", r_share_odnoklassniki),
+    ("share_mail", r_share_mail),
+]
+
 # ---------------------------------------------------------------- atlas
 
 
@@ -1490,7 +1596,8 @@ def write_png(path, w, h, rgba):
 
 def main():
     canvases, places, height = [], [], 0
-    for group, packer in ((REGIONS, pack), (LATER_REGIONS, pack), (CAMPAIGN_REGIONS, pack_skyline)):
+    for group, packer in ((REGIONS, pack), (LATER_REGIONS, pack), (CAMPAIGN_REGIONS, pack_skyline),
+                           (SERVICE_REGIONS, pack)):
         drawn = []
         for name, fn in group:
             cv = fn()

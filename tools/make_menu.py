@@ -10,8 +10,8 @@ import os
 import re
 
 from backdrops import THEMES
-from level_kit import (BUTTON_BORDER, INK, P, PANEL_BORDER, WHITE, call, click_sound,
-                         fill, music, sliced, sprite, tiled)
+from level_kit import (ADS_FREE_KEY, BUTTON_BORDER, INK, P, PANEL_BORDER, WHITE, call,
+                         click_sound, fill, music, sliced, sprite, tiled)
 
 # Where each panel rests, as local x under "UI"; every panel shows at x 0. The moves of
 # MessageController take them there and back: 15 for the main menu, 12 for the options, 16 for
@@ -262,6 +262,13 @@ def scenery():
                                        (8.5, 3.0, 0.7), (-9, 2.9, 0.7)])]}
 
 
+def menu_ads():
+    """The advertising set-up and the banner; the menu has neither interstitial nor video."""
+    return {"name": "Ads", "components": [
+        {"type": "AdsManager", "testing": True, "androidFreeKey": ADS_FREE_KEY},
+        {"type": "AdBanner"}]}
+
+
 def menu(levels, vehicles, services):
     panels = ["Main menu", "Options", "Levels list", "Vehicles list", "Credits", "Games"]
     paths = ["UI/" + p for p in panels]
@@ -292,6 +299,7 @@ def menu(levels, vehicles, services):
         # Stands in for the panels until the player has answered.
         {"template": "Prefabs/UI/Consent", "position": [0, 0, PANEL_Z],
          "components": [{"type": "PrivacyPolicy", "menuObject": "UI"}]},
+        menu_ads(),
     ]}
 
 

@@ -152,6 +152,33 @@ const CLI::Validator kFolderName(
     },
     "DIR");
 
+// --ads, --edition and --offline, the same on every command: the player services' settings.
+struct ServiceArgs {
+    std::string ads = "fill";
+    std::string edition = "free";
+    bool offline = false;
+};
+
+void addServiceOptions(CLI::App& app, ServiceArgs& args) {
+    app.add_option("--ads", args.ads,
+                   "How the house ads load: fill (a short wait), nofill (every load fails) or "
+                   "slow (3 s a load)")
+        ->capture_default_str()
+        ->check(CLI::IsMember({"fill", "nofill", "slow"}));
+    app.add_option("--edition", args.edition,
+                   "free (with ads) or pro (the Pro edition: no ads, skipping needs no video)")
+        ->capture_default_str()
+        ->check(CLI::IsMember({"free", "pro"}));
+    app.add_flag("--offline", args.offline,
+                 "Treat the internet as unreachable (the skip button turns off)");
+}
+
+void applyServiceArgs(const ServiceArgs& args, GameOptions& options) {
+    options.ads = engine::parseAdFill(args.ads).value_or(engine::AdFill::Fill);
+    options.proEdition = args.edition == "pro";
+    options.offline = args.offline;
+}
+
 void report(const std::string& message) {
     std::fprintf(stderr, "quillmarsh: %s\n", message.c_str());
 }
@@ -441,6 +468,8 @@ int runCommandLine(int argc, const char* const* argv, const std::filesystem::pat
     addLanguageOption(cli, language);
     bool overlay = false;
     addOverlayOption(cli, overlay);
+    ServiceArgs serviceArgs;
+    addServiceOptions(cli, serviceArgs);
 
     PlayArgs playArgs;
     CLI::App* playCmd =
@@ -477,6 +506,7 @@ int runCommandLine(int argc, const char* const* argv, const std::filesystem::pat
         ->capture_default_str()
         ->check(CLI::IsMember({"fixed", "jitter"}));
     addOverlayOption(*playCmd, playArgs.overlay);
+    addServiceOptions(*playCmd, serviceArgs);
 
     ScreenshotArgs shotArgs;
     CLI::App* shotCmd = cli.add_subcommand("screenshot", "Render a scene off screen to a PNG file");
@@ -502,6 +532,7 @@ int runCommandLine(int argc, const char* const* argv, const std::filesystem::pat
     addLanguageOption(*shotCmd, language);
     addClickOption(*shotCmd, shotArgs.clicks, "after the solution and --start, before --seconds");
     addOverlayOption(*shotCmd, shotArgs.overlay);
+    addServiceOptions(*shotCmd, serviceArgs);
 
     ValidateArgs validateArgs;
     CLI::App* validateCmd = cli.add_subcommand(
@@ -519,6 +550,7 @@ int runCommandLine(int argc, const char* const* argv, const std::filesystem::pat
                             "Folder for the settings store (default: a scratch folder, removed "
                             "afterwards)");
     addLogLevelOption(*validateCmd, logLevel, verbose);
+    addServiceOptions(*validateCmd, serviceArgs);
 
     try {
         cli.parse(argc, argv);
@@ -532,6 +564,7 @@ int runCommandLine(int argc, const char* const* argv, const std::filesystem::pat
     GameOptions base =
         baseOptions(dataDir, assetDir, verbose ? engine::LogLevel::Debug : kLogLevels.at(logLevel));
     base.language = language;
+    applyServiceArgs(serviceArgs, base);
     if (playCmd->parsed()) {
         return runPlay(playArgs, base);
     }

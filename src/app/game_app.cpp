@@ -47,7 +47,8 @@ class WithoutDesigns final : public engine::SettingsStore {
     engine::SettingsStore& inner_;
 };
 
-constexpr const char* kApplicationId = "com.Tarrowby.Quillmarshs.Free";
+constexpr const char* kFreeApplicationId = "com.Tarrowby.Quillmarshs.Free";
+constexpr const char* kProApplicationId = "com.Tarrowby.Quillmarshs.Pro";
 }  // namespace
 
 GameApp::GameApp(const GameOptions& options)
@@ -73,10 +74,11 @@ GameApp::GameApp(const GameOptions& options)
         view_ = std::make_unique<WithoutDesigns>(*store_);
     }
     engine::SettingsStore& seen = view_ ? *view_ : *store_;
+    const char* applicationId = options.proEdition ? kProApplicationId : kFreeApplicationId;
     engine::ServiceSettings links =
         engine::loadServiceSettings(engine::Resources(options.assetDir), log_);
     if (options.display == GameOptions::Display::Window) {
-        app_ = std::make_unique<engine::DesktopAppServices>(kApplicationId, log_, std::move(links));
+        app_ = std::make_unique<engine::DesktopAppServices>(applicationId, log_, std::move(links));
         app_->overrideLanguage(options.language);
     } else {
         std::function<void(const std::string&)> print = options.printLine;
@@ -86,14 +88,19 @@ GameApp::GameApp(const GameOptions& options)
                 std::fflush(stdout);
             };
         }
-        app_ = std::make_unique<engine::HeadlessAppServices>(kApplicationId, log_, std::move(links),
+        app_ = std::make_unique<engine::HeadlessAppServices>(applicationId, log_, std::move(links),
                                                              std::move(print));
         app_->overrideLanguage(options.language);
     }
+    app_->setOffline(options.offline);
     registerPlatformComponents(registry_);
     registerGameComponents(registry_);
     host_ = std::make_unique<engine::EngineHost>(
         registry_, options.assetDir, engine::EngineServices{log_, seen, *app_, *audio_});
+    if (!options.proEdition) {
+        ads_ = std::make_unique<engine::HouseAds>(log_, *app_, options.ads);
+        host_->addSystem(ads_.get());
+    }
 }
 
 engine::Result<std::unique_ptr<GameApp>> GameApp::create(const GameOptions& options) {

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/ads/house_ads.h"
 #include "platform/app/services.h"
 #include "platform/audio/audio.h"
 #include "platform/core/log.h"
@@ -45,6 +46,12 @@ struct GameOptions {
     bool overlay = false;
     // --language: one of engine::languageNames() in place of the device's; empty for the device's.
     std::string language;
+    // --ads: how the house ads load (every load fails with NoFill).
+    engine::AdFill ads = engine::AdFill::Fill;
+    // --edition pro: the Pro edition's application identifier and no advertising at all.
+    bool proEdition = false;
+    // --offline: the internet counts as unreachable.
+    bool offline = false;
     // Without a window nothing is opened: each address is reported as the line
     // "open <address>" through this (standard output when unset).
     std::function<void(const std::string& line)> printLine;
@@ -81,6 +88,8 @@ class GameApp {
     std::filesystem::path storePath_;
     std::unique_ptr<engine::DesktopAppServices> app_;  // headless without a window
     engine::Registry registry_;
+    // The free edition's advertising SDK; none in the Pro edition.
+    std::unique_ptr<engine::HouseAds> ads_;
     std::unique_ptr<engine::Renderer> renderer_;
     std::unique_ptr<engine::WindowSystem> window_;
     // Last, so it goes first: the objects and the engine before the systems they use.

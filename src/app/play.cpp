@@ -397,7 +397,7 @@ engine::Status drawSolution(engine::Engine& eng, engine::ScriptedInput& input,
         if (engine::Status st = clickButton(eng, input, buttonFor(s.kind)); !st) {
             return st;
         }
-        const engine::Camera* camera = engine::mainCamera(eng.world());
+        engine::Camera* camera = engine::mainCamera(eng.world());
         if (!camera) {
             return Error{"scene \"" + eng.sceneName() +
                          "\" has no camera on an object tagged \"MainCamera\""};
@@ -416,6 +416,10 @@ engine::Status drawSolution(engine::Engine& eng, engine::ScriptedInput& input,
                          "\" in this view; a press there presses the control, so the stroke "
                          "cannot be drawn"};
         }
+        // A stroke that starts on no pivot drags the view, as a player's would; the view goes
+        // back after it, so the strokes that follow are drawn in the view the file was made in.
+        engine::GameObject& view = camera->gameObject();
+        const engine::Vec3 viewAt = view.position();
         if (removal) {
             input.tap(camera->worldToScreenPoint({s.at.x, s.at.y, 0}));
         } else {
@@ -424,6 +428,7 @@ engine::Status drawSolution(engine::Engine& eng, engine::ScriptedInput& input,
                 .release();
         }
         playQueued(eng, input);
+        view.setPosition(viewAt);
     }
     return {};
 }

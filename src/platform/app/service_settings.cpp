@@ -20,6 +20,14 @@ bool webAddress(const std::string& s) {
     return scheme == "http" || scheme == "https";
 }
 
+// A host to put after "https://": a name the address check takes, with nothing after it.
+bool hostName(const std::string& s) {
+    return s.find_first_not_of(
+               "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-.") ==
+               std::string::npos &&
+           allowedUrl("https://" + s + "/");
+}
+
 }  // namespace
 
 Result<ServiceSettings> parseServiceSettings(std::string_view text, const std::string& label) {
@@ -32,17 +40,24 @@ Result<ServiceSettings> parseServiceSettings(std::string_view text, const std::s
         return dataError(label, "", "expected an object of settings");
     }
     ServiceSettings out;
+    enum class Kind { Name, Web, Host };
     struct Key {
         const char* name;
         std::string ServiceSettings::*field;
-        bool web;  // an http or https address, rather than a name
+        Kind kind;
     };
     static constexpr Key kKeys[] = {
-        {"makerStoreName", &ServiceSettings::makerStoreName, false},
-        {"storeWebPage", &ServiceSettings::storeWebPage, true},
-        {"storeDeveloperPage", &ServiceSettings::storeDeveloperPage, true},
-        {"privacyPolicyUrl", &ServiceSettings::privacyPolicyUrl, true},
-        {"partnersPolicyUrl", &ServiceSettings::partnersPolicyUrl, true},
+        {"makerStoreName", &ServiceSettings::makerStoreName, Kind::Name},
+        {"storeWebPage", &ServiceSettings::storeWebPage, Kind::Web},
+        {"storeDeveloperPage", &ServiceSettings::storeDeveloperPage, Kind::Web},
+        {"privacyPolicyUrl", &ServiceSettings::privacyPolicyUrl, Kind::Web},
+        {"partnersPolicyUrl", &ServiceSettings::partnersPolicyUrl, Kind::Web},
+        {"storeHost", &ServiceSettings::storeHost, Kind::Host},
+        {"facebookShareHost", &ServiceSettings::facebookShareHost, Kind::Host},
+        {"twitterShareHost", &ServiceSettings::twitterShareHost, Kind::Host},
+        {"vkontakteShareHost", &ServiceSettings::vkontakteShareHost, Kind::Host},
+        {"odnoklassnikiShareHost", &ServiceSettings::odnoklassnikiShareHost, Kind::Host},
+        {"mailShareHost", &ServiceSettings::mailShareHost, Kind::Host},
     };
     for (const Key& key : kKeys) {
         auto it = doc.find(key.name);
@@ -50,19 +65,30 @@ Result<ServiceSettings> parseServiceSettings(std::string_view text, const std::s
             continue;
         }
         const std::string at = std::string("/") + key.name;
+        const bool web = key.kind == Kind::Web;
         if (!it->is_string() || it->get_ref<const std::string&>().empty()) {
             return dataError(label, at,
-                             key.web ? "expected an http or https address"
-                                     : "expected the maker's name, a text");
+                             web                      ? "expected an http or https address"
+                             : key.kind == Kind::Host ? "expected a host name, a text"
+                                                      : "expected the maker's name, a text");
         }
         const std::string& value = it->get_ref<const std::string&>();
-        if (key.web && !webAddress(value)) {
+        if (key.kind == Kind::Host) {
+            if (!hostName(value)) {
+                return dataError(label, at,
+                                 "\"" + value +
+                                     "\" is not a host name: letters, digits, '-' and '.' only, "
+                                     "without a scheme, port or path");
+            }
+            out.*key.field = value;
+            continue;
+        }
+        if (web && !webAddress(value)) {
             return dataError(label, at, "\"" + value + "\" is not an http or https address");
         }
         // The name goes into store addresses: letters, digits, spaces and a little punctuation.
-        if (!key.web &&
-            value.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
-                                    "0123456789 .-_") != std::string::npos) {
+        if (!web && value.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
+                                            "0123456789 .-_") != std::string::npos) {
             return dataError(label, at,
                              "the maker's name may hold letters, digits, spaces, '.', '-' and '_'");
         }

@@ -5,7 +5,8 @@
 //   {"makerStoreName": "Tarrowby",
 //    "storeWebPage": "https://play.google.com/store/apps/details",
 //    "storeDeveloperPage": "https://play.google.com/store/apps/developer",
-//    "privacyPolicyUrl": "https://…", "partnersPolicyUrl": "https://…"}
+//    "privacyPolicyUrl": "https://…", "partnersPolicyUrl": "https://…",
+//    "storeHost": "play.google.com", "facebookShareHost": "www.facebook.com", …}
 //
 // Keys left out keep their defaults; other keys belong to other readers of the file.
 
@@ -29,6 +30,14 @@ struct ServiceSettings {
     // The game's own privacy policy and the advertising partners' one; http or https.
     std::string privacyPolicyUrl = "https://tarrowby.example/quillmarsh/privacy.html";
     std::string partnersPolicyUrl = "https://tarrowby.example/quillmarsh/partners-privacy.html";
+    // Hosts (a name, no scheme or path) of the addresses the share buttons build: the store's
+    // web pages of apps, and each network's share endpoint. Reached over https.
+    std::string storeHost = "play.google.com";
+    std::string facebookShareHost = "www.facebook.com";
+    std::string twitterShareHost = "twitter.com";
+    std::string vkontakteShareHost = "vk.com";
+    std::string odnoklassnikiShareHost = "connect.ok.ru";
+    std::string mailShareHost = "connect.mail.ru";
 };
 
 // The resource path of the settings file.

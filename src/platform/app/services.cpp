@@ -288,6 +288,9 @@ bool HeadlessAppServices::launch(const std::string& address) {
 }
 
 bool DesktopAppServices::internetReachable() {
+    if (offline_) {
+        return false;
+    }
     // Any interface other than loopback that is up counts, as a phone counts any network.
     std::error_code ec;
     for (const auto& entry : std::filesystem::directory_iterator("/sys/class/net", ec)) {

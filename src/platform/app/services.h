@@ -80,6 +80,8 @@ class DesktopAppServices : public AppServices {
     bool quitRequested() const { return quitRequested_; }
     // Answers systemLanguage() with name instead of the device's; empty goes back to the device.
     void overrideLanguage(std::string name) { languageOverride_ = std::move(name); }
+    // Answers internetReachable() with false whatever the machine has (--offline).
+    void setOffline(bool offline) { offline_ = offline; }
 
   protected:
     // Hands a checked address (a market address already rewritten) to the system.
@@ -90,6 +92,7 @@ class DesktopAppServices : public AppServices {
     std::string appId_;
     ServiceSettings settings_;
     bool quitRequested_ = false;
+    bool offline_ = false;
     std::string languageOverride_;
 };
 

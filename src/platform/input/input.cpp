@@ -32,6 +32,9 @@ void InputSystem::advance() {
     wentDown_ = false;
     wentUp_ = false;
     wentBack_ = false;
+    blank_ = Input{};
+    blank_.pointer_ = input_.pointer_;
+    blank_.screen_ = input_.screen_;
 }
 
 void InputSystem::press(Owner owner, Vec2 at) {

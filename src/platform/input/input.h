@@ -69,8 +69,14 @@ class Input {
 // from it and report raw pointer and finger events through the protected calls.
 class InputSystem : public EngineSystem {
   public:
-    // This frame's state; the reference lives as long as the system.
-    const Input& input() const { return input_; }
+    // This frame's state; the reference lives as long as the system. While the pointer is
+    // held (below) it shows no press, release, touch, wheel turn or back key.
+    const Input& input() const { return held_ ? blank_ : input_; }
+    // A full-screen layer over the game (an advertisement) holds the pointer while it shows, so
+    // nothing under it takes a click or a gesture; it reads the frame through heldInput().
+    void holdPointer(bool held) { held_ = held; }
+    bool holdingPointer() const { return held_; }
+    const Input& heldInput() const { return input_; }
     // Step 1 of the frame: same as advance().
     void beginFrame(Engine&) final { advance(); }
     // Turns everything reported since the last call into this frame's state (tests and tools
@@ -125,6 +131,8 @@ class InputSystem : public EngineSystem {
     Finger* find(FingerKey key);
 
     Input input_;
+    Input blank_;  // input_ without its events, for everyone but the holder
+    bool held_ = false;
     Vec2 screen_;
     Vec2 pointer_;
     Owner owner_ = Owner::None;

@@ -53,7 +53,7 @@ void UIInput::onUpdate() {
     if (!system) {
         return;
     }
-    const Input& in = system->input();
+    const Input& in = pointerHolder ? system->heldInput() : system->input();
     if (in.pointerDown()) {
         pressed_ = Ref<UIItem>(itemAt(in.pointerPosition()));
     }

@@ -36,6 +36,9 @@ class UIInput : public Component {
   public:
     // How far the ray looks for controls, world units.
     static constexpr float kReach = 50;
+    // Set from code on the input of a layer that holds the pointer (InputSystem::holdPointer):
+    // it keeps reading the pointer while everything else sees none.
+    bool pointerHolder = false;
 
     // The live item whose collider is nearest under the pointer (pixels) through this object's
     // Camera, taken from the hit object or its nearest ancestor; nullptr when none.

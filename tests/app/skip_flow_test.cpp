@@ -1,0 +1,65 @@
+// Skipping a level the way a player does, in the game as it ships: the skip button of Level2
+// clicked through the scripted pointer, the house ads serving the video, in each edition and
+// with the internet on or off.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "app/game_app.h"
+#include "app/play.h"
+#include "platform/input/scripted_input.h"
+#include "support/temp_dir.h"
+#include "support/test_game.h"
+
+namespace {
+
+struct Case {
+    const char* name;
+    bool pro;
+    bool offline;
+    const char* endsIn;
+};
+
+TEST(SkipFlow, TheVideoPlaysOutToTheNextLevelProSkipsAtOnceAndOfflineNothingHappens) {
+    const Case cases[] = {
+        {"free, online", false, false, "Level3"},
+        {"free, offline", false, true, "Level2"},
+        {"pro", true, false, "Level3"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing_support::TempDir dir;
+        engine::ScriptedInput input;  // outlives the game, which holds it as a system
+        GameOptions options;
+        options.assetDir = testing_support::shippedAssets();
+        options.dataDir = dir.path().string();
+        options.logOnStderr = true;
+        options.proEdition = c.pro;
+        options.offline = c.offline;
+        auto app = GameApp::create(options);
+        ASSERT_TRUE(app.ok());
+        engine::Engine& eng = (*app)->engine();
+        ASSERT_TRUE(play::startLevel(eng, input, "Level2", 1, false).ok());
+        ASSERT_TRUE(play::clickItem(eng, input, "Skip button").ok());
+        // Up to 30 s of game time, at no more than ten times the wall clock's pace, so the
+        // video's load (a fraction of a second of the wall clock) is not outrun.
+        int ran = 0;
+        for (int frame = 0; frame < 1800 && eng.sceneName() == "Level2"; ++frame) {
+            eng.frame(engine::Engine::kFixedStep);
+            ran = frame;
+            std::this_thread::sleep_for(std::chrono::microseconds(1667));
+        }
+        EXPECT_EQ(eng.sceneName(), c.endsIn);
+        if (c.pro) {
+            EXPECT_LT(ran, 10) << "no video to wait for";
+        }
+        // No progress is written and the allowance stays.
+        EXPECT_FALSE(eng.store().hasKey("Levels"));
+        EXPECT_FALSE(eng.store().hasKey("Skip"));
+        eng.removeSystem(&input);
+    }
+}
+
+}  // namespace
