@@ -67,6 +67,8 @@ void TouchActions::describe(engine::TypeBuilder<TouchActions>& t) {
     t.field("minScale", &TouchActions::minScale);
     t.field("maxScale", &TouchActions::maxScale);
     t.field("removeRadius", &TouchActions::removeRadius);
+    t.op("Undo", &TouchActions::Undo);
+    t.op("Redo", &TouchActions::Redo);
     t.field("mouse", &TouchActions::mouse);
     t.field("lastDistance", &TouchActions::lastDistance);
     t.op("Clear", &TouchActions::Clear);
@@ -116,6 +118,7 @@ void TouchActions::onUpdate() {
         restoreDesign();
     }
     gesture();
+    watchUndoKeys();
     const auto dt = static_cast<float>(engine().deltaTime());
     watchToolChoice();
     watchRun(dt);
@@ -477,6 +480,9 @@ void TouchActions::releaseElement() {
         }
         if (outcome == Outcome::Keep) {
             saveDesign();
+            if (kind) {
+                recordEdit({true, {{*kind, touchPivotPos.xy(), endPos.xy()}}});
+            }
         } else if (outcome == Outcome::Duplicate) {
             feedback_.show(EditorFeedback::Hint::Duplicate);
         } else if (outcome == Outcome::ZeroLength) {
@@ -514,13 +520,12 @@ void TouchActions::removeTapped(bool overControl) {
             if (!entry || entry != tapped) {
                 continue;
             }
-            if (Level* l = level.get()) {
-                if (const std::optional<ElementKind> kind = parseElementKind(entry->tag())) {
-                    l->giveBackAllowance(*kind);
-                }
+            const Construction* c = entry->getComponent<Construction>();
+            const std::optional<ElementKind> kind = parseElementKind(entry->tag());
+            if (c && kind) {
+                recordEdit({false, {{*kind, c->beginPivotPos, c->endPivotPos}}});
             }
-            world().destroy(*entry);
-            p->constructions[k] = {};
+            removeEntry(k);
             saveDesign();
             return;
         }
@@ -533,6 +538,7 @@ void TouchActions::Clear() {
         return;
     }
     bool changed = false;
+    const std::vector<DesignStroke> before = design();
     for (engine::ObjectRef& entry : p->constructions) {
         GameObject* o = entry.get();
         if (!o || o->destroying()) {
@@ -549,6 +555,100 @@ void TouchActions::Clear() {
     }
     if (changed) {
         saveDesign();
+        recordEdit({false, before});
+    }
+}
+
+void TouchActions::removeEntry(size_t k) {
+    Pool* p = pool.get();
+    GameObject* entry = p && k < p->constructions.size() ? p->constructions[k].get() : nullptr;
+    if (!entry) {
+        return;
+    }
+    if (Level* l = level.get()) {
+        if (const std::optional<ElementKind> kind = parseElementKind(entry->tag())) {
+            l->giveBackAllowance(*kind);
+        }
+    }
+    world().destroy(*entry);
+    p->constructions[k] = {};
+}
+
+bool TouchActions::removeStroke(const DesignStroke& s) {
+    Pool* p = pool.get();
+    if (!p) {
+        return false;
+    }
+    // The newest match: undo walks back through the placements in order.
+    for (size_t k = p->constructions.size(); k-- > 0;) {
+        const GameObject* o = p->constructions[k].get();
+        const Construction* c = o && !o->destroying() ? o->getComponent<Construction>() : nullptr;
+        if (!c || parseElementKind(o->tag()) != s.kind) {
+            continue;
+        }
+        if ((samePoint(c->beginPivotPos, s.from) && samePoint(c->endPivotPos, s.to)) ||
+            (samePoint(c->beginPivotPos, s.to) && samePoint(c->endPivotPos, s.from))) {
+            removeEntry(k);
+            return true;
+        }
+    }
+    return false;
+}
+
+void TouchActions::recordEdit(Edit e) {
+    undo_.push_back(std::move(e));
+    redo_.clear();
+}
+
+void TouchActions::apply(const Edit& e, bool forward) {
+    const bool place = e.placed == forward;
+    // Taken back in the reverse order they were done, so a group restores as it was.
+    std::vector<DesignStroke> order = e.strokes;
+    if (!forward) {
+        std::reverse(order.begin(), order.end());
+    }
+    for (const DesignStroke& s : order) {
+        if (place) {
+            if (const std::string problem = placeStroke(s); !problem.empty()) {
+                error("an undone edit cannot be put back (" + problem + ")");
+            }
+        } else if (!removeStroke(s)) {
+            error("an edit to take back has no element left to take");
+        }
+    }
+    saveDesign();
+}
+
+void TouchActions::Undo() {
+    if (!globalVars || globalVars->levelStart || drawing() || undo_.empty()) {
+        return;
+    }
+    Edit e = std::move(undo_.back());
+    undo_.pop_back();
+    apply(e, false);
+    redo_.push_back(std::move(e));
+}
+
+void TouchActions::Redo() {
+    if (!globalVars || globalVars->levelStart || drawing() || redo_.empty()) {
+        return;
+    }
+    Edit e = std::move(redo_.back());
+    redo_.pop_back();
+    apply(e, true);
+    undo_.push_back(std::move(e));
+}
+
+void TouchActions::watchUndoKeys() {
+    const engine::Input* in = input();
+    if (!in) {
+        return;
+    }
+    if (in->undoPressed()) {
+        Undo();
+    }
+    if (in->redoPressed()) {
+        Redo();
     }
 }
 
@@ -611,30 +711,7 @@ void TouchActions::restoreDesign() {
     std::string first;
     for (size_t i = 0; i < parsed->size(); ++i) {
         const DesignStroke& s = (*parsed)[i];
-        const Vec3 from{s.from.x, s.from.y, 0};
-        const Vec3 to{s.to.x, s.to.y, 0};
-        std::string problem;
-        const std::optional<int> remaining = l->allowance(s.kind);
-        if (!remaining || *remaining < 1) {
-            problem = std::string("no ") + elementKindName(s.kind) + " left";
-        } else if (!samePoint(Utils::roundToGrid(from, gridSize), from) ||
-                   !samePoint(Utils::roundToGrid(to, gridSize), to)) {
-            problem = "off the grid";
-        } else if (Construction* c = makeElement(s.kind, from)) {
-            if (std::abs(to.x - from.x) > c->maxLength || std::abs(to.y - from.y) > c->maxLength) {
-                world().destroy(c->gameObject());
-                problem = "longer than its reach";
-            } else {
-                shapeElement(*c, from, to);
-                if (commitElement(*c, pool.get(), s.from, s.to) == Outcome::Keep) {
-                    l->spendAllowance(s.kind);
-                } else {
-                    problem = "a duplicate or of no length";
-                }
-            }
-        } else {
-            problem = "its template fails";
-        }
+        const std::string problem = placeStroke(s);
         if (!problem.empty()) {
             if (dropped++ == 0) {
                 first = "/strokes/" + std::to_string(i) + ": " + problem;
@@ -645,6 +722,38 @@ void TouchActions::restoreDesign() {
         error(label + ": " + std::to_string(dropped) + " of " + std::to_string(parsed->size()) +
               " elements do not fit this level and are left out (first " + first + ")");
     }
+}
+
+std::string TouchActions::placeStroke(const DesignStroke& s) {
+    Level* l = level.get();
+    if (!l) {
+        return "no level";
+    }
+    const Vec3 from{s.from.x, s.from.y, 0};
+    const Vec3 to{s.to.x, s.to.y, 0};
+    std::string problem;
+    const std::optional<int> remaining = l->allowance(s.kind);
+    if (!remaining || *remaining < 1) {
+        problem = std::string("no ") + elementKindName(s.kind) + " left";
+    } else if (!samePoint(Utils::roundToGrid(from, gridSize), from) ||
+               !samePoint(Utils::roundToGrid(to, gridSize), to)) {
+        problem = "off the grid";
+    } else if (Construction* c = makeElement(s.kind, from)) {
+        if (std::abs(to.x - from.x) > c->maxLength || std::abs(to.y - from.y) > c->maxLength) {
+            world().destroy(c->gameObject());
+            problem = "longer than its reach";
+        } else {
+            shapeElement(*c, from, to);
+            if (commitElement(*c, pool.get(), s.from, s.to) == Outcome::Keep) {
+                l->spendAllowance(s.kind);
+            } else {
+                problem = "a duplicate or of no length";
+            }
+        }
+    } else {
+        problem = "its template fails";
+    }
+    return problem;
 }
 
 std::optional<ElementKind> TouchActions::buildKind() const {
