@@ -118,6 +118,8 @@ void RunView::replaySlow() {
         }
     }
     engine().setTimeScale(kReplaySpeed);
+    runStarted();
+    running_ = true;
     replaying_ = true;
 }
 

@@ -480,8 +480,10 @@ void TouchActions::releaseElement() {
         }
         if (outcome == Outcome::Keep) {
             saveDesign();
-            if (kind) {
-                recordEdit({true, {{*kind, touchPivotPos.xy(), endPos.xy()}}});
+            if (const Pool* p = pool.get(); kind && p) {
+                recordEdit({true,
+                            {{*kind, touchPivotPos.xy(), endPos.xy()}},
+                            {p->constructionsCount - 1}});
             }
         } else if (outcome == Outcome::Duplicate) {
             feedback_.show(EditorFeedback::Hint::Duplicate);
@@ -523,7 +525,7 @@ void TouchActions::removeTapped(bool overControl) {
             const Construction* c = entry->getComponent<Construction>();
             const std::optional<ElementKind> kind = parseElementKind(entry->tag());
             if (c && kind) {
-                recordEdit({false, {{*kind, c->beginPivotPos, c->endPivotPos}}});
+                recordEdit({false, {{*kind, c->beginPivotPos, c->endPivotPos}}, {int(k)}});
             }
             removeEntry(k);
             saveDesign();
@@ -538,11 +540,17 @@ void TouchActions::Clear() {
         return;
     }
     bool changed = false;
-    const std::vector<DesignStroke> before = design();
-    for (engine::ObjectRef& entry : p->constructions) {
+    Edit cleared{false, {}, {}};
+    for (size_t k = 0; k < p->constructions.size(); ++k) {
+        engine::ObjectRef& entry = p->constructions[k];
         GameObject* o = entry.get();
         if (!o || o->destroying()) {
             continue;
+        }
+        const Construction* c = o->getComponent<Construction>();
+        if (const std::optional<ElementKind> kind = parseElementKind(o->tag()); c && kind) {
+            cleared.strokes.push_back({*kind, c->beginPivotPos, c->endPivotPos});
+            cleared.keys.push_back(int(k));
         }
         if (Level* l = level.get()) {
             if (const std::optional<ElementKind> kind = parseElementKind(o->tag())) {
@@ -555,7 +563,7 @@ void TouchActions::Clear() {
     }
     if (changed) {
         saveDesign();
-        recordEdit({false, before});
+        recordEdit(std::move(cleared));
     }
 }
 
@@ -602,14 +610,11 @@ void TouchActions::recordEdit(Edit e) {
 
 void TouchActions::apply(const Edit& e, bool forward) {
     const bool place = e.placed == forward;
-    // Taken back in the reverse order they were done, so a group restores as it was.
-    std::vector<DesignStroke> order = e.strokes;
-    if (!forward) {
-        std::reverse(order.begin(), order.end());
-    }
-    for (const DesignStroke& s : order) {
+    for (size_t i = 0; i < e.strokes.size(); ++i) {
+        const DesignStroke& s = e.strokes[i];
         if (place) {
-            if (const std::string problem = placeStroke(s); !problem.empty()) {
+            const int key = i < e.keys.size() ? e.keys[i] : -1;
+            if (const std::string problem = placeStroke(s, key); !problem.empty()) {
                 error("an undone edit cannot be put back (" + problem + ")");
             }
         } else if (!removeStroke(s)) {
@@ -724,7 +729,7 @@ void TouchActions::restoreDesign() {
     }
 }
 
-std::string TouchActions::placeStroke(const DesignStroke& s) {
+std::string TouchActions::placeStroke(const DesignStroke& s, int key) {
     Level* l = level.get();
     if (!l) {
         return "no level";
@@ -746,6 +751,7 @@ std::string TouchActions::placeStroke(const DesignStroke& s) {
             shapeElement(*c, from, to);
             if (commitElement(*c, pool.get(), s.from, s.to) == Outcome::Keep) {
                 l->spendAllowance(s.kind);
+                backUnder(key);
             } else {
                 problem = "a duplicate or of no length";
             }
@@ -754,6 +760,20 @@ std::string TouchActions::placeStroke(const DesignStroke& s) {
         problem = "its template fails";
     }
     return problem;
+}
+
+void TouchActions::backUnder(int key) {
+    Pool* p = pool.get();
+    if (!p || key < 0 || p->constructions.size() < 2 ||
+        size_t(key) >= p->constructions.size() - 1 || p->constructions[size_t(key)]) {
+        return;
+    }
+    // The element just added is last; it takes its old key again and the new one goes.
+    p->constructions[size_t(key)] = p->constructions.back();
+    p->cO[size_t(key)] = p->cO.back();
+    p->constructions.pop_back();
+    p->cO.pop_back();
+    p->constructionsCount = int(p->constructions.size());
 }
 
 std::optional<ElementKind> TouchActions::buildKind() const {

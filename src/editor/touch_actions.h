@@ -132,8 +132,10 @@ class TouchActions : public engine::Component {
     void saveDesign();
     void restoreDesign();
     // Places s as the editor would (on the grid, within reach, against the allowance, no
-    // duplicate); an empty text when it was kept, else why not.
-    std::string placeStroke(const DesignStroke& s);
+    // duplicate); an empty text when it was kept, else why not. With a key whose entry is
+    // empty, the element goes back under that key, so the bridge keeps its order.
+    std::string placeStroke(const DesignStroke& s, int key = -1);
+    void backUnder(int key);
     // Removes the placed element of s's kind between its two points, giving its allowance back.
     bool removeStroke(const DesignStroke& s);
     // Takes entry k of the pool away, giving its allowance back.
@@ -141,6 +143,7 @@ class TouchActions : public engine::Component {
     struct Edit {
         bool placed = true;  // a placement, or a removal
         std::vector<DesignStroke> strokes;
+        std::vector<int> keys;  // each stroke's pool key
     };
     void recordEdit(Edit e);
     // Does e (forward) or takes it back.

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "level/stars.h"
 #include "menus/message_controller.h"
 #include "platform/core/world.h"
 #include "platform/engine/engine.h"
@@ -60,6 +61,20 @@ void LevelButton::clickButton() {
         controller->HideLevelsList();
         controller->ShowVehiclesList();
     }
+}
+
+void LevelButtonStars::describe(engine::TypeBuilder<LevelButtonStars>& t) {
+    t.field("level", &LevelButtonStars::level);
+}
+
+void LevelButtonStars::onStart() {
+    engine::GameObject* row = gameObject().findChild("Stars");
+    if (!row) {
+        return;
+    }
+    const int stars = storedStars(engine().store(), level);
+    row->setActive(stars > 0);
+    showStars(*row, stars);
 }
 
 void VehicleButton::describe(engine::TypeBuilder<VehicleButton>& t) {
