@@ -166,7 +166,10 @@ void RunView::onUpdate() {
         }
     }
     if (GameObject* o = replayButton.get()) {
-        const bool offer = !replaying_ && ((!running && hadRun_) || (running && runEnded()));
+        const TouchActions* e = editor_.get();
+        const bool sameBridge = e && e->design() == lastBridge_;
+        const bool offer =
+            !replaying_ && ((!running && hadRun_ && sameBridge) || (running && runEnded()));
         if (o->activeSelf() != offer) {
             o->setActive(offer);
         }
@@ -174,6 +177,9 @@ void RunView::onUpdate() {
 }
 
 void RunView::runStarted() {
+    if (const TouchActions* e = editor_.get()) {
+        lastBridge_ = e->design();
+    }
     breaksSeen_ = 0;
     firstBreakSeen_ = false;
     firstElement_.clear();
@@ -264,6 +270,16 @@ void RunView::showLoads() {
 }
 
 void RunView::hideLoads() {
+    // Marks of elements taken away since go with them.
+    std::erase_if(lines_, [this](const Mark& m) {
+        if (m.element.get()) {
+            return false;
+        }
+        if (GameObject* o = m.line.get(); o && m.ownLine) {
+            world().destroy(*o);
+        }
+        return true;
+    });
     for (Mark& m : lines_) {
         GameObject* o = m.line.get();
         auto* line = o ? o->getComponent<engine::LineRenderer>() : nullptr;

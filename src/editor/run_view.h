@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "constructions/report_once.h"
+#include "editor/design.h"
 #include "platform/core/component.h"
 #include "platform/core/handles.h"
 #include "platform/core/math.h"
@@ -112,6 +113,9 @@ class RunView : public engine::Component {
     engine::Vec2 firstPoint_;
     std::string firstElement_;
     engine::ObjectRef firstElementRef_;
+    // The bridge of the last run: "Replay slow" is offered in build mode only while the bridge
+    // is still that one, or it would not be the same run.
+    std::vector<DesignStroke> lastBridge_;
     float flashLeft_ = 0;  // the first broken element blinks this long
     ReportOnce report_;
 };

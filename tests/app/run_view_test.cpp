@@ -7,6 +7,7 @@
 
 #include "app/play.h"
 #include "editor/run_view.h"
+#include "editor/touch_actions.h"
 #include "level/global_vars.h"
 #include "level/level.h"
 #include "level/stars.h"
@@ -91,6 +92,9 @@ TEST(RunViewTest, AnUndoneLastStrokeFailsWithItsFirstBreakAndTheSlowReplayBreaks
     EXPECT_EQ(game.find("First break"), nullptr) << "the ring goes with the run";
     EXPECT_EQ(game.find("Stress legend"), nullptr);
     EXPECT_NE(game.find("Replay slow button"), nullptr) << "offered once a run has ended";
+    game.component<TouchActions>("Level camera")->Undo();
+    game.frame();
+    EXPECT_EQ(game.find("Replay slow button"), nullptr) << "another bridge, another run";
 }
 
 TEST(RunViewTest, TheShippedSolutionBreaksNothingAndEarnsItsStarsOnceRedone) {
