@@ -118,6 +118,9 @@ void RunView::replaySlow() {
         }
     }
     engine().setTimeScale(kReplaySpeed);
+    if (TouchActions* e = editor_.get()) {
+        e->runRestarted();
+    }
     runStarted();
     running_ = true;
     replaying_ = true;

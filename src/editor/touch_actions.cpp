@@ -181,16 +181,21 @@ void TouchActions::watchToolChoice() {
     }
 }
 
+void TouchActions::runRestarted() {
+    runTime_ = 0;
+    runCompleted_ = false;
+    if (feedback_.shown() == EditorFeedback::Hint::TryAgain) {
+        feedback_.hide(EditorFeedback::Hint::TryAgain);
+    }
+}
+
 void TouchActions::watchRun(float dt) {
     if (!globalVars || !globalVars->levelStart) {
-        runTime_ = 0;
-        runCompleted_ = false;
-        if (feedback_.shown() == EditorFeedback::Hint::TryAgain) {
-            feedback_.hide(EditorFeedback::Hint::TryAgain);
-        }
+        runRestarted();
         return;
     }
-    runTime_ += dt;
+    // Game time: a slow replay takes as long as the run it replays.
+    runTime_ += dt * float(engine().timeScale());
     // A wheel on the finish line counts as done while the finish counts down.
     if (const GameObject* o = world().find("Finish")) {
         if (const Finish* f = o->getComponent<Finish>(); f && f->pending()) {

@@ -90,6 +90,9 @@ class TouchActions : public engine::Component {
     // been reached after kRunTimeLimit seconds.
     static constexpr float kFallDepth = 3;
     static constexpr float kRunTimeLimit = 20;
+    // A run started again without going through build mode (the slow replay): its clock and
+    // "Try again" start over.
+    void runRestarted();
     // The level controls' hints and tool buttons, for the tests.
     const EditorFeedback& feedback() const { return feedback_; }
 

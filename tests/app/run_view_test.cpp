@@ -70,10 +70,17 @@ TEST(RunViewTest, AnUndoneLastStrokeFailsWithItsFirstBreakAndTheSlowReplayBreaks
     EXPECT_TRUE(game.find("Stress legend")) << "the legend shows during the run";
 
     // Played again slowly from the start: the same break at the same point, four times later.
+    ASSERT_EQ(game.component<TouchActions>("Level camera")->feedback().shown(),
+              EditorFeedback::Hint::TryAgain)
+        << "the car has fallen";
+    EXPECT_NE(game.find("Replay slow button"), nullptr) << "so a replay is offered";
     view->replaySlow();
     EXPECT_TRUE(view->replaying());
     EXPECT_EQ(game.engine().timeScale(), RunView::kReplaySpeed);
     EXPECT_FALSE(view->hasFirstBreak()) << "the replay starts with no break";
+    EXPECT_NE(game.component<TouchActions>("Level camera")->feedback().shown(),
+              EditorFeedback::Hint::TryAgain)
+        << "nor with the last run's \"Try again\"";
     int frames = 0;
     while (!view->hasFirstBreak() && frames < 60 * 30) {
         game.frame();
