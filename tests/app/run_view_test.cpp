@@ -68,6 +68,14 @@ TEST(RunViewTest, AnUndoneLastStrokeFailsWithItsFirstBreakAndTheSlowReplayBreaks
     EXPECT_EQ(view->firstBreakElement(), out.firstBreak->element);
     EXPECT_NE(game.find("First break"), nullptr) << "the ring stays while the run lasts";
     EXPECT_TRUE(game.find("Stress legend")) << "the legend shows during the run";
+    // Each break cracks once and the fall ends in one splash.
+    size_t cracks = 0, splashes = 0;
+    for (const auto& p : game.audio.plays) {
+        cracks += p.clip == "Sounds/crack";
+        splashes += p.clip == "Sounds/splash";
+    }
+    EXPECT_EQ(cracks, size_t(out.jointsBroken));
+    EXPECT_EQ(splashes, 1u);
 
     // Played again slowly from the start: the same break at the same point, four times later.
     ASSERT_EQ(game.component<TouchActions>("Level camera")->feedback().shown(),
