@@ -80,7 +80,11 @@ void RunView::onStart() {
     if (!vars_ || !level_ || !pool_) {
         error("no GlobalVars, Level and Pool on an object named \"Scripts\"; runs are not shown");
     }
-    shown_ = readStoredSwitch(engine().store(), kStressKey, true).on;
+    const StoredSwitch stored = readStoredSwitch(engine().store(), kStressKey, true);
+    shown_ = stored.on;
+    if (!stored.problem.empty()) {
+        error(stored.problem);
+    }
     marks_ = world().createObject("Run marks").ref();
 }
 
