@@ -138,7 +138,7 @@ def corner(name, anchor, children):
 def controls():
     # Controls sit 10 units in front of their camera: a ray that starts inside a box misses it.
     # The camera shows at least 12.8 units across, so the top row never overlaps.
-    return {"name": "Controls", "position": [0, 0, 10], "children": [
+    return run_controls({"name": "Controls", "position": [0, 0, 10], "children": [
         corner("Upper left", "UpperLeft", [
             button("2_Rail button", (0.7, -0.7, 0), [call("Scripts", "Level", "setRail")], "icon_rail", "0"),
             button("1_Prop button", (1.95, -0.7, 0), [call("Scripts", "Level", "setProp")], "icon_prop", "0"),
@@ -152,7 +152,7 @@ def controls():
             {"name": "Level number text", "position": [0, -0.5, 0],
              "components": [{"type": "TextMesh", "text": "Level", "size": 36, "color": WHITE}],
              "children": [{"name": "Plate", "position": [0, 0, 0.05],
-                           "components": [sliced("plate", (260, 62), PLATE_BORDER)]}]}])]}
+                           "components": [sliced("plate", (260, 62), PLATE_BORDER)]}]}])]})
 
 
 def letterbox():
@@ -180,6 +180,103 @@ def building_aids(controls_group):
         ("Try again hint", "try_again", "Try again")]]
     controls_group["children"] += [corner("Lower left", "LowerLeft", [clear])] + hints
     return controls_group
+
+
+# ---- the run view: stress colours and their legend, undo and redo, the slow replay, stars
+
+RUN_VIEW = "GameMenu/Run view"
+# The stress tint's two ends, as the game draws them (RunView's stressTint): pale at a small
+# share, the full colour at the break force.
+TENSION = [0.16, 0.47, 0.96]
+COMPRESSION = [1.0, 0.56, 0.05]
+
+
+def stress_swatch(hue, t):
+    """The tint at share t as it shows over a light element: opaque, so the dark plate under
+    the legend does not darken it."""
+    pale = 0.92
+    k = 0.5 + 0.5 * t
+    a = 0.6 + 0.4 * t
+    return [round(a * (pale + (c - pale) * k) + (1 - a) * 0.85, 3) for c in hue] + [1]
+
+
+def stress_legend():
+    """What the colours mean, shown by the run view while a run lasts: blue pulls an element
+    apart, orange pushes it together, and the stronger the colour the nearer its joint is to
+    breaking."""
+    rows = []
+    for i, (key, words, hue) in enumerate([("tension", "Tension", TENSION),
+                                           ("compression", "Compression", COMPRESSION)]):
+        y = 0.02 - 0.42 * i
+        for k in range(5):
+            rows.append(fill("%s swatch %d" % (words, k), -1.45 + 0.22 * k, -1.25 + 0.22 * k,
+                             y - 0.13, y + 0.13, -0.03, stress_swatch(hue, k / 4)))
+        rows.append(label(words + " label", (0.45, y, -0.05), key, words, 26, WHITE))
+    rows.append(label("Load scale label", (0, 0.44, -0.05), "load_scale", "Load of break force",
+                      22, WHITE))
+    return {"name": "Stress legend", "active": False, "position": [-2.25, -2.0, 0],
+            "children": [{"name": "Plate", "position": [0, 0, 0.05],
+                          "components": [sliced("plate", (330, 136), PLATE_BORDER)]}] + rows}
+
+
+def run_controls(controls_group):
+    """The run view's controls among the level controls: the stress switch and its legend at
+    the upper right, undo and redo beside Clear, and "Replay slow" beside the start button
+    (the run view shows it once a run has ended)."""
+    groups = {g["name"]: g for g in controls_group["children"]}
+    stress = button("Stress button", (-1.95, -0.7, 0), [call(RUN_VIEW, "RunView", "toggleStress")],
+                    "icon_stress")
+    off = sprite("Off icon", (0.2, -0.2, -0.06), "icon_off", 0.5)
+    off["active"] = False
+    stress["children"].append(off)
+    groups["Upper right"]["children"] += [stress, stress_legend()]
+    undo = button("Undo button", (2.3, 0.55, 0), [call("Level camera", "TouchActions", "Undo")],
+                  "icon_undo", size=(0.9, 0.8, 1), icon_scale=0.7)
+    redo = button("Redo button", (3.3, 0.55, 0), [call("Level camera", "TouchActions", "Redo")],
+                  "icon_redo", size=(0.9, 0.8, 1), icon_scale=0.7)
+    slow = wide_button("Replay slow button", (-2.75, 0.75, 0),
+                       [call(RUN_VIEW, "RunView", "replaySlow")], "icon_slow")
+    slow["active"] = False
+    groups["Lower right"]["children"].append(slow)
+    controls_group["children"].append(corner("Undo corner", "LowerLeft", [undo, redo]))
+    return controls_group
+
+
+def wide_button(name, pos, on_click, icon, size=(2.3, 0.8, 1)):
+    b = button(name, pos, on_click, icon, size=size, icon_scale=0.55)
+    b["children"] = [sprite("Icon", (-size[0] / 2 + 0.4, 0.03, -0.03), icon, 0.55),
+                     label(name.replace(" button", " label"), (0.25, 0.03, -0.05), "replay_slow",
+                           "Replay slow", 28, INK)]
+    return b
+
+
+def run_panel(complete):
+    """The level-complete panel's part: its stars show what the bridge earned (LevelStars; the
+    level tool writes its par), and "Replay slow" plays the run again."""
+    complete.setdefault("components", []).append({"type": "LevelStars"})
+    complete["children"].append(
+        wide_button("Replay slow panel button", (0, 0.2, 0),
+                    [call(RUN_VIEW, "RunView", "replaySlowFromPanel")], "icon_slow",
+                    size=(2.6, 0.75, 1)))
+    return complete
+
+
+def run_view():
+    return {"name": "Run view", "components": [
+        {"type": "RunView", "legend": "GameMenu/Controls/Upper right/Stress legend",
+         "replayButton": "GameMenu/Controls/Lower right/Replay slow button",
+         "completePanel": "GameMenu/Level complete",
+         "stressOffIcon": "GameMenu/Controls/Upper right/Stress button/Off icon"}]}
+
+
+def stars_par(scene, solution):
+    """Writes the level's par, the shipped solution's elements, into its LevelStars."""
+    par = sum(1 for s in solution["strokes"] if s["kind"] in ("Rail", "Prop", "Rope"))
+    for o in scene["objects"]:
+        for child in o.get("children", []):
+            for c in child.get("components", []):
+                if c["type"] == "LevelStars":
+                    c["par"] = par
 
 
 def shade():
@@ -222,7 +319,7 @@ def panels(end=False):
             menu_button("Home button", "Level complete/Home button", (1, -0.8, 0), "MainMenuScene",
                         "icon_home", "main_menu", "Main menu", pair, 0.36, 0.3))
     share_row(complete)
-    return [menu, complete]
+    return [menu, run_panel(complete), run_view()]
 
 
 def ground(name, x0, x1, top, bottom=-8):
@@ -428,7 +525,7 @@ def skip_button():
     """Skips the level after a rewarded video; off while the device is offline."""
     path = "GameMenu/Controls/Upper right/Skip button"
     size = (1.9, 0.9, 1)
-    b = button("Skip button", (-2.35, -0.6, 0), [call(path, "SkipButton", "skip")], "VideoAd",
+    b = button("Skip button", (-3.6, -0.6, 0), [call(path, "SkipButton", "skip")], "VideoAd",
                size=size)
     b["children"] = [sprite("Icon", (-0.5, 0.02, -0.03), "VideoAd", 0.7),
                      label("Skip label", (0.32, 0.03, -0.05), "skip", "Skip", 30, INK)]

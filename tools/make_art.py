@@ -1529,6 +1529,71 @@ SERVICE_REGIONS = [
     ("share_mail", r_share_mail),
 ]
 
+# ---- the run view: sparks and the flash of a break, undo and redo, the stress switch, the
+# slow replay. White where the game tints them.
+
+
+def r_spark():
+    cv = Canvas(20, 20)
+    cv.fill(circle(10, 10, 8), lambda x, y: mix(WHITE, (1, 1, 1, 0), math.hypot(x - 10, y - 10) / 9))
+    cv.fill(circle(10, 10, 3.5), WHITE)
+    return cv
+
+
+def r_flash():
+    cv = Canvas(96, 96)
+    glow = lambda x, y: mix(hexc("#fff6c8"), hexc("#ffd040", 0.0), math.hypot(x - 48, y - 48) / 46)
+    cv.fill(circle(48, 48, 46), glow)
+    cv.fill(star(48, 48, 40, 9, points=8, rot=-90), hexc("#ffffff"), 0.8)
+    return cv
+
+
+def turn_arrow(cw):
+    """A three-quarter turn with its head at the top: anticlockwise (undo) or clockwise."""
+    arc = sub(ring(circle(40, 44, 19), 5), poly([(40, 44), (40, -10), (-10, -10), (-10, 30)]))
+    head = poly([(44, 10), (24, 22), (44, 34)])
+    shape = union(arc, head)
+    return shape if not cw else Shape(lambda x, y: shape.d(80 - x, y), (0, 0, 80, 80))
+
+
+def r_icon_undo():
+    cv = icon()
+    blob(cv, turn_arrow(False), hexc("#f2b544"), INK, 3.0)
+    return cv
+
+
+def r_icon_redo():
+    cv = icon()
+    blob(cv, turn_arrow(True), hexc("#f2b544"), INK, 3.0)
+    return cv
+
+
+def r_icon_stress():
+    cv = icon()
+    left = rotate(rbox(26, 40, 15, 8, 3), -20, 40, 40)
+    right = rotate(rbox(54, 40, 15, 8, 3), -20, 40, 40)
+    blob(cv, left, hexc("#2a78f5"), INK, 3.0)
+    blob(cv, right, hexc("#ff8f0d"), INK, 3.0)
+    return cv
+
+
+def r_icon_slow():
+    cv = icon()
+    blob(cv, turn_arrow(True), hexc("#4aa6d6"), INK, 3.0)
+    # A small play sign inside: the run again, at a quarter of the speed.
+    blob(cv, grow(poly([(35, 36), (35, 54), (50, 45)]), 1), hexc("#5cc45c"), hexc("#1f5a24"), 2.0)
+    return cv
+
+
+RUN_REGIONS = [
+    ("spark", r_spark),
+    ("flash", r_flash),
+    ("icon_undo", r_icon_undo),
+    ("icon_redo", r_icon_redo),
+    ("icon_stress", r_icon_stress),
+    ("icon_slow", r_icon_slow),
+]
+
 # ---------------------------------------------------------------- atlas
 
 
@@ -1597,7 +1662,9 @@ def write_png(path, w, h, rgba):
 def main():
     canvases, places, height = [], [], 0
     for group, packer in ((REGIONS, pack), (LATER_REGIONS, pack), (CAMPAIGN_REGIONS, pack_skyline),
-                           (SERVICE_REGIONS, pack)):
+                          # The services' and the run view's regions share one skyline: on shelves
+                          # of their own they would outgrow 2048 px.
+                          (SERVICE_REGIONS + RUN_REGIONS, pack_skyline)):
         drawn = []
         for name, fn in group:
             cv = fn()

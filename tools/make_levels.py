@@ -51,6 +51,7 @@ def main():
     os.makedirs(scenes, exist_ok=True)
     os.makedirs(solutions, exist_ok=True)
     for n, (scene, solution) in sorted(levels.items()):
+        level_kit.stars_par(scene, solution)
         write(os.path.join(scenes, "Level%d.json" % n), scene)
         write(os.path.join(solutions, "Level%d.json" % n), solution)
     # A level taken out of the campaign takes its files with it.

@@ -142,6 +142,16 @@ def level_button(n):
                                           % ((n - 1) // (COLUMNS * ROWS) + 1, n),
                                           "LevelButton", "clickButton")]
     b["children"] = [number("Number", str(n), (0, 0.04, -0.05), 44)]
+    return with_stars(b, n)
+
+
+def with_stars(b, n):
+    """The best stars of the level under its number, shown once it has been completed
+    (LevelButtonStars reads them from the store)."""
+    b["components"].append({"type": "LevelButtonStars", "level": n})
+    b["children"].append({"name": "Stars", "position": [0, -0.37, -0.06], "active": False,
+                          "children": [sprite("Star %d" % (i + 1), ((i - 1) * 0.3, 0, 0), "star",
+                                              0.26) for i in range(3)]})
     return b
 
 

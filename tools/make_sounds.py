@@ -201,6 +201,49 @@ def joint_break(rng):
     return envelope(remove_dc(out, FX_RATE), 0.0003, 0.05)
 
 
+def crack(rng):
+    """A beam giving way: a hard split with a woody knock under it and splinters after."""
+    seconds = 0.7
+    n = int(seconds * FX_RATE)
+    out = [0.0] * n
+    split = lowpass(highpass(noise(n, rng), 1200), 7000)
+    body = lowpass(noise(n, rng), 600)
+    for i in range(n):
+        t = i / FX_RATE
+        out[i] += split[i] * attack_curve(t, 0.0004) * math.exp(-t / 0.02)
+        out[i] += 0.8 * body[i] * attack_curve(t, 0.002) * math.exp(-t / 0.07)
+    for freq, tau, gain in [(180, 0.09, 0.6), (410, 0.05, 0.35), (930, 0.03, 0.2)]:
+        mix_into(out, decaying_mode(freq, tau, seconds, 0.0008, phase=rng.uniform(0, TAU)), 0, gain)
+    for _ in range(10):
+        start = rng.uniform(0.03, 0.3)
+        grain = decaying_mode(rng.uniform(900, 2600), 0.008, 0.05, 0.0004,
+                              phase=rng.uniform(0, TAU))
+        mix_into(out, grain, int(start * FX_RATE), 0.3 * math.exp(-start / 0.12))
+    return envelope(remove_dc(out, FX_RATE), 0.0003, 0.08)
+
+
+def splash(rng):
+    """Something heavy into water: a low plunge, a burst of spray, then bubbles."""
+    seconds = 1.3
+    n = int(seconds * FX_RATE)
+    out = [0.0] * n
+    spray = bandpass(noise(n, rng), 2200, 0.7)
+    rush = lowpass(noise(n, rng), 900)
+    for i in range(n):
+        t = i / FX_RATE
+        out[i] += 0.9 * rush[i] * attack_curve(t, 0.01) * math.exp(-t / 0.25)
+        out[i] += 0.6 * spray[i] * attack_curve(max(0.0, t - 0.02), 0.02) * math.exp(-t / 0.35)
+    mix_into(out, decaying_mode(95, 0.12, seconds, 0.004), 0, 0.7)
+    for _ in range(14):
+        start = rng.uniform(0.15, 1.0)
+        f = rng.uniform(500, 1300)
+        m = int(0.06 * FX_RATE)
+        bubble = [math.sin(TAU * (f * (1 + 2.5 * k / m)) * k / FX_RATE) * math.exp(-k / (0.015 * FX_RATE))
+                  for k in range(m)]
+        mix_into(out, bubble, int(start * FX_RATE), 0.12 * math.exp(-start / 0.6))
+    return envelope(remove_dc(out, FX_RATE), 0.002, 0.2)
+
+
 def engine_hum(rng, seconds, fundamental, harmonics, chug, wobble, rumble_cutoff, rumble,
                pulse=0.28, whine=None):
     """A motor's hum as a loop of exactly `seconds`: every frequency used has
@@ -442,6 +485,8 @@ CLIPS = [
     # Later clips go last: each clip's seed is its place in this list.
     ("engine_loop_jeep", engine_loop_jeep, FX_RATE, True),
     ("engine_loop_bus", engine_loop_bus, FX_RATE, True),
+    ("crack", crack, FX_RATE, False),
+    ("splash", splash, FX_RATE, False),
 ]
 
 

@@ -268,6 +268,17 @@ int runPlay(const PlayArgs& args, const GameOptions& base) {
                                    {"elements", o.elements},   {"joints_broken", o.jointsBroken}};
     // Rounded, so the line reads well; the exact figure is in no decision.
     line["peak_load"] = std::round(o.peakLoad * 1000) / 1000;
+    line["max_load"] = std::round(o.maxLoad * 1000) / 1000;
+    if (o.firstBreak) {
+        const play::FirstBreak& b = *o.firstBreak;
+        line["first_break"] = {
+            {"seconds", b.seconds},
+            {"at",
+             {std::round(double(b.at.x) * 1000) / 1000, std::round(double(b.at.y) * 1000) / 1000}},
+            {"element", b.element}};
+    } else {
+        line["first_break"] = nullptr;
+    }
     line["hash"] = o.hash;
     if (args.runs > 0) {
         nlohmann::ordered_json runs = nlohmann::ordered_json::array();

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstdio>
@@ -12,6 +13,7 @@
 
 #include "constructions/element_kind.h"
 #include "constructions/pool.h"
+#include "constructions/stress.h"
 #include "level/gui_events.h"
 #include "level/level.h"
 #include "platform/camera/camera.h"
@@ -38,30 +40,56 @@ constexpr int kDragSteps = 8;
 // The most frames a queued gesture may take; a timeline never runs longer.
 constexpr int kTimelineGuard = 10000;
 
-// The keys a stroke of kind needs; an empty list for an unknown kind.
-std::vector<std::string> keysOf(const std::string& kind) {
+// The history steps a solution may script, and the buttons that do them.
+constexpr std::array<std::pair<const char*, const char*>, 2> kHistorySteps{{
+    {"Undo", "Undo button"},
+    {"Redo", "Redo button"},
+}};
+
+const char* historyButton(const std::string& kind) {
+    for (const auto& [name, button] : kHistorySteps) {
+        if (kind == name) {
+            return button;
+        }
+    }
+    return nullptr;
+}
+
+// The keys a stroke of kind needs; nothing for an unknown kind.
+std::optional<std::vector<std::string>> keysOf(const std::string& kind) {
+    if (historyButton(kind)) {
+        return std::vector<std::string>{};
+    }
     const std::optional<ElementKind> k = parseElementKind(kind);
     if (!k) {
-        return {};
+        return std::nullopt;
     }
     if (*k == ElementKind::Remove) {
-        return {"at"};
+        return std::vector<std::string>{"at"};
     }
-    return {"from", "to"};
+    return std::vector<std::string>{"from", "to"};
 }
 
 const char* buttonFor(const std::string& kind) {
     return elementKindInfo(parseElementKind(kind).value_or(ElementKind::Remove)).button;
 }
 
-// "Rail", "Prop", "Rope" or "Remove": the kinds a stroke may name, for error messages.
+// "Rail", "Prop", "Rope", "Remove", "Undo" or "Redo": the kinds a stroke may name, for error
+// messages.
 std::string kindChoices() {
+    std::vector<std::string> names;
+    for (const ElementKindInfo& k : kElementKinds) {
+        names.emplace_back(k.name);
+    }
+    for (const auto& [name, button] : kHistorySteps) {
+        names.emplace_back(name);
+    }
     std::string out;
-    for (size_t i = 0; i < kElementKinds.size(); ++i) {
+    for (size_t i = 0; i < names.size(); ++i) {
         if (i > 0) {
-            out += i + 1 == kElementKinds.size() ? " or " : ", ";
+            out += i + 1 == names.size() ? " or " : ", ";
         }
-        out += std::string("\"") + kElementKinds[i].name + "\"";
+        out += "\"" + names[i] + "\"";
     }
     return out;
 }
@@ -156,12 +184,13 @@ engine::Result<Solution> parseSolution(std::string_view text, const std::string&
         }
         Stroke s;
         s.kind = kind->get<std::string>();
-        const std::vector<std::string> keys = keysOf(s.kind);
-        if (keys.empty()) {
+        const std::optional<std::vector<std::string>> needed = keysOf(s.kind);
+        if (!needed) {
             return engine::dataError(
                 label, at + "/kind",
                 "unknown kind \"" + s.kind + "\" (expected " + kindChoices() + ")");
         }
+        const std::vector<std::string>& keys = *needed;
         const std::vector<std::string_view> known(keys.begin(), keys.end());
         if (auto unknown = engine::unknownKey(j, known, s.kind, "kind")) {
             return engine::dataError(label, unknown->pointer(at), unknown->problem);
@@ -394,6 +423,12 @@ engine::Status drawSolution(engine::Engine& eng, engine::ScriptedInput& input,
                             const Solution& solution) {
     for (size_t i = 0; i < solution.strokes.size(); ++i) {
         const Stroke& s = solution.strokes[i];
+        if (const char* history = historyButton(s.kind)) {
+            if (engine::Status st = clickButton(eng, input, history); !st) {
+                return st;
+            }
+            continue;
+        }
         if (engine::Status st = clickButton(eng, input, buttonFor(s.kind)); !st) {
             return st;
         }
@@ -492,9 +527,37 @@ struct RunWatch : engine::EngineSystem {
             out.seconds = double(step - startStep) * engine::Engine::kFixedStep;
         }
         out.jointsBroken = std::max(0, hingesAtStart - countHinges(eng.world()));
+        readBreaks();
         out.hash = worldHash(eng.world());
         done = true;
         watching = false;
+    }
+    // The physics world was rebuilt at this run's start, so its record is this run's.
+    void readBreaks() {
+        const auto* physics = eng.system<engine::Physics2D>();
+        if (!physics) {
+            return;
+        }
+        out.maxLoad = physics->peakShare();
+        const std::vector<engine::JointBreak>& log = physics->breakLog();
+        if (log.empty()) {
+            return;
+        }
+        const engine::JointBreak& b = log.front();
+        FirstBreak first;
+        first.seconds =
+            double(b.step > startStep ? b.step - startStep : 0) * engine::Engine::kFixedStep;
+        first.at = b.point;
+        engine::GameObject* scripts = eng.world().find("Scripts");
+        const Pool* pool = scripts ? scripts->getComponent<Pool>() : nullptr;
+        const engine::GameObject* carrier = eng.world().get(b.carrier);
+        if (const engine::GameObject* element =
+                pool && carrier ? placedElementOf(*pool, *carrier) : nullptr) {
+            first.element = elementLabel(*pool, *element);
+        } else if (carrier) {
+            first.element = carrier->name();
+        }
+        out.firstBreak = first;
     }
     // Runs after both physics worlds have stepped; the engine counts the step only after
     // every system, so this is step stepCount() + 1.
@@ -635,6 +698,8 @@ engine::Result<PlayOutcome> play(engine::Engine& eng, const PlayOptions& options
             out.seconds = watch.out.seconds;
             out.jointsBroken = watch.out.jointsBroken;
             out.peakLoad = watch.out.peakLoad;
+            out.maxLoad = watch.out.maxLoad;
+            out.firstBreak = watch.out.firstBreak;
             out.hash = watch.out.hash;
         }
         if (options.runs > 0) {

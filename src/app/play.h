@@ -28,7 +28,7 @@ namespace play {
 
 // One gesture of a solution: an element drawn from `from` to `to`, or a removal tap at `at`.
 struct Stroke {
-    std::string kind;  // "Rail", "Prop", "Rope" or "Remove"
+    std::string kind;  // "Rail", "Prop", "Rope", "Remove", "Undo" or "Redo"
     engine::Vec2 from, to;
     engine::Vec2 at;
 };
@@ -65,13 +65,23 @@ struct PlayOptions {
     bool jitter = false;
 };
 
+// The first joint of a run to break: when (seconds after the start), where (world units) and the
+// element whose joint it was ("Rail 2": kind and place among that kind's placed elements).
+struct FirstBreak {
+    double seconds = 0;
+    engine::Vec2 at;
+    std::string element;
+};
+
 // One run: whether it completed, when, what broke, and a hash of where every body ended.
 struct RunOutcome {
     bool completed = false;
     double seconds = 0;  // fixed steps from the start to completion (or the limit), in seconds
     int jointsBroken = 0;
     double peakLoad = 0;  // see PlayOutcome::peakLoad
-    std::string hash;     // 16 hex digits, see worldHash
+    double maxLoad = 0;   // see PlayOutcome::maxLoad
+    std::optional<FirstBreak> firstBreak;
+    std::string hash;  // 16 hex digits, see worldHash
 };
 
 struct PlayOutcome {
@@ -84,8 +94,12 @@ struct PlayOutcome {
     // The first run's highest reaction force on a hinge as a share of its break force, read
     // once a step (a share above 1 is a break).
     double peakLoad = 0;
-    std::string hash;              // the first run's
-    std::vector<RunOutcome> runs;  // one per run when PlayOptions::runs was given
+    // The first run's highest share at any physics sub-step, breaking ones included (so above
+    // 1 whenever a joint broke).
+    double maxLoad = 0;
+    std::optional<FirstBreak> firstBreak;  // the first run's; nothing when no joint broke
+    std::string hash;                      // the first run's
+    std::vector<RunOutcome> runs;          // one per run when PlayOptions::runs was given
 };
 
 // FNV-1a over the bit patterns of every live 2D body's position and angle and every 3D

@@ -67,6 +67,8 @@ void TouchActions::describe(engine::TypeBuilder<TouchActions>& t) {
     t.field("minScale", &TouchActions::minScale);
     t.field("maxScale", &TouchActions::maxScale);
     t.field("removeRadius", &TouchActions::removeRadius);
+    t.op("Undo", &TouchActions::Undo);
+    t.op("Redo", &TouchActions::Redo);
     t.field("mouse", &TouchActions::mouse);
     t.field("lastDistance", &TouchActions::lastDistance);
     t.op("Clear", &TouchActions::Clear);
@@ -116,6 +118,7 @@ void TouchActions::onUpdate() {
         restoreDesign();
     }
     gesture();
+    watchUndoKeys();
     const auto dt = static_cast<float>(engine().deltaTime());
     watchToolChoice();
     watchRun(dt);
@@ -178,16 +181,21 @@ void TouchActions::watchToolChoice() {
     }
 }
 
+void TouchActions::runRestarted() {
+    runTime_ = 0;
+    runCompleted_ = false;
+    if (feedback_.shown() == EditorFeedback::Hint::TryAgain) {
+        feedback_.hide(EditorFeedback::Hint::TryAgain);
+    }
+}
+
 void TouchActions::watchRun(float dt) {
     if (!globalVars || !globalVars->levelStart) {
-        runTime_ = 0;
-        runCompleted_ = false;
-        if (feedback_.shown() == EditorFeedback::Hint::TryAgain) {
-            feedback_.hide(EditorFeedback::Hint::TryAgain);
-        }
+        runRestarted();
         return;
     }
-    runTime_ += dt;
+    // Game time: a slow replay takes as long as the run it replays.
+    runTime_ += dt * float(engine().timeScale());
     // A wheel on the finish line counts as done while the finish counts down.
     if (const GameObject* o = world().find("Finish")) {
         if (const Finish* f = o->getComponent<Finish>(); f && f->pending()) {
@@ -477,6 +485,11 @@ void TouchActions::releaseElement() {
         }
         if (outcome == Outcome::Keep) {
             saveDesign();
+            if (const Pool* p = pool.get(); kind && p) {
+                recordEdit({true,
+                            {{*kind, touchPivotPos.xy(), endPos.xy()}},
+                            {p->constructionsCount - 1}});
+            }
         } else if (outcome == Outcome::Duplicate) {
             feedback_.show(EditorFeedback::Hint::Duplicate);
         } else if (outcome == Outcome::ZeroLength) {
@@ -514,13 +527,12 @@ void TouchActions::removeTapped(bool overControl) {
             if (!entry || entry != tapped) {
                 continue;
             }
-            if (Level* l = level.get()) {
-                if (const std::optional<ElementKind> kind = parseElementKind(entry->tag())) {
-                    l->giveBackAllowance(*kind);
-                }
+            const Construction* c = entry->getComponent<Construction>();
+            const std::optional<ElementKind> kind = parseElementKind(entry->tag());
+            if (c && kind) {
+                recordEdit({false, {{*kind, c->beginPivotPos, c->endPivotPos}}, {int(k)}});
             }
-            world().destroy(*entry);
-            p->constructions[k] = {};
+            removeEntry(k);
             saveDesign();
             return;
         }
@@ -533,10 +545,17 @@ void TouchActions::Clear() {
         return;
     }
     bool changed = false;
-    for (engine::ObjectRef& entry : p->constructions) {
+    Edit cleared{false, {}, {}};
+    for (size_t k = 0; k < p->constructions.size(); ++k) {
+        engine::ObjectRef& entry = p->constructions[k];
         GameObject* o = entry.get();
         if (!o || o->destroying()) {
             continue;
+        }
+        const Construction* c = o->getComponent<Construction>();
+        if (const std::optional<ElementKind> kind = parseElementKind(o->tag()); c && kind) {
+            cleared.strokes.push_back({*kind, c->beginPivotPos, c->endPivotPos});
+            cleared.keys.push_back(int(k));
         }
         if (Level* l = level.get()) {
             if (const std::optional<ElementKind> kind = parseElementKind(o->tag())) {
@@ -549,6 +568,97 @@ void TouchActions::Clear() {
     }
     if (changed) {
         saveDesign();
+        recordEdit(std::move(cleared));
+    }
+}
+
+void TouchActions::removeEntry(size_t k) {
+    Pool* p = pool.get();
+    GameObject* entry = p && k < p->constructions.size() ? p->constructions[k].get() : nullptr;
+    if (!entry) {
+        return;
+    }
+    if (Level* l = level.get()) {
+        if (const std::optional<ElementKind> kind = parseElementKind(entry->tag())) {
+            l->giveBackAllowance(*kind);
+        }
+    }
+    world().destroy(*entry);
+    p->constructions[k] = {};
+}
+
+bool TouchActions::removeStroke(const DesignStroke& s) {
+    Pool* p = pool.get();
+    if (!p) {
+        return false;
+    }
+    // The newest match: undo walks back through the placements in order.
+    for (size_t k = p->constructions.size(); k-- > 0;) {
+        const GameObject* o = p->constructions[k].get();
+        const Construction* c = o && !o->destroying() ? o->getComponent<Construction>() : nullptr;
+        if (!c || parseElementKind(o->tag()) != s.kind) {
+            continue;
+        }
+        if ((samePoint(c->beginPivotPos, s.from) && samePoint(c->endPivotPos, s.to)) ||
+            (samePoint(c->beginPivotPos, s.to) && samePoint(c->endPivotPos, s.from))) {
+            removeEntry(k);
+            return true;
+        }
+    }
+    return false;
+}
+
+void TouchActions::recordEdit(Edit e) {
+    undo_.push_back(std::move(e));
+    redo_.clear();
+}
+
+void TouchActions::apply(const Edit& e, bool forward) {
+    const bool place = e.placed == forward;
+    for (size_t i = 0; i < e.strokes.size(); ++i) {
+        const DesignStroke& s = e.strokes[i];
+        if (place) {
+            const int key = i < e.keys.size() ? e.keys[i] : -1;
+            if (const std::string problem = placeStroke(s, key); !problem.empty()) {
+                error("an undone edit cannot be put back (" + problem + ")");
+            }
+        } else if (!removeStroke(s)) {
+            error("an edit to take back has no element left to take");
+        }
+    }
+    saveDesign();
+}
+
+void TouchActions::Undo() {
+    if (!globalVars || globalVars->levelStart || drawing() || undo_.empty()) {
+        return;
+    }
+    Edit e = std::move(undo_.back());
+    undo_.pop_back();
+    apply(e, false);
+    redo_.push_back(std::move(e));
+}
+
+void TouchActions::Redo() {
+    if (!globalVars || globalVars->levelStart || drawing() || redo_.empty()) {
+        return;
+    }
+    Edit e = std::move(redo_.back());
+    redo_.pop_back();
+    apply(e, true);
+    undo_.push_back(std::move(e));
+}
+
+void TouchActions::watchUndoKeys() {
+    const engine::Input* in = input();
+    if (!in) {
+        return;
+    }
+    if (in->undoPressed()) {
+        Undo();
+    }
+    if (in->redoPressed()) {
+        Redo();
     }
 }
 
@@ -611,30 +721,7 @@ void TouchActions::restoreDesign() {
     std::string first;
     for (size_t i = 0; i < parsed->size(); ++i) {
         const DesignStroke& s = (*parsed)[i];
-        const Vec3 from{s.from.x, s.from.y, 0};
-        const Vec3 to{s.to.x, s.to.y, 0};
-        std::string problem;
-        const std::optional<int> remaining = l->allowance(s.kind);
-        if (!remaining || *remaining < 1) {
-            problem = std::string("no ") + elementKindName(s.kind) + " left";
-        } else if (!samePoint(Utils::roundToGrid(from, gridSize), from) ||
-                   !samePoint(Utils::roundToGrid(to, gridSize), to)) {
-            problem = "off the grid";
-        } else if (Construction* c = makeElement(s.kind, from)) {
-            if (std::abs(to.x - from.x) > c->maxLength || std::abs(to.y - from.y) > c->maxLength) {
-                world().destroy(c->gameObject());
-                problem = "longer than its reach";
-            } else {
-                shapeElement(*c, from, to);
-                if (commitElement(*c, pool.get(), s.from, s.to) == Outcome::Keep) {
-                    l->spendAllowance(s.kind);
-                } else {
-                    problem = "a duplicate or of no length";
-                }
-            }
-        } else {
-            problem = "its template fails";
-        }
+        const std::string problem = placeStroke(s);
         if (!problem.empty()) {
             if (dropped++ == 0) {
                 first = "/strokes/" + std::to_string(i) + ": " + problem;
@@ -645,6 +732,53 @@ void TouchActions::restoreDesign() {
         error(label + ": " + std::to_string(dropped) + " of " + std::to_string(parsed->size()) +
               " elements do not fit this level and are left out (first " + first + ")");
     }
+}
+
+std::string TouchActions::placeStroke(const DesignStroke& s, int key) {
+    Level* l = level.get();
+    if (!l) {
+        return "no level";
+    }
+    const Vec3 from{s.from.x, s.from.y, 0};
+    const Vec3 to{s.to.x, s.to.y, 0};
+    std::string problem;
+    const std::optional<int> remaining = l->allowance(s.kind);
+    if (!remaining || *remaining < 1) {
+        problem = std::string("no ") + elementKindName(s.kind) + " left";
+    } else if (!samePoint(Utils::roundToGrid(from, gridSize), from) ||
+               !samePoint(Utils::roundToGrid(to, gridSize), to)) {
+        problem = "off the grid";
+    } else if (Construction* c = makeElement(s.kind, from)) {
+        if (std::abs(to.x - from.x) > c->maxLength || std::abs(to.y - from.y) > c->maxLength) {
+            world().destroy(c->gameObject());
+            problem = "longer than its reach";
+        } else {
+            shapeElement(*c, from, to);
+            if (commitElement(*c, pool.get(), s.from, s.to) == Outcome::Keep) {
+                l->spendAllowance(s.kind);
+                backUnder(key);
+            } else {
+                problem = "a duplicate or of no length";
+            }
+        }
+    } else {
+        problem = "its template fails";
+    }
+    return problem;
+}
+
+void TouchActions::backUnder(int key) {
+    Pool* p = pool.get();
+    if (!p || key < 0 || p->constructions.size() < 2 ||
+        size_t(key) >= p->constructions.size() - 1 || p->constructions[size_t(key)]) {
+        return;
+    }
+    // The element just added is last; it takes its old key again and the new one goes.
+    p->constructions[size_t(key)] = p->constructions.back();
+    p->cO[size_t(key)] = p->cO.back();
+    p->constructions.pop_back();
+    p->cO.pop_back();
+    p->constructionsCount = int(p->constructions.size());
 }
 
 std::optional<ElementKind> TouchActions::buildKind() const {

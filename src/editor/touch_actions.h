@@ -73,6 +73,16 @@ class TouchActions : public engine::Component {
     // allowance back.
     void Clear();
 
+    // The "Undo button" and Ctrl+Z in build mode: takes back the last placement or removal (a
+    // Clear counts as one), as far back as this scene's edits go; the allowances follow. Redo
+    // (the "Redo button", Ctrl+Shift+Z, Ctrl+Y) does it again; a new edit drops what could be
+    // redone.
+    void Undo();
+    void Redo();
+    // Edits that can be taken back and done again.
+    size_t undoDepth() const { return undo_.size(); }
+    size_t redoDepth() const { return redo_.size(); }
+
     // The placed elements in key order, as the store keeps them.
     std::vector<DesignStroke> design() const;
     // A run counts as failed (and "Try again" shows) when the vehicle falls below the bottom
@@ -80,6 +90,9 @@ class TouchActions : public engine::Component {
     // been reached after kRunTimeLimit seconds.
     static constexpr float kFallDepth = 3;
     static constexpr float kRunTimeLimit = 20;
+    // A run started again without going through build mode (the slow replay): its clock and
+    // "Try again" start over.
+    void runRestarted();
     // The level controls' hints and tool buttons, for the tests.
     const EditorFeedback& feedback() const { return feedback_; }
 
@@ -121,6 +134,24 @@ class TouchActions : public engine::Component {
     std::string storeKey() const;
     void saveDesign();
     void restoreDesign();
+    // Places s as the editor would (on the grid, within reach, against the allowance, no
+    // duplicate); an empty text when it was kept, else why not. With a key whose entry is
+    // empty, the element goes back under that key, so the bridge keeps its order.
+    std::string placeStroke(const DesignStroke& s, int key = -1);
+    void backUnder(int key);
+    // Removes the placed element of s's kind between its two points, giving its allowance back.
+    bool removeStroke(const DesignStroke& s);
+    // Takes entry k of the pool away, giving its allowance back.
+    void removeEntry(size_t k);
+    struct Edit {
+        bool placed = true;  // a placement, or a removal
+        std::vector<DesignStroke> strokes;
+        std::vector<int> keys;  // each stroke's pool key
+    };
+    void recordEdit(Edit e);
+    // Does e (forward) or takes it back.
+    void apply(const Edit& e, bool forward);
+    void watchUndoKeys();
     // Watches the run for a fall or the time limit and shows "Try again".
     void watchRun(float dt);
     void watchToolChoice();
@@ -145,5 +176,7 @@ class TouchActions : public engine::Component {
     float runTime_ = 0;
     bool runCompleted_ = false;
     std::optional<ElementKind> lastTool_;
+    std::vector<Edit> undo_;
+    std::vector<Edit> redo_;
     ReportOnce report_;
 };

@@ -9,6 +9,7 @@
 #include "level/level_settings.h"
 #include "level/plane_construction.h"
 #include "level/smooth_follow.h"
+#include "level/stars.h"
 #include "level/vehicle.h"
 
 void registerLevelComponents(engine::Registry& registry) {
@@ -25,4 +26,5 @@ void registerLevelComponents(engine::Registry& registry) {
     registry.add<SmoothFollow>("SmoothFollow");
     registry.addPlain<CameraZoom>("CameraZoom");
     registry.addPlain<BackKey>("BackKey");
+    registry.add<LevelStars>("LevelStars");
 }

@@ -87,11 +87,46 @@ engine::Vec2 SmoothFollow::viewHalfExtents() const {
     return {};
 }
 
+void SmoothFollow::shake(float seconds, float amplitude) {
+    if (seconds > 0 && amplitude > 0) {
+        shakeLeft_ = shakeLength_ = seconds;
+        shakeAmplitude_ = amplitude;
+    }
+}
+
+void SmoothFollow::applyShake() {
+    engine::GameObject& self = gameObject();
+    const float dt = float(engine().deltaTime());
+    shakeLeft_ = std::max(0.0f, shakeLeft_ - dt);
+    engine::Vec2 offset;
+    if (shakeLeft_ > 0 && start) {
+        // Two fast waves, fading out: the same every time.
+        const float fade = shakeLeft_ / shakeLength_;
+        const float t = shakeLength_ - shakeLeft_;
+        offset = {shakeAmplitude_ * fade * std::sin(t * 71.0f),
+                  shakeAmplitude_ * fade * std::sin(t * 53.0f + 1.3f)};
+    }
+    const engine::Vec3 p = self.position();
+    self.setPosition({p.x + offset.x, p.y + offset.y, p.z});
+    shakeApplied_ = offset;
+}
+
 void SmoothFollow::onUpdate() {
+    if (shakeApplied_.x != 0 || shakeApplied_.y != 0) {
+        const engine::Vec3 p = gameObject().position();
+        gameObject().setPosition({p.x - shakeApplied_.x, p.y - shakeApplied_.y, p.z});
+        shakeApplied_ = {};
+    }
     watchRun();
     if (!start) {
+        shakeLeft_ = 0;
         return;
     }
+    followStep();
+    applyShake();
+}
+
+void SmoothFollow::followStep() {
     engine::GameObject* self = thisTransform.get();
     engine::GameObject* followed = vehicle.get();
     if (!self || !followed) {

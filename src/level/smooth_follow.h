@@ -39,6 +39,10 @@ class SmoothFollow : public engine::Component {
     // the lower bound wins first, as the follow does. Missing markers leave the axis free.
     engine::Vec2 clampToBounds(engine::Vec2 position, engine::Vec2 half) const;
 
+    // Shakes the view for seconds by up to amplitude world units (a break). The offset is put
+    // on after the follow and taken off before the next, so the follow never sees it.
+    void shake(float seconds, float amplitude);
+
   protected:
     void onStart() override;
     void onUpdate() override;
@@ -54,6 +58,10 @@ class SmoothFollow : public engine::Component {
     // has come within kFollowDistance does a vehicle that gets that far away stop the follow.
     bool catchingUp_ = false;
     engine::Vec3 viewBeforeRun_;
+    void applyShake();
+    void followStep();
+    engine::Vec2 shakeApplied_;
+    float shakeLeft_ = 0, shakeLength_ = 0, shakeAmplitude_ = 0;
     float zoomBeforeRun_ = 1;
     ReportOnce report_;
 };

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "level/global_vars.h"
+#include "level/stars.h"
 #include "menus/message_controller.h"
 #include "platform/core/world.h"
 #include "platform/engine/engine.h"
@@ -59,6 +60,20 @@ void LevelButton::clickButton() {
         controller->HideLevelsList();
         controller->ShowVehiclesList();
     }
+}
+
+void LevelButtonStars::describe(engine::TypeBuilder<LevelButtonStars>& t) {
+    t.field("level", &LevelButtonStars::level);
+}
+
+void LevelButtonStars::onStart() {
+    engine::GameObject* row = gameObject().findChild("Stars");
+    if (!row) {
+        return;
+    }
+    const int stars = storedStars(engine().store(), level);
+    row->setActive(stars > 0);
+    showStars(*row, stars);
 }
 
 void VehicleButton::describe(engine::TypeBuilder<VehicleButton>& t) {

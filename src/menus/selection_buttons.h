@@ -36,6 +36,17 @@ class LevelButton : public engine::Component {
     void onStart() override;
 };
 
+// The best stars of level (from the store) on its button's "Stars" row; the row stays hidden
+// until the level has been completed.
+class LevelButtonStars : public engine::Component {
+  public:
+    int level = 1;
+    static void describe(engine::TypeBuilder<LevelButtonStars>& t);
+
+  protected:
+    void onStart() override;
+};
+
 class VehicleButton : public engine::Component {
   public:
     engine::ObjectRef output;  // unused; kept for scene data

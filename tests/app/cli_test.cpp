@@ -4,6 +4,7 @@
 #include "app/cli.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <cstdio>
 #include <fstream>
@@ -227,10 +228,33 @@ TEST(PlayCommandTest, ASolutionIsDrawnAloneAndThePlayersKeptDesignStays) {
     Outcome r = run({"play", "1", "--solution", solution.string()}, dir);
     ASSERT_EQ(r.code, 0) << r.err;
     EXPECT_NE(r.out.find("\"elements\":1,"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\"first_break\":null"), std::string::npos) << r.out;
     engine::RecordingLog log;
     auto store = engine::SqliteSettingsStore::open(dir.path() / "settings.db", log);
     ASSERT_NE(store, nullptr);
     EXPECT_EQ(store->getString("Design1"), kept);
+}
+
+// The line of a bridge made to fail: the shipped solution of Level5 with its last stroke undone.
+TEST(PlayCommandTest, AFailedBridgeReportsItsFirstBreakAndTheHighestLoad) {
+    TempDir dir;
+    std::ifstream in(testing_support::shippedAssets() / "Solutions/Level5.json");
+    nlohmann::json solution = nlohmann::json::parse(in);
+    solution["strokes"].push_back({{"kind", "Undo"}});
+    const auto file = dir.path() / "undone.json";
+    std::ofstream(file) << solution.dump();
+    Outcome r = run({"play", "5", "--solution", file.string(), "--seconds", "6"}, dir);
+    ASSERT_EQ(r.code, 1) << r.err;
+    const nlohmann::json line = nlohmann::json::parse(r.out, nullptr, false);
+    ASSERT_TRUE(line.is_object()) << r.out;
+    EXPECT_EQ(line["elements"], solution["strokes"].size() - 2) << "one stroke fewer";
+    EXPECT_GT(line["max_load"].get<double>(), 1.0);
+    EXPECT_GE(line["max_load"].get<double>(), line["peak_load"].get<double>());
+    const nlohmann::json& first = line["first_break"];
+    ASSERT_TRUE(first.is_object()) << r.out;
+    EXPECT_GT(first["seconds"].get<double>(), 0.0);
+    ASSERT_TRUE(first["at"].is_array() && first["at"].size() == 2) << r.out;
+    EXPECT_TRUE(first["element"].is_string() && !first["element"].get<std::string>().empty());
 }
 
 TEST(CommandLineTest, BadOptionsExitWith2OnEveryCommand) {

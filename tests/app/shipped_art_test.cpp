@@ -89,7 +89,8 @@ TEST(ShippedArt, EverySpriteTheShippedFilesNameIsInItsAtlas) {
             << ") is not a region of " << collection;
     }
     // The regions the game's own code and the building editor ask for by name.
-    for (const char* name : {"rail", "prop", "pivot_small", "big_pivot", "grid_dot", "white"}) {
+    for (const char* name :
+         {"rail", "prop", "pivot_small", "big_pivot", "grid_dot", "white", "spark", "flash"}) {
         EXPECT_TRUE(atlases["Sprites/Game"].count(name)) << name;
     }
     EXPECT_GT(used.size(), 10u) << "the scan found the shipped sprites";

@@ -106,6 +106,10 @@ void Engine::runFrame(double dt) {
     }
 }
 
+void Engine::setTimeScale(double scale) {
+    timeScale_ = std::isfinite(scale) ? std::clamp(scale, 0.01, 1.0) : 1.0;
+}
+
 template <bool Timed>
 void Engine::simulate(double dt) {
     double mark = 0;
@@ -125,7 +129,7 @@ void Engine::simulate(double dt) {
     lap(times_.updates);
 
     // A paused run takes no steps, and none pile up for the moment it resumes.
-    accumulator_ = gamePaused_ ? 0 : accumulator_ + dt;
+    accumulator_ = gamePaused_ ? 0 : accumulator_ + dt * timeScale_;
     int steps = 0;
     // The small tolerance keeps a frame of exactly one step from rounding to none.
     while (accumulator_ + 1e-9 >= kFixedStep && steps < kMaxStepsPerFrame) {
@@ -182,6 +186,7 @@ Status Engine::applyScene(const SceneDef& def, std::string name) {
     events_.clear();
     // A menu that left the level (restart, main menu) leaves no pause behind.
     gamePaused_ = false;
+    timeScale_ = 1;
     sceneName_ = std::move(name);
     loader_.build(world_, def);
     return {};

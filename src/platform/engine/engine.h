@@ -123,6 +123,13 @@ class Engine {
     void setGamePaused(bool paused);
     bool gamePaused() const { return gamePaused_; }
 
+    // Slows the run (a slow-motion replay): each frame's time is multiplied by scale before it
+    // feeds the fixed steps, so physics still runs only in whole 1/60 s steps and a run is the
+    // same run, just spread over more frames. Updates, routines and tweens keep the frame's
+    // own time. Clamped to [0.01, 1]; a scene load sets it back to 1.
+    void setTimeScale(double scale);
+    double timeScale() const { return timeScale_; }
+
     // Times each frame's steps on the wall clock (the performance overlay asks for it). Off, a
     // frame reads no clock: it costs one test of this flag.
     void setFrameTiming(bool on);
@@ -206,6 +213,7 @@ class Engine {
     bool gamePaused_ = false;
     bool timing_ = false;
     std::function<double()> clock_;
+    double timeScale_ = 1;
     double frameStart_ = -1;  // below 0: no timed frame has started
     FrameTimes times_;        // the frame under way
     FrameTimes lastTimes_;

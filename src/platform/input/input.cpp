@@ -20,6 +20,8 @@ void InputSystem::advance() {
     input_.up_ = wentUp_;
     input_.held_ = owner_ != Owner::None;
     input_.back_ = wentBack_;
+    input_.undo_ = wentUndo_;
+    input_.redo_ = wentRedo_;
     input_.wheel_ = wheel_;
     wheel_ = 0;
     input_.pointer_ = pointer_;
@@ -35,6 +37,8 @@ void InputSystem::advance() {
     blank_ = Input{};
     blank_.pointer_ = input_.pointer_;
     blank_.screen_ = input_.screen_;
+    wentUndo_ = false;
+    wentRedo_ = false;
 }
 
 void InputSystem::press(Owner owner, Vec2 at) {

@@ -49,6 +49,10 @@ class Input {
     // True when the back key (Escape, or the phone's back button) went down since the previous
     // frame.
     bool backPressed() const { return back_; }
+    // True when the undo keys (Ctrl+Z, Cmd+Z) or the redo keys (Ctrl+Shift+Z, Ctrl+Y) went down
+    // since the previous frame.
+    bool undoPressed() const { return undo_; }
+    bool redoPressed() const { return redo_; }
     // Mouse-wheel notches turned since the previous frame, at the pointer: positive away from
     // the user (zoom in), negative towards; 0 without a wheel.
     float wheel() const { return wheel_; }
@@ -59,6 +63,8 @@ class Input {
     bool up_ = false;
     bool held_ = false;
     bool back_ = false;
+    bool undo_ = false;
+    bool redo_ = false;
     float wheel_ = 0;
     Vec2 pointer_;
     Vec2 screen_;
@@ -115,6 +121,9 @@ class InputSystem : public EngineSystem {
     void releaseAll();
     // The back key went down.
     void backPress() { wentBack_ = true; }
+    // The undo or the redo key combination went down.
+    void undoPress() { wentUndo_ = true; }
+    void redoPress() { wentRedo_ = true; }
     // The mouse wheel turned by notches (positive away from the user).
     void wheelTurn(float notches) { wheel_ += notches; }
 
@@ -140,6 +149,8 @@ class InputSystem : public EngineSystem {
     bool wentDown_ = false;
     bool wentUp_ = false;
     bool wentBack_ = false;
+    bool wentUndo_ = false;
+    bool wentRedo_ = false;
     float wheel_ = 0;
     std::vector<Finger> fingers_;
     int nextFingerId_ = 0;

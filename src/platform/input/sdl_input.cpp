@@ -79,6 +79,15 @@ void SdlInput::feed(const SDL_Event& event) {
             if (back && !event.key.repeat) {
                 backPress();
             }
+            const bool ctrl = (k.mod & (KMOD_CTRL | KMOD_GUI)) != 0;
+            const bool shift = (k.mod & KMOD_SHIFT) != 0;
+            if (ctrl && !event.key.repeat) {
+                if (k.sym == SDLK_z) {
+                    shift ? redoPress() : undoPress();
+                } else if (k.sym == SDLK_y) {
+                    redoPress();
+                }
+            }
             return;
         }
         case SDL_WINDOWEVENT:

@@ -194,6 +194,9 @@ class Joint2D : public Component {
     void setBreakForce(float newtons);
     // The reaction force of the last step, N (0 before the first).
     float reactionForce() const;
+    // The same force as a vector: what the joint pulled or pushed this object's body with in
+    // the last step (N, world frame; zero before the first).
+    Vec2 reactionVector() const;
     // True once the backend joint exists; false again at once when it breaks.
     bool active() const { return handle_ != 0; }
 
@@ -247,6 +250,17 @@ class WheelJoint2D : public Joint2D {
     static void describe(TypeBuilder<WheelJoint2D>& t);
 };
 
+// A joint that broke: which, on what object, where (the world point it held, m), its load share
+// (reaction over break force) when it went, and the engine step it broke in (stepCount() + 1 of
+// the step's own fixed update).
+struct JointBreak {
+    ComponentId joint;
+    ObjectId carrier;
+    Vec2 point;
+    float share = 0;
+    uint64_t step = 0;
+};
+
 // The 2D world. Add one to the engine; components find it with engine().system<Physics2D>().
 // It must be destroyed before the engine; it takes itself out of the engine's systems.
 class Physics2D : public EngineSystem {
@@ -278,6 +292,13 @@ class Physics2D : public EngineSystem {
     // all start anew, so what follows depends only on the objects and their fields. Logged
     // and skipped inside a physics callback.
     void rebuildWorld();
+
+    // Every joint break since the world was last rebuilt, in the order they happened.
+    const std::vector<JointBreak>& breakLog() const;
+    // The highest reaction over break force any joint reached at any sub-step since the world
+    // was last rebuilt, breaking ones included (above 1); read once per sub-step by the break
+    // check, so it costs no physics of its own.
+    float peakShare() const;
 
     // Live backend objects, for tests and benchmarks. Bodies leave out the one internal ground
     // body that world-point joints hang from; an edge collider has one fixture per segment.

@@ -66,6 +66,7 @@ struct Physics2D::Impl : public b2ContactListener {
         uint32_t bodyB = 0;  // 0: the ground body
         float breakForce = 0;
         float reaction = 0;
+        b2Vec2 reactionOnA{0, 0};  // the force on the carrier's body, last sub-step
     };
     struct Waiting {
         ComponentId joint;
@@ -160,6 +161,9 @@ struct Physics2D::Impl : public b2ContactListener {
     std::vector<Pending> pending;
     std::vector<TriggerEvent> triggerEvents;
     std::vector<BreakEvent> breakEvents;
+    // Since the last rebuild: every break in order, and the highest load share of any joint.
+    std::vector<JointBreak> breakLog;
+    float peakShare = 0;
     // Touching fixture pairs per collider pair (by Collider handle), so a collider made of
     // several fixtures enters once.
     std::map<std::pair<uint32_t, uint32_t>, int> touching;

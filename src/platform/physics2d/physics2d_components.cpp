@@ -411,6 +411,15 @@ float Joint2D::reactionForce() const {
     return 0;
 }
 
+Vec2 Joint2D::reactionVector() const {
+    if (Physics2D::Impl* impl = Physics2D::implOf(*this)) {
+        if (auto it = impl->joints.find(handle_); it != impl->joints.end()) {
+            return {it->second.reactionOnA.x, it->second.reactionOnA.y};
+        }
+    }
+    return {};
+}
+
 namespace {
 bool anchorAccepted(const Component& c, const char* field, Vec2 a) {
     if (!finite(a)) {

@@ -146,6 +146,14 @@ void Physics2D::rebuildWorld() {
     impl_->rebuild();
 }
 
+const std::vector<JointBreak>& Physics2D::breakLog() const {
+    return impl_->breakLog;
+}
+
+float Physics2D::peakShare() const {
+    return impl_->peakShare;
+}
+
 size_t Physics2D::bodyCount() const {
     return size_t(impl_->world.GetBodyCount() - 1);  // less the ground body
 }
@@ -201,6 +209,8 @@ void Physics2D::Impl::rebuild() {
     pending.clear();
     triggerEvents.clear();
     breakEvents.clear();
+    breakLog.clear();
+    peakShare = 0;
     touching.clear();
     kinematicOverlaps.clear();
     syncedEpoch = ~uint64_t(0);
@@ -407,7 +417,14 @@ void Physics2D::Impl::writeBack() {
 void Physics2D::Impl::checkBreaks(float invDt) {
     std::vector<uint32_t> over;
     for (auto& [h, j] : joints) {
-        j.reaction = j.joint->IsEnabled() ? j.joint->GetReactionForce(invDt).Length() : 0.0f;
+        // Box2D reports the force on body B; the carrier is body A.
+        const b2Vec2 onB =
+            j.joint->IsEnabled() ? j.joint->GetReactionForce(invDt) : b2Vec2(0.0f, 0.0f);
+        j.reactionOnA = -onB;
+        j.reaction = onB.Length();
+        if (j.breakForce > 0 && std::isfinite(j.breakForce)) {
+            peakShare = std::max(peakShare, j.reaction / j.breakForce);
+        }
         if (j.reaction > j.breakForce) {
             over.push_back(h);
         }
@@ -416,6 +433,10 @@ void Physics2D::Impl::checkBreaks(float invDt) {
         auto it = joints.find(h);
         const ComponentId id = it->second.component;
         const ObjectId carrier = it->second.object;
+        const b2Vec2 at = it->second.joint->GetAnchorA();
+        const float share = it->second.breakForce > 0 ? it->second.reaction / it->second.breakForce
+                                                      : std::numeric_limits<float>::infinity();
+        breakLog.push_back({id, carrier, Vec2{at.x, at.y}, share, engine.stepCount() + 1});
         world.DestroyJoint(it->second.joint);
         joints.erase(it);
         if (auto* j = resolve<Joint2D>(id)) {

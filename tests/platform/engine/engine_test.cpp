@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -271,5 +271,34 @@ TEST_F(EngineTest, AGamePauseStopsFixedStepsAndNothingElse) {
     game.engine().setGamePaused(true);
     ASSERT_TRUE(game.loadScene("One"));
     EXPECT_FALSE(game.engine().gamePaused()) << "a scene load ends the pause";
+    game.engine().removeSystem(&sys);
+}
+
+// A slow replay's time scale: whole fixed steps, spread over more frames; the rest of the frame
+// keeps its own time.
+TEST_F(EngineTest, ATimeScaleSpreadsTheFixedStepsOverMoreFramesUntilASceneLoad) {
+    ASSERT_TRUE(game.loadScene("One"));
+    CountingSystem sys;
+    sys.out = &trace;
+    game.engine().addSystem(&sys);
+    game.frame();
+    game.engine().setTimeScale(0.25);
+    EXPECT_EQ(game.engine().timeScale(), 0.25);
+    sys.steps = 0;
+    const double time = game.engine().time();
+    for (int i = 0; i < 8; ++i) {
+        game.engine().frame(engine::Engine::kFixedStep);
+    }
+    EXPECT_EQ(sys.steps, 2) << "one step every four frames";
+    EXPECT_NEAR(game.engine().time() - time, 8 * engine::Engine::kFixedStep, 1e-9)
+        << "the frames' own time";
+
+    for (auto [asked, kept] : {std::pair{0.0, 0.01}, {3.0, 1.0}, {-1.0, 0.01}, {NAN, 1.0}}) {
+        game.engine().setTimeScale(asked);
+        EXPECT_EQ(game.engine().timeScale(), kept) << asked;
+    }
+    game.engine().setTimeScale(0.5);
+    ASSERT_TRUE(game.loadScene("One"));
+    EXPECT_EQ(game.engine().timeScale(), 1.0) << "a scene load ends the slow motion";
     game.engine().removeSystem(&sys);
 }

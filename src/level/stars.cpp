@@ -1,0 +1,91 @@
+#include "level/stars.h"
+
+#include <algorithm>
+#include <string>
+
+#include "constructions/pool.h"
+#include "level/gui_events.h"
+#include "level/level.h"
+#include "platform/engine/engine.h"
+#include "platform/store/settings_store.h"
+#include "platform/toolkit/sprites.h"
+
+namespace {
+const engine::Color kDimmed{0.25f, 0.27f, 0.33f, 0.55f};
+}
+
+int starsFor(int used, int allowance, int par) {
+    if (allowance <= 0 || used <= 0) {
+        return 3;
+    }
+    if (par > 0 && par <= allowance) {
+        if (used <= par) {
+            return 3;
+        }
+        const int spare = allowance - par;
+        return 2 * (used - par) <= spare ? 2 : 1;
+    }
+    // used / allowance against 1/2 and 3/4, in whole numbers.
+    if (2 * used <= allowance) {
+        return 3;
+    }
+    return 4 * used <= 3 * allowance ? 2 : 1;
+}
+
+std::string starsKey(int levelNumber) {
+    return "Stars" + std::to_string(levelNumber);
+}
+
+int storedStars(const engine::SettingsStore& store, int levelNumber) {
+    const int n = store.getInt(starsKey(levelNumber), 0);
+    return n >= 1 && n <= 3 ? n : 0;
+}
+
+void showStars(engine::GameObject& row, int stars) {
+    const char* names[] = {"Star 1", "Star 2", "Star 3"};
+    for (int i = 0; i < 3; ++i) {
+        if (engine::GameObject* o = row.findChild(names[i])) {
+            if (auto* s = o->getComponent<engine::Sprite>()) {
+                s->color = i < stars ? engine::Color{} : kDimmed;
+            }
+        }
+    }
+}
+
+void LevelStars::describe(engine::TypeBuilder<LevelStars>& t) {
+    t.field("par", &LevelStars::par);
+}
+
+void LevelStars::onStart() {
+    engine().events().addListener(
+        std::string(GameEvents::eventName(GameEvents::GUIEvents::ShowLevelComplete)),
+        engine::listener(*this, "LevelStars", [this] { completed(); }));
+}
+
+void LevelStars::completed() {
+    engine::GameObject* scripts = world().find("Scripts");
+    const Level* level = scripts ? scripts->getComponent<Level>() : nullptr;
+    const Pool* pool = scripts ? scripts->getComponent<Pool>() : nullptr;
+    if (!level || !pool) {
+        return;
+    }
+    int used = 0;
+    for (const engine::ObjectRef& o : pool->constructions) {
+        used += o.get() && !o.get()->destroying() ? 1 : 0;
+    }
+    // What is left of each allowance plus what the bridge holds is what the level allowed.
+    const int allowance = level->rails + level->props + level->ropes + used;
+    stars_ = starsFor(used, allowance, par);
+    const char* names[] = {"Star left", "Star middle", "Star right"};
+    for (int i = 0; i < 3; ++i) {
+        if (engine::GameObject* o = gameObject().findChild(names[i])) {
+            if (auto* s = o->getComponent<engine::Sprite>()) {
+                s->color = i < stars_ ? engine::Color{} : kDimmed;
+            }
+        }
+    }
+    engine::SettingsStore& store = engine().store();
+    if (stars_ > storedStars(store, level->levelNumber)) {
+        store.setInt(starsKey(level->levelNumber), stars_);
+    }
+}
