@@ -255,7 +255,7 @@ def run_panel(complete):
     level tool writes its par), and "Replay slow" plays the run again."""
     complete.setdefault("components", []).append({"type": "LevelStars"})
     complete["children"].append(
-        wide_button("Replay slow panel button", (0, 0.2, 0),
+        wide_button("Replay slow panel button", (0, -0.2, 0),
                     [call(RUN_VIEW, "RunView", "replaySlowFromPanel")], "icon_slow",
                     size=(2.6, 0.75, 1)))
     return complete
@@ -308,16 +308,16 @@ def panels(end=False):
         sprite("Star left", (-1.0, 2.45, -0.02), "star", 0.75, 1),
         sprite("Star middle", (0, 2.65, -0.03), "star", 1.0, 2),
         sprite("Star right", (1.0, 2.45, -0.02), "star", 0.75, 1),
-        label("Complete text", (0, 1.2, 0), "level_complete", "Level complete!", 48, INK),
-        menu_button("Next button", "Level complete/Next button", (1, -0.8, 0), "NextLevel",
+        label("Complete text", (0, 1.38, 0), "level_complete", "Level complete!", 48, INK),
+        menu_button("Next button", "Level complete/Next button", (1, -1.02, 0), "NextLevel",
                     "icon_next", "next", "Next", pair, 0.36, 0.3),
-        menu_button("Replay button", "Level complete/Replay button", (-1, -0.8, 0), "RestartLevel",
+        menu_button("Replay button", "Level complete/Replay button", (-1, -1.02, 0), "RestartLevel",
                     "icon_restart", "replay", "Replay", pair, 0.36, 0.3)]}
     if end:
         # The last level takes its Next button away; the way on is back to the menu.
         complete["children"].append(
-            menu_button("Home button", "Level complete/Home button", (1, -0.8, 0), "MainMenuScene",
-                        "icon_home", "main_menu", "Main menu", pair, 0.36, 0.3))
+            menu_button("Home button", "Level complete/Home button", (1.2, -1.02, 0), "MainMenuScene",
+                        "icon_home", "main_menu", "Main menu", (2.4, 1.0, 1), 0.36, 0.28))
     share_row(complete)
     return [menu, run_panel(complete), run_view()]
 
@@ -560,7 +560,7 @@ def share_row(complete):
     buttons."""
     for i, network in enumerate(SHARE_NETWORKS):
         name = "Share %s button" % network
-        b = button(name, (-1.8 + 0.9 * i, 0.25, -0.1),
+        b = button(name, (-1.8 + 0.9 * i, 0.6, -0.1),
                    [call("GameMenu/Level complete/" + name, "ShareButton", "OnClick")],
                    "share_" + network.lower(), size=(0.75, 0.75, 1), icon_scale=0.7)
         b["components"].append({"type": "ShareButton", "shareType": network})
