@@ -168,7 +168,11 @@ struct Physics2D::Impl : public b2ContactListener {
     // several fixtures enters once.
     std::map<std::pair<uint32_t, uint32_t>, int> touching;
     // Trigger pairs with no dynamic body, which Box2D never pairs; found by scanKinematicTriggers.
-    std::set<std::pair<uint32_t, uint32_t>> kinematicOverlaps;
+    // Sorted and unique; kept as vectors, with the scan's scratch, so a steady frame allocates
+    // nothing here.
+    std::vector<std::pair<uint32_t, uint32_t>> kinematicOverlaps;
+    std::vector<std::pair<uint32_t, uint32_t>> overlapScratch;
+    std::vector<b2Fixture*> queryScratch;
     uint64_t syncedEpoch = ~uint64_t(0);
     int dispatching_ = 0;
     // Proxies created or touched since Box2D last drained its move buffer; see settleProxies.

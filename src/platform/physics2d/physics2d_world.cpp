@@ -452,22 +452,25 @@ void Physics2D::Impl::checkBreaks(float invDt) {
 // kinematic body. Those trigger pairs are found here by testing overlaps directly.
 void Physics2D::Impl::scanKinematicTriggers() {
     struct Candidates : b2QueryCallback {
-        std::vector<b2Fixture*> found;
+        std::vector<b2Fixture*>& found;
+        explicit Candidates(std::vector<b2Fixture*>& into) : found(into) {}
         bool ReportFixture(b2Fixture* f) override {
             found.push_back(f);
             return true;
         }
     };
-    std::set<std::pair<uint32_t, uint32_t>> now;
+    std::vector<std::pair<uint32_t, uint32_t>>& now = overlapScratch;
+    now.clear();
     for (auto& [h, rec] : colliders) {
         for (b2Fixture* f : rec.fixtures) {
             b2Body* b = f->GetBody();
             if (!f->IsSensor() || b->GetType() == b2_dynamicBody || !b->IsEnabled()) {
                 continue;
             }
-            Candidates q;
+            queryScratch.clear();
+            Candidates q(queryScratch);
             world.QueryAABB(&q, f->GetAABB(0));
-            for (b2Fixture* g : q.found) {
+            for (b2Fixture* g : queryScratch) {
                 b2Body* gb = g->GetBody();
                 const uint32_t gh = handleOf(g);
                 if (gb == b || gh == h || gb->GetType() == b2_dynamicBody || !gb->IsEnabled() ||
@@ -476,13 +479,15 @@ void Physics2D::Impl::scanKinematicTriggers() {
                 }
                 if (b2TestOverlap(f->GetShape(), 0, g->GetShape(), 0, b->GetTransform(),
                                   gb->GetTransform())) {
-                    now.insert(pairKey(h, gh));
+                    now.push_back(pairKey(h, gh));
                 }
             }
         }
     }
+    std::sort(now.begin(), now.end());
+    now.erase(std::unique(now.begin(), now.end()), now.end());
     for (const auto& key : now) {
-        if (kinematicOverlaps.count(key)) {
+        if (std::binary_search(kinematicOverlaps.begin(), kinematicOverlaps.end(), key)) {
             continue;
         }
         auto a = colliders.find(key.first);
@@ -491,7 +496,7 @@ void Physics2D::Impl::scanKinematicTriggers() {
             triggerEvents.push_back({a->second.collider, b->second.collider});
         }
     }
-    kinematicOverlaps = std::move(now);
+    kinematicOverlaps.swap(now);
 }
 
 void Physics2D::Impl::BeginContact(b2Contact* contact) {
