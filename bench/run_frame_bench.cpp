@@ -11,30 +11,22 @@
 #include <cmath>
 #include <map>
 #include <memory>
-#include <numbers>
 #include <vector>
 
 #include "alloc_count.h"
+#include "bench_bridge.h"
 #include "bench_rig.h"
-#include "constructions/construction.h"
-#include "constructions/pool.h"
 #include "level/vehicle.h"
 #include "platform/engine/engine.h"
 #include "platform/physics2d/physics2d.h"
 #include "platform/physics2d/physics2d_backend.h"
-#include "platform/register_platform.h"
-#include "register_game.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
 struct Truss {
-    BenchRig rig{[](engine::Registry& r) {
-                     registerPlatformComponents(r);
-                     registerGameComponents(r);
-                 },
-                 true};
+    BenchRig rig{registerEverything, true};
     engine::Engine* eng = &rig.engine();
     engine::Physics2D* physics = nullptr;
     bool ok = false;
@@ -60,38 +52,15 @@ struct Truss {
         }
         physics = eng->system<engine::Physics2D>();
         Pool* pool = eng->world().find("Scripts")->getComponent<Pool>();
-        auto place = [&](const char* kind, engine::Vec2 from, engine::Vec2 to) {
-            auto made = eng->instantiate(std::string("Prefabs/Constructions/") + kind,
-                                         {from.x, from.y, 0}, engine::Quat{});
-            Construction* c = made->get()->getComponent<Construction>();
-            const engine::Vec2 d = to - from;
-            c->Rotate(std::atan2(d.y, d.x) * 180.0f / std::numbers::pi_v<float>);
-            c->updateConstruction(d.length(), d.length() * 100);
-            c->beginPivotPos = from;
-            c->endPivotPos = to;
-            c->build();
-            pool->addConstruction(c->gameObject());
-        };
         for (int p = 0; p < panels; ++p) {
             const float x = 4.0f * float(p);
-            place("Rail", {x, 0}, {x + 4, 0});
-            place("Prop", {x, 0}, {x + 2, -3});
-            place("Prop", {x + 2, -3}, {x + 4, 0});
-            place("Prop", {x + 2, -3}, {x + 6, -3});
+            placeElement(*eng, *pool, ElementKind::Rail, {x, 0}, {x + 4, 0});
+            placeElement(*eng, *pool, ElementKind::Prop, {x, 0}, {x + 2, -3});
+            placeElement(*eng, *pool, ElementKind::Prop, {x + 2, -3}, {x + 4, 0});
+            placeElement(*eng, *pool, ElementKind::Prop, {x + 2, -3}, {x + 6, -3});
         }
         eng->frame(engine::Engine::kFixedStep);
-        std::vector<Construction*> all;
-        for (int k = 0; k < pool->constructionsCount; ++k) {
-            if (auto* o = pool->constructions[size_t(k)].get()) {
-                all.push_back(o->getComponent<Construction>());
-            }
-        }
-        for (Construction* c : all) {
-            c->removeCollider();
-        }
-        for (size_t k = 0; k < all.size(); ++k) {
-            all[k]->createPivots(int(k));
-        }
+        switchElements(*pool, true);
         auto car = eng->instantiate("Prefabs/Vehicles/Vehicle1", {2, 0.7f, 0}, engine::Quat{});
         if (!car) {
             return;

@@ -9,28 +9,21 @@
 #include <chrono>
 #include <cmath>
 #include <memory>
-#include <numbers>
 
+#include "bench_bridge.h"
 #include "bench_rig.h"
-#include "constructions/construction.h"
 #include "constructions/pool.h"
 #include "level/global_vars.h"
 #include "platform/engine/engine.h"
 #include "platform/physics2d/physics2d.h"
 #include "platform/physics3d/physics3d.h"
-#include "platform/register_platform.h"
-#include "register_game.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
 struct Level {
-    BenchRig rig{[](engine::Registry& r) {
-                     registerPlatformComponents(r);
-                     registerGameComponents(r);
-                 },
-                 true};
+    BenchRig rig{registerEverything, true};
     engine::Engine* eng = &rig.engine();
     Pool* pool = nullptr;
 
@@ -45,40 +38,13 @@ struct Level {
         pool = eng->world().find("Scripts")->getComponent<Pool>();
         // A zig-zag chain of rails, each joined to the one before at a shared grid point.
         for (int i = 0; i < elements; ++i) {
-            const engine::Vec2 from{float(i), float(i % 2)};
-            const engine::Vec2 to{float(i + 1), float((i + 1) % 2)};
-            auto made =
-                eng->instantiate("Prefabs/Constructions/Rail", {from.x, from.y, 0}, engine::Quat{});
-            Construction* c = made->get()->getComponent<Construction>();
-            const engine::Vec2 d = to - from;
-            c->Rotate(std::atan2(d.y, d.x) * 180.0f / std::numbers::pi_v<float>);
-            c->updateConstruction(d.length(), d.length() * 100);
-            c->beginPivotPos = from;
-            c->endPivotPos = to;
-            c->build();
-            pool->addConstruction(c->gameObject());
+            placeElement(*eng, *pool, ElementKind::Rail, {float(i), float(i % 2)},
+                         {float(i + 1), float((i + 1) % 2)});
         }
         eng->frame(engine::Engine::kFixedStep);
     }
 
-    void run(bool on) {
-        std::vector<Construction*> all;
-        for (int k = 0; k < pool->constructionsCount; ++k) {
-            if (auto* o = pool->constructions[size_t(k)].get()) {
-                all.push_back(o->getComponent<Construction>());
-            }
-        }
-        for (Construction* c : all) {
-            c->removeCollider();
-        }
-        for (size_t k = 0; k < all.size(); ++k) {
-            if (on) {
-                all[k]->createPivots(int(k));
-            } else {
-                all[k]->restore();
-            }
-        }
-    }
+    void run(bool on) { switchElements(*pool, on); }
 };
 
 // The same chain in raw Box2D: bodies with a box each, then two hinges at every shared point

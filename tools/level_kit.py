@@ -18,6 +18,11 @@ PANEL_BORDER = 44
 PLATE_BORDER = 20
 
 
+def region(name, theme):
+    """The atlas region name for a backdrop's version of a region."""
+    return name + backdrops.THEMES[theme]["suffix"]
+
+
 def call(target, comp, op):
     return {"target": target, "component": comp, "op": op}
 
@@ -335,7 +340,7 @@ def platform(name, pos, size, theme="meadow"):
          "freezeRotationZ": True},
         {"type": "BoxCollider3D", "size": [size[0], size[1], 1]},
         {"type": "PlaneConstruction"},
-        {"type": "SlicedSprite", "sprite": "platform" + backdrops.THEMES[theme]["suffix"], "dimensions": [size[0] * P, size[1] * P],
+        {"type": "SlicedSprite", "sprite": region("platform", theme), "dimensions": [size[0] * P, size[1] * P],
          "borderLeft": 12, "borderRight": 12, "borderBottom": 10, "borderTop": 10}],
         "children": [{"name": "Surface", "components": [
             {"type": "RigidBody2D", "isKinematic": True},
@@ -346,7 +351,7 @@ def ledge(name, pos, size, foot=-8.3, theme="meadow"):
     """A static 3D box a platform comes to rest on, drawn as a stone column down into the pit."""
     return {"name": name, "position": [pos[0], pos[1], 0],
             "components": [{"type": "BoxCollider3D", "size": [size[0], size[1], 1]}],
-            "children": [tiled("Pillar", (0, size[1] / 2, 1), "pillar" + backdrops.THEMES[theme]["suffix"],
+            "children": [tiled("Pillar", (0, size[1] / 2, 1), region("pillar", theme),
                                (size[0] * P, (pos[1] + size[1] / 2 - foot) * P), "UpperCenter")]}
 
 

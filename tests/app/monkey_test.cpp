@@ -5,27 +5,27 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "support/monkey.h"
 #include "support/test_game.h"
 
 TEST(MonkeyTest, TenThousandRandomFramesOnEveryShippedSceneKeepTheInvariants) {
     const uint64_t seed = 20260501;
-    long scenes = 0;
-    for ([[maybe_unused]] const auto& entry :
+    std::vector<std::string> scenes;
+    for (const auto& entry :
          std::filesystem::directory_iterator(testing_support::shippedAssets() / "Scenes")) {
-        ++scenes;
+        scenes.push_back(entry.path().stem().string());
     }
-    ASSERT_GT(scenes, 0);
+    ASSERT_FALSE(scenes.empty());
     // The frames shared out so that every scene gets its turn.
     const testing_support::MonkeyReport report =
-        testing_support::runMonkey(seed, 10000, std::max(1L, 10000 / scenes));
+        testing_support::runMonkey(seed, 10000, std::max(1L, 10000 / long(scenes.size())));
     EXPECT_EQ(report.failure, "") << "repeat with: make soak SOAK_SEED=" << seed
                                   << " SOAK_FRAMES=10000";
     EXPECT_EQ(report.frames, 10000);
-    for (const auto& entry :
-         std::filesystem::directory_iterator(testing_support::shippedAssets() / "Scenes")) {
-        const std::string scene = entry.path().stem().string();
+    for (const std::string& scene : scenes) {
         EXPECT_NE(std::find(report.scenes.begin(), report.scenes.end(), scene), report.scenes.end())
             << scene << " was never played";
     }
