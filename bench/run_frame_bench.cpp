@@ -1,6 +1,7 @@
-// A run-mode frame of a deck truss with N elements and a vehicle on it, in steady state,
-// against raw Box2D stepping a copy of the same world with the game's sub-steps and
-// iterations and reading every joint's reaction after each sub-step, as the break check does.
+// A run-mode frame of a deck truss with N elements and a vehicle on it, in steady state with the
+// camera following the vehicle, against raw Box2D stepping a copy of the same world with the
+// game's sub-steps and iterations and reading every joint's reaction after each sub-step, as
+// the break check does.
 // Counters: vs_box2d (the game's frame over the raw step) and allocs_per_frame (heap
 // allocations during one of the game's frames, counted by the operator new of alloc_count.cpp).
 
@@ -29,6 +30,8 @@ struct Truss {
     BenchRig rig{registerEverything, true};
     engine::Engine* eng = &rig.engine();
     engine::Physics2D* physics = nullptr;
+    engine::ObjectRef car;
+    engine::GameObject* camera = nullptr;
     bool ok = false;
 
     // Panels of four elements: a deck rail, two diagonal props down to a bottom node and a
@@ -61,16 +64,28 @@ struct Truss {
         }
         eng->frame(engine::Engine::kFixedStep);
         switchElements(*pool, true);
-        auto car = eng->instantiate("Prefabs/Vehicles/Vehicle1", {2, 0.7f, 0}, engine::Quat{});
-        if (!car) {
+        auto made = eng->instantiate("Prefabs/Vehicles/Vehicle1", {2, 0.7f, 0}, engine::Quat{});
+        if (!made) {
             return;
         }
-        car->get()->getComponent<Vehicle>()->run();
+        made->get()->getComponent<Vehicle>()->run();
+        car = *made;
+        camera = eng->world().find("Camera");
         // Settle: the truss takes its load and the car drives onto it.
         for (int i = 0; i < 120; ++i) {
-            eng->frame(engine::Engine::kFixedStep);
+            frame();
         }
-        ok = true;
+        ok = camera != nullptr;
+    }
+
+    // A frame as the level has it in a run: the camera follows the vehicle, so some transform
+    // changes every frame.
+    void frame() {
+        if (engine::GameObject* c = car.get(); c && camera) {
+            const engine::Vec3 at = c->position();
+            camera->setPosition({at.x, at.y, -10});
+        }
+        eng->frame(engine::Engine::kFixedStep);
     }
 };
 
@@ -194,7 +209,7 @@ void BM_RunFrame(benchmark::State& state) {
     for (auto _ : state) {
         const long before = allocationCount();
         auto t0 = Clock::now();
-        truss.eng->frame(engine::Engine::kFixedStep);
+        truss.frame();
         auto t1 = Clock::now();
         allocated += allocationCount() - before;
         sink += raw.step(truss.physics->subSteps, truss.physics->velocityIterations,

@@ -9,6 +9,7 @@
 //   onTriggerEntered, onJointBroken  physics notifications, after the step;
 //   onDestroyed when it goes, at the end of the frame.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -64,11 +65,13 @@ class Component {
     virtual void onEnabled() {}
     virtual void onDisabled() {}
     virtual void onStart() {}
-    virtual void onUpdate() {}
+    // Only these defaults mark a pass as idle, so a type that does not override one is left
+    // out of that pass from then on: the frame walks only components with work to do.
+    virtual void onUpdate() { idle_ |= kIdleUpdate; }
     // After every fixed physics step, with the step's results in place: what must move with
     // game time at step granularity, whatever the frame times.
-    virtual void onFixedUpdate() {}
-    virtual void onLateUpdate() {}
+    virtual void onFixedUpdate() { idle_ |= kIdleFixedUpdate; }
+    virtual void onLateUpdate() { idle_ |= kIdleLateUpdate; }
     virtual void onDestroyed() {}
 
   private:
@@ -98,6 +101,10 @@ class Component {
     bool destroying_ = false;
     bool pendingDestroy_ = false;
     int resumeDepth_ = 0;
+    static constexpr uint8_t kIdleUpdate = 1, kIdleFixedUpdate = 2, kIdleLateUpdate = 4;
+    uint8_t idle_ = 0;
+    bool routineListed_ = false;  // in the world's list of components with routines
+    uint64_t order_ = 0;          // its place among the world's components, by addition
     std::vector<std::unique_ptr<RoutineSlot>> routines_;
 };
 

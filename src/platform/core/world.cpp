@@ -211,6 +211,7 @@ void Component::startRoutine(std::string name, Routine routine) {
     slot->routine = std::move(routine);
     RoutineSlot& s = *slot;
     routines_.push_back(std::move(slot));
+    world_->listForRoutines(*this);
     ++resumeDepth_;
     s.wait = s.routine.resume();
     --resumeDepth_;
@@ -360,6 +361,10 @@ Component& World::attach(GameObject& obj, std::unique_ptr<Component> c, const Ty
     Component& ref = *slot.component;
     obj.components_.push_back(id);
     componentOrder_.push_back(id);
+    ref.order_ = nextComponentOrder_++;
+    for (auto& order : passOrder_) {
+        order.push_back(id);
+    }
     if (obj.awake_ && obj.activeInHierarchy()) {
         createComponent(ref);
     }
@@ -594,54 +599,127 @@ std::vector<GameObject*> World::roots() const {
     return out;
 }
 
-void World::startPending() {
-    size_t count = componentOrder_.size();
-    for (size_t i = 0; i < count && i < componentOrder_.size(); ++i) {
-        Component* c = component(componentOrder_[i]);
-        if (c && !c->started_ && c->live()) {
-            c->started_ = true;
-            c->onStart();
+// Components added during a pass wait for the next one, as they always have: the walk stops at
+// the count it began with.
+// Components added during a pass wait for the next one, as they always have: the walk stops at
+// the count it began with. A component is looked up again after its call, which may have
+// removed it.
+template <class Call>
+void World::runPass(Pass pass, Call&& call) {
+    std::vector<ComponentId>& order = passOrder_[pass];
+    auto done = [pass](const Component& c) {
+        switch (pass) {
+            case kStartPass:
+                return c.started_;
+            case kUpdatePass:
+                return (c.idle_ & Component::kIdleUpdate) != 0;
+            case kFixedUpdatePass:
+                return (c.idle_ & Component::kIdleFixedUpdate) != 0;
+            case kLateUpdatePass:
+                return (c.idle_ & Component::kIdleLateUpdate) != 0;
+            case kPassCount:
+                break;
         }
+        return false;
+    };
+    const size_t count = order.size();
+    bool prune = false;
+    for (size_t i = 0; i < count; ++i) {
+        const ComponentId id = order[i];
+        if (Component* c = component(id)) {
+            call(*c);
+        }
+        const Component* after = component(id);
+        prune |= !after || done(*after);
     }
+    if (prune) {
+        std::erase_if(order, [&](ComponentId id) {
+            const Component* c = component(id);
+            return !c || done(*c);
+        });
+    }
+}
+
+void World::startPending() {
+    runPass(kStartPass, [](Component& c) {
+        if (!c.started_ && c.live()) {
+            c.started_ = true;
+            c.onStart();
+        }
+    });
 }
 
 void World::update() {
-    size_t count = componentOrder_.size();
-    for (size_t i = 0; i < count && i < componentOrder_.size(); ++i) {
-        Component* c = component(componentOrder_[i]);
-        if (c && c->started_ && c->live()) {
-            c->onUpdate();
+    runPass(kUpdatePass, [](Component& c) {
+        if (c.started_ && c.live()) {
+            c.onUpdate();
         }
-    }
+    });
 }
 
 void World::fixedUpdate() {
-    size_t count = componentOrder_.size();
-    for (size_t i = 0; i < count && i < componentOrder_.size(); ++i) {
-        Component* c = component(componentOrder_[i]);
-        if (c && c->started_ && c->live()) {
-            c->onFixedUpdate();
+    runPass(kFixedUpdatePass, [](Component& c) {
+        if (c.started_ && c.live()) {
+            c.onFixedUpdate();
         }
-    }
+    });
 }
 
 void World::lateUpdate() {
-    size_t count = componentOrder_.size();
-    for (size_t i = 0; i < count && i < componentOrder_.size(); ++i) {
-        Component* c = component(componentOrder_[i]);
-        if (c && c->started_ && c->live()) {
-            c->onLateUpdate();
+    runPass(kLateUpdatePass, [](Component& c) {
+        if (c.started_ && c.live()) {
+            c.onLateUpdate();
         }
-    }
+    });
 }
 
+void World::listForRoutines(Component& c) {
+    if (c.routineListed_) {
+        return;
+    }
+    c.routineListed_ = true;
+    const std::pair<uint64_t, ComponentId> entry{c.order_, c.id_};
+    auto at = std::lower_bound(routineOrder_.begin(), routineOrder_.end(), entry,
+                               [](const auto& a, const auto& b) { return a.first < b.first; });
+    routineOrder_.insert(at, entry);
+    ++routineListChanges_;
+}
+
+// In addition order, as a walk of every component would go: a component that starts its first
+// routine during the pass is still reached if it comes later, and one added during the pass
+// waits for the next.
 void World::resumeRoutines() {
-    size_t count = componentOrder_.size();
-    for (size_t i = 0; i < count && i < componentOrder_.size(); ++i) {
-        Component* c = component(componentOrder_[i]);
+    const uint64_t end = nextComponentOrder_;
+    bool prune = false;
+    size_t i = 0;
+    while (i < routineOrder_.size() && routineOrder_[i].first < end) {
+        const auto [order, id] = routineOrder_[i];
+        const uint64_t changes = routineListChanges_;
+        Component* c = component(id);
         if (c && !c->routines_.empty()) {
             c->resumeRoutines(frame_, time_);
         }
+        c = component(id);
+        prune |= !c || c->routines_.empty();
+        if (routineListChanges_ == changes) {
+            ++i;
+        } else {
+            i = size_t(std::upper_bound(routineOrder_.begin(), routineOrder_.end(), order,
+                                        [](uint64_t o, const auto& e) { return o < e.first; }) -
+                       routineOrder_.begin());
+        }
+    }
+    if (prune) {
+        std::erase_if(routineOrder_, [this](const auto& e) {
+            Component* c = component(e.second);
+            if (c && !c->routines_.empty()) {
+                return false;
+            }
+            if (c) {
+                c->routineListed_ = false;
+            }
+            return true;
+        });
     }
 }
 

@@ -105,6 +105,9 @@ class GameObject {
 
     // Components.
     std::vector<Component*> components() const;
+    // Their ids in the order added, gone ones included until the end of the frame; a view
+    // that allocates nothing.
+    const std::vector<ComponentId>& componentIds() const { return components_; }
     template <class T>
     T* getComponent() const;
     template <class T>
@@ -149,6 +152,7 @@ class GameObject {
     ObjectId parent_;
     std::vector<ObjectId> children_;
     std::vector<ComponentId> components_;
+    uint64_t touchMark_ = 0;  // the world's touch round in which this was last touched
 };
 
 class World {
@@ -198,6 +202,21 @@ class World {
     // Grows whenever any transform in the world changes (or an object changes parent), so a
     // backend can tell cheaply whether it must re-read poses.
     uint64_t transformEpoch() const { return transformEpoch_; }
+    // The objects whose transform or parent changed since the last takeTouched(), each once,
+    // in the order first touched; when more than kTouchedKept were, touchedOverflowed() says
+    // so and the list stops growing, and a reader must assume anything moved. One reader,
+    // the 2D physics, so a still bridge is not re-read because the camera moved.
+    static constexpr size_t kTouchedKept = 64;
+    const std::vector<ObjectId>& touchedObjects() const { return touched_; }
+    bool touchedOverflowed() const { return touchedOverflow_; }
+    // Touched since the last takeTouched(), counted even past the list's end.
+    bool touchedSinceTake(const GameObject& o) const { return o.touchMark_ == touchRound_; }
+    // Starts a new round: the list empties and nothing counts as touched.
+    void takeTouched() {
+        touched_.clear();
+        touchedOverflow_ = false;
+        ++touchRound_;
+    }
     size_t componentCount() const { return componentOrder_.size(); }
 
     // Frame passes, called by the engine in frame order.
@@ -246,9 +265,25 @@ class World {
     std::vector<uint32_t> freeComponents_;
     std::vector<ObjectId> objectOrder_;
     std::vector<ComponentId> componentOrder_;
+    // The components each frame pass may still call, in componentOrder_'s order: appended to as
+    // components are added, pruned after a pass of the ones that are gone, started (the start
+    // pass) or found idle in it.
+    enum Pass { kStartPass, kUpdatePass, kFixedUpdatePass, kLateUpdatePass, kPassCount };
+    std::vector<ComponentId> passOrder_[kPassCount];
+    template <class Call>
+    void runPass(Pass pass, Call&& call);
+    // The components that have started a routine, by addition order (their order_), so the
+    // routine pass walks only those; routineListChanges_ counts insertions.
+    std::vector<std::pair<uint64_t, ComponentId>> routineOrder_;
+    uint64_t routineListChanges_ = 0;
+    uint64_t nextComponentOrder_ = 1;
+    void listForRoutines(Component& c);
     std::vector<ObjectId> pendingObjects_;
     std::vector<ComponentId> pendingComponents_;
     uint64_t transformEpoch_ = 0;
+    uint64_t touchRound_ = 1;
+    std::vector<ObjectId> touched_;
+    bool touchedOverflow_ = false;
     uint64_t frame_ = 0;
     double time_ = 0;
     double deltaTime_ = 0;
@@ -258,6 +293,14 @@ class World {
 
 inline void GameObject::touched() {
     ++world_->transformEpoch_;
+    if (touchMark_ != world_->touchRound_) {
+        touchMark_ = world_->touchRound_;
+        if (world_->touched_.size() < World::kTouchedKept) {
+            world_->touched_.push_back(id_);
+        } else {
+            world_->touchedOverflow_ = true;
+        }
+    }
 }
 
 template <class T>

@@ -1,6 +1,7 @@
 #include "platform/engine/engine.h"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 
@@ -53,6 +54,23 @@ void Engine::setFrameClock(std::function<double()> clock) {
     frameStart_ = -1;
 }
 
+template <class F>
+void Engine::eachSystem(F&& f) {
+    constexpr size_t kOnStack = 16;
+    if (systems_.size() > kOnStack) {
+        for (EngineSystem* s : std::vector<EngineSystem*>(systems_)) {
+            f(*s);
+        }
+        return;
+    }
+    std::array<EngineSystem*, kOnStack> copy{};
+    const size_t n = systems_.size();
+    std::copy(systems_.begin(), systems_.end(), copy.begin());
+    for (size_t i = 0; i < n; ++i) {
+        f(*copy[i]);
+    }
+}
+
 template <bool Timed>
 void Engine::runFrame(double dt) {
     if constexpr (Timed) {
@@ -77,9 +95,7 @@ void Engine::runFrame(double dt) {
     deltaTime_ = dt;
     world_.setClock(frame_, time_, dt);
 
-    for (EngineSystem* s : std::vector<EngineSystem*>(systems_)) {
-        s->beginFrame(*this);
-    }
+    eachSystem([&](EngineSystem& s) { s.beginFrame(*this); });
     // Checked again: a lifecycle event handled in beginFrame may have just paused the game.
     if (!paused_) {
         simulate<Timed>(dt);
@@ -89,9 +105,7 @@ void Engine::runFrame(double dt) {
     if constexpr (Timed) {
         renderStart = now();
     }
-    for (EngineSystem* s : std::vector<EngineSystem*>(systems_)) {
-        s->render(*this);
-    }
+    eachSystem([&](EngineSystem& s) { s.render(*this); });
     if constexpr (Timed) {
         times_.render = now() - renderStart;
     }
@@ -133,9 +147,7 @@ void Engine::simulate(double dt) {
     int steps = 0;
     // The small tolerance keeps a frame of exactly one step from rounding to none.
     while (accumulator_ + 1e-9 >= kFixedStep && steps < kMaxStepsPerFrame) {
-        for (EngineSystem* s : std::vector<EngineSystem*>(systems_)) {
-            s->fixedStep(*this, kFixedStep);
-        }
+        eachSystem([&](EngineSystem& s) { s.fixedStep(*this, kFixedStep); });
         lap(times_.physics);
         ++steps_;
         world_.fixedUpdate();

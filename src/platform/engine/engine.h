@@ -189,6 +189,11 @@ class Engine {
     template <bool Timed>
     void simulate(double dt);
     double now() const;
+    // Calls f on each system of the frame. The walk is over a copy, so a system added or
+    // removed on the way does not upset it; the copy lives on the stack when it fits, so a
+    // frame allocates nothing for it.
+    template <class F>
+    void eachSystem(F&& f);
     Status applyScene(const SceneDef& def, std::string name);
 
     const Registry& registry_;

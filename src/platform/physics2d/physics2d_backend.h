@@ -67,6 +67,7 @@ struct Physics2D::Impl : public b2ContactListener {
         float breakForce = 0;
         float reaction = 0;
         b2Vec2 reactionOnA{0, 0};  // the force on the carrier's body, last sub-step
+        size_t slot = 0;           // its place in jointList while that is fresh
     };
     struct Waiting {
         ComponentId joint;
@@ -100,7 +101,18 @@ struct Physics2D::Impl : public b2ContactListener {
     // ---- the step ----
     void step(float dt);
     void syncTransforms();
-    void pushMovedBodies();
+    // Which bodies to compare with their objects' poses: all of them, those whose objects
+    // moved (collectMoved), or those below an object touched in this round (after writeBack).
+    enum class PushScope { All, Moved, UnderTouched };
+    void pushMovedBodies(PushScope scope);
+    bool underTouched(const GameObject& o) const;
+    bool collectMoved();
+    void addSubtree(const GameObject& o);
+    bool moved(ObjectId id) const;
+    static bool objectLess(ObjectId a, ObjectId b) {
+        return a.index != b.index ? a.index < b.index : a.generation < b.generation;
+    }
+    void refreshLists();
     void writeBack();
     void checkBreaks(float invDt);
     void scanKinematicTriggers();
@@ -140,6 +152,12 @@ struct Physics2D::Impl : public b2ContactListener {
         return dynamic_cast<T*>(scene.component(id));
     }
     void notifyTrigger(ComponentId self, ComponentId other);
+    template <class Call>
+    void eachComponentOf(const GameObject& o, Call&& call);
+    std::vector<ComponentId> idScratch;
+    bool idScratchInUse = false;
+    std::vector<TriggerEvent> dispatchTriggers;
+    std::vector<BreakEvent> dispatchBreaks;
     void refuse(const Component& c, const std::string& problem);
     void noteCollider(Collider& rec, const Collider2D& c, const std::string& problem);
 
@@ -166,7 +184,8 @@ struct Physics2D::Impl : public b2ContactListener {
     float peakShare = 0;
     // Touching fixture pairs per collider pair (by Collider handle), so a collider made of
     // several fixtures enters once.
-    std::map<std::pair<uint32_t, uint32_t>, int> touching;
+    // Sorted by pair; a vector, so a contact beginning allocates nothing once it has room.
+    std::vector<std::pair<std::pair<uint32_t, uint32_t>, int>> touching;
     // Trigger pairs with no dynamic body, which Box2D never pairs; found by scanKinematicTriggers.
     // Sorted and unique; kept as vectors, with the scan's scratch, so a steady frame allocates
     // nothing here.
@@ -174,6 +193,34 @@ struct Physics2D::Impl : public b2ContactListener {
     std::vector<std::pair<uint32_t, uint32_t>> overlapScratch;
     std::vector<b2Fixture*> queryScratch;
     uint64_t syncedEpoch = ~uint64_t(0);
+    // Flat views of the three maps in handle order, for the walks of every step (a map's
+    // records never move); rebuilt after a record or a fixture comes or goes.
+    std::vector<Body*> bodyList;
+    std::vector<std::pair<uint32_t, Collider*>> colliderList;
+    std::vector<std::pair<uint32_t, b2Fixture*>> sensorList;  // every trigger fixture
+    // What the break check reads and writes of a joint every sub-step, side by side: the
+    // loads measured live here (the Joint record's copy is brought up to date when the list
+    // is rebuilt); read them through jointLoad.
+    struct JointSlot {
+        uint32_t handle;
+        b2Joint* joint;
+        b2Body* bodyA;
+        b2Body* bodyB;
+        float breakForce;
+        float reaction;
+        b2Vec2 reactionOnA;
+    };
+    std::vector<JointSlot> jointList;
+    // The slot of a live joint's record, with the latest loads.
+    const JointSlot& jointLoad(Joint& rec) {
+        refreshLists();
+        return jointList[rec.slot];
+    }
+    bool listsStale = true;
+    // Scratch kept between steps, so a steady step allocates nothing.
+    std::vector<std::pair<int, size_t>> writeScratch;
+    std::vector<size_t> overScratch;
+    std::vector<ObjectId> movedObjects;
     int dispatching_ = 0;
     // Proxies created or touched since Box2D last drained its move buffer; see settleProxies.
     int proxyChurn = 0;

@@ -398,6 +398,7 @@ void Joint2D::setBreakForce(float newtons) {
     if (Physics2D::Impl* impl = Physics2D::implOf(*this)) {
         if (auto it = impl->joints.find(handle_); it != impl->joints.end()) {
             it->second.breakForce = newtons;
+            impl->listsStale = true;
         }
     }
 }
@@ -405,7 +406,7 @@ void Joint2D::setBreakForce(float newtons) {
 float Joint2D::reactionForce() const {
     if (Physics2D::Impl* impl = Physics2D::implOf(*this)) {
         if (auto it = impl->joints.find(handle_); it != impl->joints.end()) {
-            return it->second.reaction;
+            return impl->jointLoad(it->second).reaction;
         }
     }
     return 0;
@@ -414,7 +415,8 @@ float Joint2D::reactionForce() const {
 Vec2 Joint2D::reactionVector() const {
     if (Physics2D::Impl* impl = Physics2D::implOf(*this)) {
         if (auto it = impl->joints.find(handle_); it != impl->joints.end()) {
-            return {it->second.reactionOnA.x, it->second.reactionOnA.y};
+            const b2Vec2 onA = impl->jointLoad(it->second).reactionOnA;
+            return {onA.x, onA.y};
         }
     }
     return {};

@@ -205,6 +205,8 @@ void Physics2D::Impl::rebuild() {
     bodies.clear();
     colliders.clear();
     joints.clear();
+    jointList.clear();
+    listsStale = true;
     waiting.clear();
     pending.clear();
     triggerEvents.clear();
@@ -322,36 +324,115 @@ void Physics2D::Impl::step(float dt) {
     scanKinematicTriggers();
     writeBack();
     // Written-back parents carry their children's bodies along.
-    pushMovedBodies();
+    pushMovedBodies(PushScope::UnderTouched);
     syncedEpoch = scene.transformEpoch();
+    scene.takeTouched();
     dispatch();
     applyPending();
+}
+
+void Physics2D::Impl::refreshLists() {
+    if (!listsStale) {
+        return;
+    }
+    bodyList.clear();
+    for (auto& [h, b] : bodies) {
+        bodyList.push_back(&b);
+    }
+    colliderList.clear();
+    sensorList.clear();
+    for (auto& [h, c] : colliders) {
+        colliderList.push_back({h, &c});
+        for (b2Fixture* f : c.fixtures) {
+            if (f->IsSensor()) {
+                sensorList.push_back({h, f});
+            }
+        }
+    }
+    // The last loads measured live in the slots; the joints still there keep theirs.
+    for (const JointSlot& slot : jointList) {
+        if (auto it = joints.find(slot.handle); it != joints.end()) {
+            it->second.reaction = slot.reaction;
+            it->second.reactionOnA = slot.reactionOnA;
+        }
+    }
+    jointList.clear();
+    for (auto& [h, j] : joints) {
+        j.slot = jointList.size();
+        jointList.push_back({h, j.joint, j.joint->GetBodyA(), j.joint->GetBodyB(), j.breakForce,
+                             j.reaction, j.reactionOnA});
+    }
+    listsStale = false;
+}
+
+// What moved since the last step: the subtrees of the objects touched, sorted; false when
+// too much moved to be worth sorting out (then everything is re-read, as after a load).
+bool Physics2D::Impl::collectMoved() {
+    movedObjects.clear();
+    if (scene.touchedOverflowed()) {
+        return false;
+    }
+    for (ObjectId id : scene.touchedObjects()) {
+        if (const GameObject* o = scene.get(id)) {
+            addSubtree(*o);
+        }
+    }
+    std::sort(movedObjects.begin(), movedObjects.end(), objectLess);
+    movedObjects.erase(std::unique(movedObjects.begin(), movedObjects.end()), movedObjects.end());
+    return true;
+}
+
+void Physics2D::Impl::addSubtree(const GameObject& o) {
+    movedObjects.push_back(o.id());
+    for (size_t i = 0; i < o.childCount(); ++i) {
+        if (const GameObject* c = o.child(i)) {
+            addSubtree(*c);
+        }
+    }
+}
+
+bool Physics2D::Impl::moved(ObjectId id) const {
+    return std::binary_search(movedObjects.begin(), movedObjects.end(), id, objectLess);
 }
 
 void Physics2D::Impl::syncTransforms() {
     if (scene.transformEpoch() == syncedEpoch) {
         return;
     }
-    pushMovedBodies();
-    for (auto& [h, rec] : colliders) {
-        auto* c = resolve<Collider2D>(rec.collider);
+    refreshLists();
+    const bool everything = !collectMoved();
+    pushMovedBodies(everything ? PushScope::All : PushScope::Moved);
+    for (auto& [h, rec] : colliderList) {
+        if (!everything && !moved(rec->object)) {
+            continue;
+        }
+        auto* c = resolve<Collider2D>(rec->collider);
         if (!c) {
             continue;
         }
         const GameObject& o = c->gameObject();
         const uint32_t target = targetFor(o);
         const Placement placement = placementFor(o, target);
-        if (target != rec.target || !(placement == rec.placement)) {
+        if (target != rec->target || !(placement == rec->placement)) {
             attach(h, *c, target, placement);
         }
     }
     syncedEpoch = scene.transformEpoch();
+    scene.takeTouched();
 }
 
-void Physics2D::Impl::pushMovedBodies() {
-    for (auto& [h, b] : bodies) {
+void Physics2D::Impl::pushMovedBodies(PushScope scope) {
+    refreshLists();
+    for (Body* each : bodyList) {
+        Body& b = *each;
+        if (scope == PushScope::Moved && !moved(b.object)) {
+            continue;
+        }
         GameObject* o = scene.get(b.object);
         if (!o) {
+            continue;
+        }
+        if (scope == PushScope::UnderTouched && !underTouched(*o)) {
             continue;
         }
         const Pose2 p = poseOf(*o);
@@ -380,25 +461,34 @@ void Physics2D::Impl::pushMovedBodies() {
     }
 }
 
+// Whether an ancestor of o was moved since the touch round began (by writeBack, in a step).
+bool Physics2D::Impl::underTouched(const GameObject& o) const {
+    for (const GameObject* p = o.parent(); p; p = p->parent()) {
+        if (scene.touchedSinceTake(*p)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 void Physics2D::Impl::writeBack() {
-    struct Moved {
-        int depth;
-        uint32_t handle;
-    };
-    std::vector<Moved> moved;
-    for (auto& [h, b] : bodies) {
+    refreshLists();
+    // Parents before children, each depth in handle order.
+    std::vector<std::pair<int, size_t>>& order = writeScratch;
+    order.clear();
+    for (size_t i = 0; i < bodyList.size(); ++i) {
+        const Body& b = *bodyList[i];
         if (b.body->GetType() == b2_staticBody || !b.body->IsEnabled() ||
             (b.body->GetPosition() == b.solverPosition && b.body->GetAngle() == b.solverAngle)) {
             continue;
         }
         if (GameObject* o = scene.get(b.object)) {
-            moved.push_back({depthOf(*o), h});
+            order.push_back({depthOf(*o), i});
         }
     }
-    std::stable_sort(moved.begin(), moved.end(),
-                     [](const Moved& a, const Moved& b) { return a.depth < b.depth; });
-    for (const Moved& m : moved) {
-        Body& b = bodies.at(m.handle);
+    std::sort(order.begin(), order.end());
+    for (const auto& [depth, i] : order) {
+        Body& b = *bodyList[i];
         GameObject* o = scene.get(b.object);
         const b2Vec2 p = b.body->GetPosition();
         const float a = b.body->GetAngle();
@@ -415,30 +505,39 @@ void Physics2D::Impl::writeBack() {
 }
 
 void Physics2D::Impl::checkBreaks(float invDt) {
-    std::vector<uint32_t> over;
-    for (auto& [h, j] : joints) {
+    refreshLists();
+    std::vector<size_t>& over = overScratch;
+    over.clear();
+    for (size_t i = 0; i < jointList.size(); ++i) {
+        JointSlot& j = jointList[i];
         // Box2D reports the force on body B; the carrier is body A.
-        const b2Vec2 onB =
-            j.joint->IsEnabled() ? j.joint->GetReactionForce(invDt) : b2Vec2(0.0f, 0.0f);
+        const b2Vec2 onB = j.bodyA->IsEnabled() && j.bodyB->IsEnabled()
+                               ? j.joint->GetReactionForce(invDt)
+                               : b2Vec2(0.0f, 0.0f);
         j.reactionOnA = -onB;
         j.reaction = onB.Length();
-        if (j.breakForce > 0 && std::isfinite(j.breakForce)) {
+        // The share is only worked out where it may be a new peak (the margin keeps the
+        // peak exactly what dividing at every joint would give).
+        if (j.breakForce > 0 && std::isfinite(j.breakForce) &&
+            j.reaction >= peakShare * j.breakForce * 0.999f) {
             peakShare = std::max(peakShare, j.reaction / j.breakForce);
         }
         if (j.reaction > j.breakForce) {
-            over.push_back(h);
+            over.push_back(i);
         }
     }
-    for (uint32_t h : over) {
-        auto it = joints.find(h);
+    for (size_t i : over) {
+        const JointSlot& slot = jointList[i];
+        auto it = joints.find(slot.handle);
         const ComponentId id = it->second.component;
         const ObjectId carrier = it->second.object;
-        const b2Vec2 at = it->second.joint->GetAnchorA();
-        const float share = it->second.breakForce > 0 ? it->second.reaction / it->second.breakForce
-                                                      : std::numeric_limits<float>::infinity();
+        const b2Vec2 at = slot.joint->GetAnchorA();
+        const float share = slot.breakForce > 0 ? slot.reaction / slot.breakForce
+                                                : std::numeric_limits<float>::infinity();
         breakLog.push_back({id, carrier, Vec2{at.x, at.y}, share, engine.stepCount() + 1});
-        world.DestroyJoint(it->second.joint);
+        world.DestroyJoint(slot.joint);
         joints.erase(it);
+        listsStale = true;
         if (auto* j = resolve<Joint2D>(id)) {
             j->handle_ = 0;
             j->broken_ = true;
@@ -459,28 +558,27 @@ void Physics2D::Impl::scanKinematicTriggers() {
             return true;
         }
     };
+    refreshLists();
     std::vector<std::pair<uint32_t, uint32_t>>& now = overlapScratch;
     now.clear();
-    for (auto& [h, rec] : colliders) {
-        for (b2Fixture* f : rec.fixtures) {
-            b2Body* b = f->GetBody();
-            if (!f->IsSensor() || b->GetType() == b2_dynamicBody || !b->IsEnabled()) {
+    for (const auto& [h, f] : sensorList) {
+        b2Body* b = f->GetBody();
+        if (b->GetType() == b2_dynamicBody || !b->IsEnabled()) {
+            continue;
+        }
+        queryScratch.clear();
+        Candidates q(queryScratch);
+        world.QueryAABB(&q, f->GetAABB(0));
+        for (b2Fixture* g : queryScratch) {
+            b2Body* gb = g->GetBody();
+            const uint32_t gh = handleOf(g);
+            if (gb == b || gh == h || gb->GetType() == b2_dynamicBody || !gb->IsEnabled() ||
+                (b->GetType() != b2_kinematicBody && gb->GetType() != b2_kinematicBody)) {
                 continue;
             }
-            queryScratch.clear();
-            Candidates q(queryScratch);
-            world.QueryAABB(&q, f->GetAABB(0));
-            for (b2Fixture* g : queryScratch) {
-                b2Body* gb = g->GetBody();
-                const uint32_t gh = handleOf(g);
-                if (gb == b || gh == h || gb->GetType() == b2_dynamicBody || !gb->IsEnabled() ||
-                    (b->GetType() != b2_kinematicBody && gb->GetType() != b2_kinematicBody)) {
-                    continue;
-                }
-                if (b2TestOverlap(f->GetShape(), 0, g->GetShape(), 0, b->GetTransform(),
-                                  gb->GetTransform())) {
-                    now.push_back(pairKey(h, gh));
-                }
+            if (b2TestOverlap(f->GetShape(), 0, g->GetShape(), 0, b->GetTransform(),
+                              gb->GetTransform())) {
+                now.push_back(pairKey(h, gh));
             }
         }
     }
@@ -506,9 +604,13 @@ void Physics2D::Impl::BeginContact(b2Contact* contact) {
         return;
     }
     const auto key = pairKey(handleOf(a), handleOf(b));
-    if (++touching[key] != 1) {
+    auto at = std::lower_bound(touching.begin(), touching.end(), key,
+                               [](const auto& e, const auto& k) { return e.first < k; });
+    if (at != touching.end() && at->first == key) {
+        ++at->second;
         return;
     }
+    touching.insert(at, {key, 1});
     auto ra = colliders.find(handleOf(a));
     auto rb = colliders.find(handleOf(b));
     if (ra != colliders.end() && rb != colliders.end()) {
@@ -522,9 +624,30 @@ void Physics2D::Impl::EndContact(b2Contact* contact) {
     if (!a->IsSensor() && !b->IsSensor()) {
         return;
     }
-    auto it = touching.find(pairKey(handleOf(a), handleOf(b)));
-    if (it != touching.end() && --it->second <= 0) {
+    const auto key = pairKey(handleOf(a), handleOf(b));
+    auto it = std::lower_bound(touching.begin(), touching.end(), key,
+                               [](const auto& e, const auto& k) { return e.first < k; });
+    if (it != touching.end() && it->first == key && --it->second <= 0) {
         touching.erase(it);
+    }
+}
+
+// The ids are copied first: a callback may add components. The copy reuses a scratch list,
+// unless a callback is already using it.
+template <class Call>
+void Physics2D::Impl::eachComponentOf(const GameObject& o, Call&& call) {
+    std::vector<ComponentId> local;
+    std::vector<ComponentId>& ids = idScratchInUse ? local : idScratch;
+    const bool outer = !idScratchInUse;
+    idScratchInUse = true;
+    ids.assign(o.componentIds().begin(), o.componentIds().end());
+    for (ComponentId id : ids) {
+        if (Component* each = scene.component(id)) {
+            call(*each);
+        }
+    }
+    if (outer) {
+        idScratchInUse = false;
     }
 }
 
@@ -533,25 +656,22 @@ void Physics2D::Impl::notifyTrigger(ComponentId self, ComponentId other) {
     if (!c || c->gameObject().destroying()) {
         return;
     }
-    std::vector<ComponentId> ids;
-    for (Component* each : c->gameObject().components()) {
-        ids.push_back(each->id());
-    }
-    for (ComponentId id : ids) {
-        if (Component* each = scene.component(id)) {
-            each->onTriggerEntered(other);
-        }
-    }
+    eachComponentOf(c->gameObject(), [&](Component& each) { each.onTriggerEntered(other); });
 }
 
 void Physics2D::Impl::dispatch() {
     if (triggerEvents.empty() && breakEvents.empty()) {
         return;
     }
-    std::vector<TriggerEvent> triggers = std::move(triggerEvents);
-    std::vector<BreakEvent> breaks = std::move(breakEvents);
-    triggerEvents.clear();
-    breakEvents.clear();
+    // Swapped with kept lists, so both keep their room from step to step.
+    std::vector<TriggerEvent> triggers;
+    std::vector<BreakEvent> breaks;
+    triggers.swap(dispatchTriggers);
+    breaks.swap(dispatchBreaks);
+    triggers.clear();
+    breaks.clear();
+    triggers.swap(triggerEvents);
+    breaks.swap(breakEvents);
     ++dispatching_;
     for (const TriggerEvent& e : triggers) {
         notifyTrigger(e.a, e.b);
@@ -562,17 +682,11 @@ void Physics2D::Impl::dispatch() {
         if (!o) {
             continue;
         }
-        std::vector<ComponentId> ids;
-        for (Component* each : o->components()) {
-            ids.push_back(each->id());
-        }
-        for (ComponentId id : ids) {
-            if (Component* each = scene.component(id)) {
-                each->onJointBroken(e.joint);
-            }
-        }
+        eachComponentOf(*o, [&](Component& each) { each.onJointBroken(e.joint); });
     }
     --dispatching_;
+    dispatchTriggers.swap(triggers);
+    dispatchBreaks.swap(breaks);
 }
 
 void Physics2D::Impl::applyPending() {
@@ -624,6 +738,7 @@ uint32_t Physics2D::Impl::addBodyRecord(b2Body* body, const Component& maker, bo
     rec.solverPosition = body->GetPosition();
     rec.solverAngle = body->GetAngle();
     bodies.emplace(h, rec);
+    listsStale = true;
     return h;
 }
 
@@ -752,6 +867,7 @@ void Physics2D::Impl::destroyBodyNow(uint32_t handle) {
     for (auto& [ch, c] : colliders) {
         if (c.body == handle) {
             c.fixtures.clear();
+            listsStale = true;
             c.body = 0;
             c.ownBody = false;
             moved.push_back(ch);
@@ -759,6 +875,7 @@ void Physics2D::Impl::destroyBodyNow(uint32_t handle) {
     }
     world.DestroyBody(it->second.body);
     bodies.erase(it);
+    listsStale = true;
     for (uint32_t ch : moved) {
         auto cit = colliders.find(ch);
         auto* c = resolve<Collider2D>(cit->second.collider);
@@ -881,6 +998,7 @@ void Physics2D::Impl::destroyFixtures(Collider& rec) {
         }
     }
     rec.fixtures.clear();
+    listsStale = true;
 }
 
 void Physics2D::Impl::attach(uint32_t handle, Collider2D& c, uint32_t target,
@@ -893,6 +1011,7 @@ void Physics2D::Impl::attach(uint32_t handle, Collider2D& c, uint32_t target,
     if (rec.ownBody && !keepOwnBody) {
         world.DestroyBody(bodies.at(rec.body).body);
         bodies.erase(rec.body);
+        listsStale = true;
         rec.ownBody = false;
         rec.body = 0;
     }
@@ -944,6 +1063,7 @@ void Physics2D::Impl::attach(uint32_t handle, Collider2D& c, uint32_t target,
         applyMass(oldBody);
     }
     applyMass(rec.body);
+    listsStale = true;
     settleProxies(int(rec.fixtures.size()));
 }
 
@@ -962,6 +1082,7 @@ void Physics2D::Impl::reconcileCollider(Collider2D& c) {
         rec.collider = c.id();
         rec.object = c.gameObject().id();
         colliders.emplace(c.handle_, rec);
+        listsStale = true;
     }
     const uint32_t target = targetFor(c.gameObject());
     attach(c.handle_, c, target, placementFor(c.gameObject(), target));
@@ -994,6 +1115,7 @@ void Physics2D::Impl::dropColliderNow(uint32_t handle) {
         bodies.erase(body);
     }
     colliders.erase(it);
+    listsStale = true;
     if (!own) {
         applyMass(body);
     }
@@ -1040,6 +1162,7 @@ void Physics2D::Impl::destroyJointNow(uint32_t handle, bool wait) {
     const ComponentId id = it->second.component;
     world.DestroyJoint(it->second.joint);
     joints.erase(it);
+    listsStale = true;
     if (auto* j = resolve<Joint2D>(id)) {
         j->handle_ = 0;
         if (wait && j->live() && !j->broken_) {
@@ -1166,6 +1289,7 @@ void Physics2D::Impl::createJoint(Joint2D& j) {
     rec.bodyB = b ? other->handle_ : 0;
     rec.breakForce = j.breakForce;
     joints.emplace(h, rec);
+    listsStale = true;
     j.handle_ = h;
 }
 
