@@ -21,6 +21,7 @@
 #include "platform/engine/engine.h"
 #include "platform/physics2d/physics2d.h"
 #include "platform/physics2d/physics2d_backend.h"
+#include "raw_world.h"
 
 namespace {
 
@@ -97,82 +98,11 @@ struct RawCopy {
     explicit RawCopy(b2World& from) {
         world.SetGravity(from.GetGravity());
         std::map<const b2Body*, b2Body*> bodies;
-        for (b2Body* b = from.GetBodyList(); b; b = b->GetNext()) {
-            b2BodyDef def;
-            def.type = b->GetType();
-            def.position = b->GetPosition();
-            def.angle = b->GetAngle();
-            def.linearVelocity = b->GetLinearVelocity();
-            def.angularVelocity = b->GetAngularVelocity();
-            def.linearDamping = b->GetLinearDamping();
-            def.angularDamping = b->GetAngularDamping();
-            def.gravityScale = b->GetGravityScale();
-            def.fixedRotation = b->IsFixedRotation();
-            def.bullet = b->IsBullet();
-            def.awake = b->IsAwake();
-            def.enabled = b->IsEnabled();
-            b2Body* copy = world.CreateBody(&def);
-            for (b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext()) {
-                b2FixtureDef fd;
-                fd.shape = f->GetShape();
-                fd.density = f->GetDensity();
-                fd.friction = f->GetFriction();
-                fd.restitution = f->GetRestitution();
-                fd.isSensor = f->IsSensor();
-                fd.filter = f->GetFilterData();
-                copy->CreateFixture(&fd);
-            }
-            if (def.type == b2_dynamicBody) {
-                b2MassData mass;
-                b->GetMassData(&mass);
-                copy->SetMassData(&mass);
-            }
-            bodies[b] = copy;
-        }
+        copyBodies(from, world, bodies);
         for (b2Joint* j = from.GetJointList(); j; j = j->GetNext()) {
-            b2Body* a = bodies[j->GetBodyA()];
-            b2Body* b = bodies[j->GetBodyB()];
-            b2Joint* made = nullptr;
-            if (j->GetType() == e_revoluteJoint) {
-                auto* r = static_cast<b2RevoluteJoint*>(j);
-                b2RevoluteJointDef d;
-                d.bodyA = a;
-                d.bodyB = b;
-                d.localAnchorA = r->GetLocalAnchorA();
-                d.localAnchorB = r->GetLocalAnchorB();
-                d.referenceAngle = r->GetReferenceAngle();
-                d.collideConnected = r->GetCollideConnected();
-                made = world.CreateJoint(&d);
-            } else if (j->GetType() == e_wheelJoint) {
-                auto* w = static_cast<b2WheelJoint*>(j);
-                b2WheelJointDef d;
-                d.bodyA = a;
-                d.bodyB = b;
-                d.localAnchorA = w->GetLocalAnchorA();
-                d.localAnchorB = w->GetLocalAnchorB();
-                d.localAxisA = w->GetLocalAxisA();
-                d.enableMotor = w->IsMotorEnabled();
-                d.motorSpeed = w->GetMotorSpeed();
-                d.maxMotorTorque = w->GetMaxMotorTorque();
-                d.stiffness = w->GetStiffness();
-                d.damping = w->GetDamping();
-                made = world.CreateJoint(&d);
-            } else if (j->GetType() == e_distanceJoint) {
-                auto* dj = static_cast<b2DistanceJoint*>(j);
-                b2DistanceJointDef d;
-                d.bodyA = a;
-                d.bodyB = b;
-                d.localAnchorA = dj->GetLocalAnchorA();
-                d.localAnchorB = dj->GetLocalAnchorB();
-                d.length = dj->GetLength();
-                d.minLength = dj->GetMinLength();
-                d.maxLength = dj->GetMaxLength();
-                d.stiffness = dj->GetStiffness();
-                d.damping = dj->GetDamping();
-                made = world.CreateJoint(&d);
-            }
-            if (made) {
-                joints.push_back(made);
+            JointCopy copy;
+            if (copyJoint(*j, bodies, copy)) {
+                joints.push_back(world.CreateJoint(copy.def()));
             }
         }
     }

@@ -173,8 +173,9 @@ void Construction::build() {
 namespace {
 // The box collider of an object that is not on its way out.
 BoxCollider2D* liveBox(const GameObject& o) {
-    for (BoxCollider2D* box : o.getComponents<BoxCollider2D>()) {
-        if (!box->destroying()) {
+    for (engine::ComponentId id : o.componentIds()) {
+        auto* box = dynamic_cast<BoxCollider2D*>(o.world().component(id));
+        if (box && !box->destroying()) {
             return box;
         }
     }
@@ -202,9 +203,12 @@ void Construction::createCollider() {
 }
 
 void Construction::removeCollider() {
+    if (kind() == ElementKind::Rail) {
+        return;
+    }
     GameObject& self = gameObject();
     BoxCollider2D* box = liveBox(self);
-    if (!box || kind() == ElementKind::Rail) {
+    if (!box) {
         return;
     }
     world().destroy(*box);
@@ -251,6 +255,20 @@ void Construction::RemovePivotColliders() {
     for (CircleCollider2D* c : circles) {
         world().destroy(*c);
     }
+}
+
+void Construction::keepPivotColliders() {
+    GameObject& self = gameObject();
+    std::vector<CircleCollider2D*> circles = isRope()
+                                                 ? self.getComponentsInChildren<CircleCollider2D>()
+                                                 : self.getComponents<CircleCollider2D>();
+    const auto live = std::count_if(circles.begin(), circles.end(),
+                                    [](const CircleCollider2D* c) { return !c->destroying(); });
+    if (live == 2 && live == std::ssize(circles)) {
+        return;
+    }
+    RemovePivotColliders();
+    CreatePivotCollider();
 }
 
 void Construction::createPivots(int /*poolCount*/) {
@@ -397,9 +415,8 @@ void Construction::restore() {
     isEndPivot = false;
     beginHinge = {};
     endHinge = {};
-    RemovePivotColliders();
     createCollider();
-    CreatePivotCollider();
+    keepPivotColliders();
     holdBodies();
     if (!isRope()) {
         GameObject& self = gameObject();

@@ -77,6 +77,9 @@ class Construction : public engine::Component {
     void CreatePivotCollider();
     // Removes those circle colliders.
     void RemovePivotColliders();
+    // Keeps the two circles where they are: they ride on the element's bodies through a run
+    // and come back with them, so only missing or extra ones make them anew.
+    void keepPivotColliders();
     // Joins the element to every neighbour found at its pivots and frees its bodies.
     void createPivots(int poolCount);
     // Holds every body of the element still and kinematic, as build mode has them; a rope's

@@ -54,12 +54,18 @@ const TypeInfo* Registry::find(std::string_view name) const {
 }
 
 const TypeInfo* Registry::find(std::type_index type) const {
+    if (auto it = byType_.find(type); it != byType_.end()) {
+        return it->second;
+    }
+    const TypeInfo* found = nullptr;
     for (const auto& t : types_) {
         if (t->type == type) {
-            return t.get();
+            found = t.get();
+            break;
         }
     }
-    return nullptr;
+    byType_.emplace(type, found);
+    return found;
 }
 
 std::vector<std::string> Registry::names() const {

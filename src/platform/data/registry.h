@@ -128,6 +128,9 @@ class Registry : public ComponentTypes {
     template <class T>
     TypeInfo& insert(std::string name);
     std::vector<std::unique_ptr<TypeInfo>> types_;
+    // What find(type) answered, so a component added from code (a hinge at every switch)
+    // costs one lookup, not a name compare per registered type. Emptied by every insert.
+    mutable std::unordered_map<std::type_index, const TypeInfo*> byType_;
 };
 
 // ---- shared checks, defined in registry.cpp ----
@@ -285,6 +288,7 @@ TypeInfo& Registry::insert(std::string name) {
     info->create = [] { return std::make_unique<T>(); };
     info->prototype = std::make_unique<T>();
     types_.push_back(std::move(info));
+    byType_.clear();
     return *types_.back();
 }
 

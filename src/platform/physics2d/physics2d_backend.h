@@ -38,6 +38,16 @@ struct Placement {
 };
 
 struct Physics2D::Impl : public b2ContactListener {
+    // What a body's mass was last worked out from.
+    struct MassInputs {
+        float mass = 0;
+        bool comSet = false;
+        Vec2 com;
+        friend bool operator==(const MassInputs& a, const MassInputs& b) {
+            return a.mass == b.mass && a.comSet == b.comSet && a.com.x == b.com.x &&
+                   a.com.y == b.com.y;
+        }
+    };
     struct Body {
         b2Body* body = nullptr;
         ComponentId component;  // the RigidBody2D, or the collider that owns a static body
@@ -47,6 +57,8 @@ struct Physics2D::Impl : public b2ContactListener {
         b2Vec2 solverPosition;  // the solver's pose at that time
         float solverAngle = 0;
         bool poseRefused = false;  // a non-finite pose was logged; quiet until it is fixed
+        bool massApplied = false;  // our mass is on the body, worked out from massInputs
+        MassInputs massInputs;
     };
     struct Collider {
         ComponentId collider;

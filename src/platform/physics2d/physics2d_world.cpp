@@ -829,7 +829,12 @@ void Physics2D::Impl::configureBody(RigidBody2D& rb, Body& rec) {
         b->SetGravityScale(rb.gravityScale);
     }
     const b2BodyType type = rb.isKinematic ? b2_kinematicBody : b2_dynamicBody;
+    // Box2D resets the mass on a type or rotation change; otherwise ours stands unless what it
+    // is made from changed, so a body switched twice in a row is weighed once.
+    const MassInputs inputs{rb.mass, rb.comSet_, rb.com_};
+    bool remass = !rec.massApplied || !(rec.massInputs == inputs);
     if (b->GetType() != type) {
+        remass = true;
         if (type == b2_kinematicBody) {
             // Box2D keeps the velocity; a kinematic body moves only when told to.
             b->SetLinearVelocity(b2Vec2_zero);
@@ -844,8 +849,11 @@ void Physics2D::Impl::configureBody(RigidBody2D& rb, Body& rec) {
     }
     if (b->IsFixedRotation() != rb.fixedRotation) {
         b->SetFixedRotation(rb.fixedRotation);
+        remass = true;
     }
-    applyMass(rb.handle_);
+    if (remass) {
+        applyMass(rb.handle_);
+    }
 }
 
 void Physics2D::Impl::destroyBodyNow(uint32_t handle) {
@@ -893,7 +901,11 @@ void Physics2D::Impl::destroyBodyNow(uint32_t handle) {
 // mass back. Needed after every fixture change and every SetType, both of which reset it.
 void Physics2D::Impl::applyMass(uint32_t bodyHandle) {
     Body* rec = bodyRec(bodyHandle);
-    if (!rec || rec->colliderOwned || rec->body->GetType() != b2_dynamicBody) {
+    if (!rec) {
+        return;
+    }
+    rec->massApplied = false;
+    if (rec->colliderOwned || rec->body->GetType() != b2_dynamicBody) {
         return;
     }
     auto* rb = resolve<RigidBody2D>(rec->component);
@@ -928,6 +940,8 @@ void Physics2D::Impl::applyMass(uint32_t bodyHandle) {
         }
     }
     b->SetMassData(&out);
+    rec->massApplied = true;
+    rec->massInputs = {rb->mass, rb->comSet_, rb->com_};
     updateSuspension(b);
 }
 
@@ -993,6 +1007,7 @@ void Physics2D::Impl::settleProxies(int churn) {
 
 void Physics2D::Impl::destroyFixtures(Collider& rec) {
     if (Body* b = bodyRec(rec.body)) {
+        b->massApplied = false;
         for (b2Fixture* f : rec.fixtures) {
             b->body->DestroyFixture(f);
         }

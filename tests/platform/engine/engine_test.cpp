@@ -37,6 +37,12 @@ class Ticker : public engine::Component {
         }
     }
 
+    // After a frame, starts a routine on other that waits no time at all.
+    engine::Routine kickNextFrame(Ticker* other) {
+        co_await engine::NextFrame{};
+        other->startRoutine("zero", other->waitThenMark(0));
+    }
+
   protected:
     void onUpdate() override { trace.push_back("update"); }
     void onLateUpdate() override { trace.push_back("late"); }
@@ -142,6 +148,47 @@ TEST_F(EngineTest, RoutinesWaitFramesAndSecondsAndEndWithTheirComponent) {
     std::copy_if(trace.begin(), trace.end(), std::back_inserter(ticks),
                  [](const std::string& s) { return s.starts_with("t.tick"); });
     EXPECT_EQ(ticks, (std::vector<std::string>{"t.tick@" + std::to_string(next)}));
+}
+
+// Routines resume in component order whatever order they were started in, and a routine started
+// during the pass is reached in that pass only on a component that comes later.
+TEST_F(EngineTest, RoutinesResumeInComponentOrder) {
+    assets.write("Scenes/Three.json", R"({"objects": [
+      {"name": "A", "components": [{"type": "Ticker", "label": "a"}]},
+      {"name": "B", "components": [{"type": "Ticker", "label": "b"}]},
+      {"name": "C", "components": [{"type": "Ticker", "label": "c"}]}]})");
+    ASSERT_TRUE(game.loadScene("Three"));
+    game.frame();
+    Ticker* a = game.component<Ticker>("A");
+    Ticker* b = game.component<Ticker>("B");
+    Ticker* c = game.component<Ticker>("C");
+    c->startRoutine("tick", c->everyFrame());
+    a->startRoutine("tick", a->everyFrame());
+    auto routineLines = [] {
+        std::vector<std::string> out;
+        for (const std::string& s : trace) {
+            if (s != "update" && s != "late") {
+                out.push_back(s);
+            }
+        }
+        trace.clear();
+        return out;
+    };
+    routineLines();
+    game.frame();  // frame 2
+    EXPECT_EQ(routineLines(), (std::vector<std::string>{"a.tick@2", "c.tick@2"}));
+
+    a->startRoutine("kick", a->kickNextFrame(b));
+    game.frame();  // frame 3: b comes after a, so its new routine is resumed in the same pass
+    EXPECT_EQ(routineLines(), (std::vector<std::string>{"a.tick@3", "b.routine-begin",
+                                                        "b.routine-after-wait@3", "c.tick@3"}));
+    c->startRoutine("kick", c->kickNextFrame(b));
+    game.frame();  // frame 4: b was passed before c started it; it waits for the next pass
+    EXPECT_EQ(routineLines(), (std::vector<std::string>{"a.tick@4", "b.routine-end@4", "c.tick@4",
+                                                        "b.routine-begin"}));
+    game.frame();
+    EXPECT_EQ(routineLines(),
+              (std::vector<std::string>{"a.tick@5", "b.routine-after-wait@5", "c.tick@5"}));
 }
 
 TEST_F(EngineTest, DeactivationStopsRoutines) {

@@ -170,3 +170,44 @@ TEST(RigidBody2DTest, MovesMadeByGameCodeReachTheSolver) {
     EXPECT_NEAR(sim.get<RigidBody2D>("Hook")->bodyPosition().x, -4, 1e-5);
     EXPECT_NEAR(sim.get<RigidBody2D>("Hook")->bodyPosition().y, 7, 1e-5);
 }
+
+// The physics re-reads only objects moved since its last step; these are the cases that must
+// still be seen: more objects moved at once than it keeps a list of, a body below a moved
+// parent while an unrelated object (a following camera) moves every frame, and a kinematic
+// body riding on a falling one.
+TEST(RigidBody2DTest, EveryMoveReachesTheSolverHoweverManyObjectsMoved) {
+    Sim sim;
+    std::string scene = R"({"objects": [{"name": "Camera"},
+      {"name": "Cart", "position": [0, 5], "components": [
+        {"type": "RigidBody2D"}, {"type": "BoxCollider2D"}],
+       "children": [{"name": "Rider", "position": [0, 1], "components": [
+        {"type": "RigidBody2D", "isKinematic": true}, {"type": "CircleCollider2D"}]}]},
+      {"name": "Rack", "children": [{"name": "Peg", "position": [0, -3], "components": [
+        {"type": "RigidBody2D", "isKinematic": true}, {"type": "CircleCollider2D"}]}]})";
+    for (int i = 0; i < 100; ++i) {
+        scene += R"(, {"name": "Post)" + std::to_string(i) + R"(", "position": [)" +
+                 std::to_string(i) + R"(, -10], "components": [{"type": "BoxCollider2D"}]})";
+    }
+    ASSERT_TRUE(sim.game.load(scene + "]}"));
+    sim.game.frame();
+
+    for (int i = 0; i < 100; ++i) {
+        sim.obj("Post" + std::to_string(i))->setPosition({float(i), -20, 0});
+    }
+    sim.game.frame();
+    for (int i : {0, 64, 99}) {
+        EXPECT_EQ(sim.physics.overlapPointAll({float(i), -20}),
+                  std::vector<engine::Collider2D*>{
+                      sim.get<engine::Collider2D>("Post" + std::to_string(i))});
+    }
+
+    for (int f = 0; f < 30; ++f) {
+        sim.obj("Camera")->setPosition({float(f), 0, -10});
+        sim.obj("Rack")->setPosition({0.1f * float(f), 0, 0});
+        sim.game.frame();
+    }
+    EXPECT_NEAR(sim.get<RigidBody2D>("Peg")->bodyPosition().x, 2.9f, 1e-5);
+    const engine::Vec3 cart = sim.obj("Cart")->position();
+    ASSERT_LT(cart.y, 4.5f) << "the cart fell";
+    EXPECT_NEAR(sim.get<RigidBody2D>("Rider")->bodyPosition().y, cart.y + 1, 1e-4);
+}
