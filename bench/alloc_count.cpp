@@ -1,21 +1,22 @@
 #include "alloc_count.h"
 
-#include <atomic>
 #include <cstdlib>
 #include <new>
 
 namespace {
-std::atomic<long> allocations{0};
-}
+// Per thread, so counting costs the measured code no locked instruction; the benchmarks
+// measure the main thread.
+thread_local long allocations = 0;
+}  // namespace
 
 long allocationCount() {
-    return allocations.load(std::memory_order_relaxed);
+    return allocations;
 }
 
 // Every allocation of the benchmark binary goes through here; kept in a file of its own so
 // no caller sees through it.
 void* operator new(std::size_t size) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
+    ++allocations;
     if (void* p = std::malloc(size ? size : 1)) {
         return p;
     }

@@ -1,4 +1,5 @@
 #pragma once
-// Heap allocations the benchmark binary has made so far: its operator new counts them.
+// Heap allocations the calling thread has made so far: the benchmark binary's operator new
+// counts them.
 
 long allocationCount();

@@ -174,7 +174,7 @@ namespace {
 // The box collider of an object that is not on its way out.
 BoxCollider2D* liveBox(const GameObject& o) {
     for (engine::ComponentId id : o.componentIds()) {
-        auto* box = dynamic_cast<BoxCollider2D*>(o.world().component(id));
+        auto* box = engine::componentAs<BoxCollider2D>(o.world().component(id));
         if (box && !box->destroying()) {
             return box;
         }
@@ -286,11 +286,13 @@ void Construction::createPivots(int /*poolCount*/) {
     std::vector<engine::ComponentId> atEnd;
     // Both queries come before any joint exists.
     if (physics) {
-        for (engine::Collider2D* c : physics->overlapPointAll(beginPivotPos)) {
-            atBegin.push_back(c->id());
-        }
-        for (engine::Collider2D* c : physics->overlapPointAll(endPivotPos)) {
-            atEnd.push_back(c->id());
+        for (auto [at, ids] :
+             {std::pair{beginPivotPos, &atBegin}, std::pair{endPivotPos, &atEnd}}) {
+            const std::vector<engine::Collider2D*> found = physics->overlapPointAll(at);
+            ids->reserve(found.size());
+            for (engine::Collider2D* c : found) {
+                ids->push_back(c->id());
+            }
         }
     }
     beginHinge = {};
@@ -343,7 +345,7 @@ void Construction::joinAt(Vec2 point, bool beginSide,
         return;
     }
     for (engine::ComponentId id : found) {
-        auto* circle = dynamic_cast<CircleCollider2D*>(world().component(id));
+        auto* circle = engine::componentAs<CircleCollider2D>(world().component(id));
         if (!circle) {
             continue;
         }

@@ -306,7 +306,7 @@ inline void GameObject::touched() {
 template <class T>
 T* GameObject::getComponent() const {
     for (ComponentId id : components_) {
-        if (auto* t = dynamic_cast<T*>(world_->component(id))) {
+        if (auto* t = componentAs<T>(world_->component(id))) {
             return t;
         }
     }
@@ -317,7 +317,7 @@ template <class T>
 std::vector<T*> GameObject::getComponents() const {
     std::vector<T*> out;
     for (ComponentId id : components_) {
-        if (auto* t = dynamic_cast<T*>(world_->component(id))) {
+        if (auto* t = componentAs<T>(world_->component(id))) {
             out.push_back(t);
         }
     }
@@ -331,7 +331,7 @@ void GameObject::collect(std::vector<T*>& out, bool includeInactive, bool firstO
     }
     for (ComponentId id : components_) {
         Component* c = world_->component(id);
-        auto* t = dynamic_cast<T*>(c);
+        auto* t = componentAs<T>(c);
         if (t && (includeInactive || c->enabled())) {
             out.push_back(t);
             if (firstOnly) {

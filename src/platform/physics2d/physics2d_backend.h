@@ -159,9 +159,17 @@ struct Physics2D::Impl : public b2ContactListener {
 
     // ---- helpers ----
     Body* bodyRec(uint32_t handle);
+    void forgetBody(uint32_t handle);
+    // The body and collider records by handle (handles only grow, up to a rebuild), so the
+    // lookups of joints, point queries and contacts need no map search.
+    std::vector<Body*> bodyAt;
+    std::vector<Collider*> colliderAt;
+    Collider* colliderRec(uint32_t handle) const {
+        return handle < colliderAt.size() ? colliderAt[handle] : nullptr;
+    }
     template <class T>
     T* resolve(ComponentId id) const {
-        return dynamic_cast<T*>(scene.component(id));
+        return componentAs<T>(scene.component(id));
     }
     void notifyTrigger(ComponentId self, ComponentId other);
     template <class Call>
@@ -204,6 +212,7 @@ struct Physics2D::Impl : public b2ContactListener {
     std::vector<std::pair<uint32_t, uint32_t>> kinematicOverlaps;
     std::vector<std::pair<uint32_t, uint32_t>> overlapScratch;
     std::vector<b2Fixture*> queryScratch;
+    std::vector<uint32_t> pointHits;  // overlapPointAll's, kept between queries
     uint64_t syncedEpoch = ~uint64_t(0);
     // Flat views of the three maps in handle order, for the walks of every step (a map's
     // records never move); rebuilt after a record or a fixture comes or goes.

@@ -167,7 +167,7 @@ Built build(const Collider2D& c, const Placement& p) {
     // Only a refusal needs it; formatting it for every shape is measurable in a run switch.
     auto scaleText = [&] { return " at scale " + toText(Vec2{p.scale.x, p.scale.y}); };
 
-    if (auto* box = dynamic_cast<const BoxCollider2D*>(&c)) {
+    if (auto* box = componentAs<const BoxCollider2D>(&c)) {
         if (!finite(box->size) || box->size.x <= 0 || box->size.y <= 0) {
             out.problem =
                 "size " + toText(box->size) + " refused (each side must be finite and above 0)";
@@ -193,7 +193,7 @@ Built build(const Collider2D& c, const Placement& p) {
         b2PolygonShape shape;
         shape.SetAsBox(0.5f * w, 0.5f * h, toBody(c.offset), p.angle);
         out.polygons.push_back(shape);
-    } else if (auto* circle = dynamic_cast<const CircleCollider2D*>(&c)) {
+    } else if (auto* circle = componentAs<const CircleCollider2D>(&c)) {
         if (!std::isfinite(circle->radius) || circle->radius <= 0) {
             out.problem =
                 "radius " + toText(circle->radius) + " refused (must be finite and above 0)";
@@ -219,7 +219,7 @@ Built build(const Collider2D& c, const Placement& p) {
         shape.m_p = toBody(c.offset);
         shape.m_radius = r;
         out.circles.push_back(shape);
-    } else if (auto* poly = dynamic_cast<const PolygonCollider2D*>(&c)) {
+    } else if (auto* poly = componentAs<const PolygonCollider2D>(&c)) {
         std::vector<b2Vec2> placed;
         for (Vec2 q : poly->points) {
             placed.push_back(toBody(q + c.offset));
@@ -232,7 +232,7 @@ Built build(const Collider2D& c, const Placement& p) {
         b2PolygonShape shape;
         shape.Set(placed.data(), int32(placed.size()));
         out.polygons.push_back(shape);
-    } else if (auto* edge = dynamic_cast<const EdgeCollider2D*>(&c)) {
+    } else if (auto* edge = componentAs<const EdgeCollider2D>(&c)) {
         if (std::string problem = edgeProblem(edge->points); !problem.empty()) {
             out.problem = problem;
             return out;

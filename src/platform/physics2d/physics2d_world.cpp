@@ -60,28 +60,28 @@ const char* physicsTypeName(const Component& c) {
     if (c.typeInfo()) {
         return c.typeInfo()->name.c_str();
     }
-    if (dynamic_cast<const RigidBody2D*>(&c)) {
+    if (componentAs<const RigidBody2D>(&c)) {
         return "RigidBody2D";
     }
-    if (dynamic_cast<const BoxCollider2D*>(&c)) {
+    if (componentAs<const BoxCollider2D>(&c)) {
         return "BoxCollider2D";
     }
-    if (dynamic_cast<const CircleCollider2D*>(&c)) {
+    if (componentAs<const CircleCollider2D>(&c)) {
         return "CircleCollider2D";
     }
-    if (dynamic_cast<const PolygonCollider2D*>(&c)) {
+    if (componentAs<const PolygonCollider2D>(&c)) {
         return "PolygonCollider2D";
     }
-    if (dynamic_cast<const EdgeCollider2D*>(&c)) {
+    if (componentAs<const EdgeCollider2D>(&c)) {
         return "EdgeCollider2D";
     }
-    if (dynamic_cast<const HingeJoint2D*>(&c)) {
+    if (componentAs<const HingeJoint2D>(&c)) {
         return "HingeJoint2D";
     }
-    if (dynamic_cast<const DistanceJoint2D*>(&c)) {
+    if (componentAs<const DistanceJoint2D>(&c)) {
         return "DistanceJoint2D";
     }
-    if (dynamic_cast<const WheelJoint2D*>(&c)) {
+    if (componentAs<const WheelJoint2D>(&c)) {
         return "WheelJoint2D";
     }
     return "Physics component";
@@ -113,14 +113,16 @@ std::vector<Collider2D*> Physics2D::overlapPointAll(Vec2 point) {
     impl_->syncTransforms();
     struct Query : b2QueryCallback {
         b2Vec2 p;
-        std::vector<uint32_t> hits;
+        std::vector<uint32_t>& hits;
+        explicit Query(std::vector<uint32_t>& into) : hits(into) {}
         bool ReportFixture(b2Fixture* f) override {
             if (f->GetBody()->IsEnabled() && f->TestPoint(p)) {
                 hits.push_back(handleOf(f));
             }
             return true;
         }
-    } query;
+    } query(impl_->pointHits);
+    query.hits.clear();
     query.p.Set(point.x, point.y);
     b2AABB box;
     box.lowerBound = query.p - b2Vec2(1e-3f, 1e-3f);
@@ -129,12 +131,13 @@ std::vector<Collider2D*> Physics2D::overlapPointAll(Vec2 point) {
     std::sort(query.hits.begin(), query.hits.end());
     query.hits.erase(std::unique(query.hits.begin(), query.hits.end()), query.hits.end());
     std::vector<Collider2D*> out;
+    out.reserve(query.hits.size());
     for (uint32_t h : query.hits) {
-        auto it = impl_->colliders.find(h);
-        if (it == impl_->colliders.end()) {
+        const Impl::Collider* rec = impl_->colliderRec(h);
+        if (!rec) {
             continue;
         }
-        auto* c = impl_->resolve<Collider2D>(it->second.collider);
+        auto* c = impl_->resolve<Collider2D>(rec->collider);
         if (c && c->live()) {
             out.push_back(c);
         }
@@ -203,7 +206,9 @@ void Physics2D::Impl::rebuild() {
     applyPending();
     forgetHandles();
     bodies.clear();
+    bodyAt.clear();
     colliders.clear();
+    colliderAt.clear();
     joints.clear();
     jointList.clear();
     listsStale = true;
@@ -276,8 +281,13 @@ void Physics2D::Impl::forgetHandles() {
 }
 
 Physics2D::Impl::Body* Physics2D::Impl::bodyRec(uint32_t handle) {
-    auto it = bodies.find(handle);
-    return it == bodies.end() ? nullptr : &it->second;
+    return handle < bodyAt.size() ? bodyAt[handle] : nullptr;
+}
+
+void Physics2D::Impl::forgetBody(uint32_t handle) {
+    if (handle < bodyAt.size()) {
+        bodyAt[handle] = nullptr;
+    }
 }
 
 void Physics2D::Impl::refuse(const Component& c, const std::string& problem) {
@@ -411,6 +421,15 @@ void Physics2D::Impl::syncTransforms() {
             continue;
         }
         const GameObject& o = c->gameObject();
+        // A collider on its body's own object keeps that body, and only its scale can have
+        // changed: the common case (every element) without walking the hierarchy.
+        if (const Body* own = rec->target ? bodyRec(rec->target) : nullptr;
+            own && !own->colliderOwned && own->object == rec->object) {
+            const Vec3 scale = o.lossyScale();
+            if (rec->placement.scale == b2Vec2(scale.x, scale.y)) {
+                continue;
+            }
+        }
         const uint32_t target = targetFor(o);
         const Placement placement = placementFor(o, target);
         if (target != rec->target || !(placement == rec->placement)) {
@@ -611,10 +630,10 @@ void Physics2D::Impl::BeginContact(b2Contact* contact) {
         return;
     }
     touching.insert(at, {key, 1});
-    auto ra = colliders.find(handleOf(a));
-    auto rb = colliders.find(handleOf(b));
-    if (ra != colliders.end() && rb != colliders.end()) {
-        triggerEvents.push_back({ra->second.collider, rb->second.collider});
+    const Collider* ra = colliderRec(handleOf(a));
+    const Collider* rb = colliderRec(handleOf(b));
+    if (ra && rb) {
+        triggerEvents.push_back({ra->collider, rb->collider});
     }
 }
 
@@ -737,7 +756,11 @@ uint32_t Physics2D::Impl::addBodyRecord(b2Body* body, const Component& maker, bo
     rec.pose = poseOf(maker.gameObject());
     rec.solverPosition = body->GetPosition();
     rec.solverAngle = body->GetAngle();
-    bodies.emplace(h, rec);
+    Body& made = bodies.emplace(h, rec).first->second;
+    if (bodyAt.size() <= h) {
+        bodyAt.resize(h + 1, nullptr);
+    }
+    bodyAt[h] = &made;
     listsStale = true;
     return h;
 }
@@ -882,6 +905,7 @@ void Physics2D::Impl::destroyBodyNow(uint32_t handle) {
         }
     }
     world.DestroyBody(it->second.body);
+    forgetBody(it->first);
     bodies.erase(it);
     listsStale = true;
     for (uint32_t ch : moved) {
@@ -1025,6 +1049,7 @@ void Physics2D::Impl::attach(uint32_t handle, Collider2D& c, uint32_t target,
     const bool keepOwnBody = rec.ownBody && target == 0 && built.problem.empty();
     if (rec.ownBody && !keepOwnBody) {
         world.DestroyBody(bodies.at(rec.body).body);
+        forgetBody(rec.body);
         bodies.erase(rec.body);
         listsStale = true;
         rec.ownBody = false;
@@ -1096,7 +1121,11 @@ void Physics2D::Impl::reconcileCollider(Collider2D& c) {
         Collider rec;
         rec.collider = c.id();
         rec.object = c.gameObject().id();
-        colliders.emplace(c.handle_, rec);
+        Collider& made = colliders.emplace(c.handle_, rec).first->second;
+        if (colliderAt.size() <= c.handle_) {
+            colliderAt.resize(c.handle_ + 1, nullptr);
+        }
+        colliderAt[c.handle_] = &made;
         listsStale = true;
     }
     const uint32_t target = targetFor(c.gameObject());
@@ -1127,7 +1156,11 @@ void Physics2D::Impl::dropColliderNow(uint32_t handle) {
     destroyFixtures(rec);
     if (own) {
         world.DestroyBody(bodies.at(body).body);
+        forgetBody(body);
         bodies.erase(body);
+    }
+    if (it->first < colliderAt.size()) {
+        colliderAt[it->first] = nullptr;
     }
     colliders.erase(it);
     listsStale = true;
@@ -1196,12 +1229,12 @@ std::string jointProblem(const Joint2D& j) {
     if (std::isnan(j.breakForce) || j.breakForce < 0) {
         return "breakForce " + toText(j.breakForce) + " refused (must be >= 0)";
     }
-    if (auto* d = dynamic_cast<const DistanceJoint2D*>(&j)) {
+    if (auto* d = componentAs<const DistanceJoint2D>(&j)) {
         if (!std::isfinite(d->distance) || d->distance <= 0) {
             return "distance " + toText(d->distance) + " refused (must be finite and above 0)";
         }
     }
-    if (auto* w = dynamic_cast<const WheelJoint2D*>(&j)) {
+    if (auto* w = componentAs<const WheelJoint2D>(&j)) {
         if (!std::isfinite(w->motorSpeed) || !std::isfinite(w->maxMotorTorque) ||
             w->maxMotorTorque < 0) {
             return "motor " + toText(w->motorSpeed) + " deg/s, " + toText(w->maxMotorTorque) +
@@ -1215,8 +1248,8 @@ std::string jointProblem(const Joint2D& j) {
                    " refused (frequency must be above 0, damping >= 0, all finite)";
         }
     }
-    if (!dynamic_cast<const HingeJoint2D*>(&j) && !dynamic_cast<const DistanceJoint2D*>(&j) &&
-        !dynamic_cast<const WheelJoint2D*>(&j)) {
+    if (!componentAs<const HingeJoint2D>(&j) && !componentAs<const DistanceJoint2D>(&j) &&
+        !componentAs<const WheelJoint2D>(&j)) {
         return "is not a joint type the 2D physics knows";
     }
     return {};
@@ -1255,7 +1288,7 @@ void Physics2D::Impl::createJoint(Joint2D& j) {
                                   : scaled(j.connectedAnchor, other->gameObject());
     const uint32_t h = nextHandle++;
     b2Joint* joint = nullptr;
-    if (dynamic_cast<HingeJoint2D*>(&j)) {
+    if (componentAs<HingeJoint2D>(&j)) {
         b2RevoluteJointDef def;
         def.bodyA = bodyA;
         def.bodyB = bodyB;
@@ -1265,7 +1298,7 @@ void Physics2D::Impl::createJoint(Joint2D& j) {
         def.collideConnected = j.enableCollision;
         def.userData.pointer = h;
         joint = world.CreateJoint(&def);
-    } else if (auto* d = dynamic_cast<DistanceJoint2D*>(&j)) {
+    } else if (auto* d = componentAs<DistanceJoint2D>(&j)) {
         b2DistanceJointDef def;
         def.bodyA = bodyA;
         def.bodyB = bodyB;
@@ -1280,7 +1313,7 @@ void Physics2D::Impl::createJoint(Joint2D& j) {
         def.collideConnected = j.enableCollision;
         def.userData.pointer = h;
         joint = world.CreateJoint(&def);
-    } else if (auto* w = dynamic_cast<WheelJoint2D*>(&j)) {
+    } else if (auto* w = componentAs<WheelJoint2D>(&j)) {
         b2WheelJointDef def;
         def.bodyA = bodyA;
         def.bodyB = bodyB;
