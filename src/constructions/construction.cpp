@@ -282,14 +282,17 @@ void Construction::createPivots(int /*poolCount*/) {
         }
     }
     auto* physics = engine().system<engine::Physics2D>();
-    std::vector<engine::ComponentId> atBegin;
-    std::vector<engine::ComponentId> atEnd;
+    // Kept from call to call: a switch makes thousands of these queries.
+    thread_local std::vector<engine::Collider2D*> found;
+    thread_local std::vector<engine::ComponentId> atBegin;
+    thread_local std::vector<engine::ComponentId> atEnd;
+    atBegin.clear();
+    atEnd.clear();
     // Both queries come before any joint exists.
     if (physics) {
         for (auto [at, ids] :
              {std::pair{beginPivotPos, &atBegin}, std::pair{endPivotPos, &atEnd}}) {
-            const std::vector<engine::Collider2D*> found = physics->overlapPointAll(at);
-            ids->reserve(found.size());
+            physics->overlapPointAll(at, found);
             for (engine::Collider2D* c : found) {
                 ids->push_back(c->id());
             }

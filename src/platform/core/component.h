@@ -9,16 +9,14 @@
 //   onTriggerEntered, onJointBroken  physics notifications, after the step;
 //   onDestroyed when it goes, at the end of the frame.
 
-#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
-#include <type_traits>
-#include <typeinfo>
 #include <vector>
 
 #include "platform/core/handles.h"
+#include "platform/core/known_cast.h"
 #include "platform/core/routine.h"
 
 namespace engine {
@@ -111,40 +109,10 @@ class Component {
     std::vector<std::unique_ptr<RoutineSlot>> routines_;
 };
 
-// c as a T, or nullptr when it is not one: what dynamic_cast<T*>(c) answers, remembered per
-// concrete type (which cannot change for an object), since the lookups of every component walk
-// and physics callback would otherwise spend much of their time in the runtime's type search.
+// c as a T, or nullptr when it is not one: what dynamic_cast<T*>(c) answers (see knownCast).
 template <class T>
 T* componentAs(Component* c) {
-    static_assert(std::is_base_of_v<Component, T>);
-    if (!c) {
-        return nullptr;
-    }
-    const std::type_info* type = &typeid(*c);
-    if (type == &typeid(T)) {
-        return static_cast<T*>(c);
-    }
-    struct Seen {
-        const std::type_info* type;
-        bool is;
-    };
-    constexpr size_t kSeen = 16;
-    thread_local std::array<Seen, kSeen> seen{};
-    thread_local size_t count = 0;
-    thread_local size_t last = 0;  // walks ask about the same few types over and over
-    if (seen[last].type == type) {
-        return seen[last].is ? static_cast<T*>(c) : nullptr;
-    }
-    for (size_t i = 0; i < count; ++i) {
-        if (seen[i].type == type) {
-            last = i;
-            return seen[i].is ? static_cast<T*>(c) : nullptr;
-        }
-    }
-    T* cast = dynamic_cast<T*>(c);
-    // The first kSeen types stay; later ones take turns in the last slot.
-    seen[count < kSeen ? count++ : kSeen - 1] = {type, cast != nullptr};
-    return cast;
+    return knownCast<T>(c);
 }
 template <class T>
 const T* componentAs(const Component* c) {

@@ -18,11 +18,13 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "platform/app/services.h"
 #include "platform/audio/audio.h"
 #include "platform/audio/ui_audio.h"
+#include "platform/core/known_cast.h"
 #include "platform/core/log.h"
 #include "platform/core/math.h"
 #include "platform/core/random.h"
@@ -166,7 +168,13 @@ class Engine {
     template <class T>
     T* system() const {
         for (EngineSystem* s : systems_) {
-            if (auto* t = dynamic_cast<T*>(s)) {
+            T* t = nullptr;
+            if constexpr (std::is_base_of_v<EngineSystem, T>) {
+                t = knownCast<T>(s);
+            } else {
+                t = dynamic_cast<T*>(s);  // an interface a system also has
+            }
+            if (t) {
                 return t;
             }
         }

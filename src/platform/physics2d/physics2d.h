@@ -285,6 +285,8 @@ class Physics2D : public EngineSystem {
     // simulated, in the order the colliders became live (oldest first). Pending transform
     // moves are applied first. The pointers are valid for this call only.
     std::vector<Collider2D*> overlapPointAll(Vec2 point);
+    // The same into out (emptied first), for callers that query often and keep the list.
+    void overlapPointAll(Vec2 point, std::vector<Collider2D*>& out);
 
     // Throws the backend world away and builds a fresh one from the live components: every
     // body, then every collider, then every joint, each in object order (roots in creation

@@ -105,10 +105,17 @@ void Physics2D::fixedStep(Engine&, double dt) {
 }
 
 std::vector<Collider2D*> Physics2D::overlapPointAll(Vec2 point) {
+    std::vector<Collider2D*> out;
+    overlapPointAll(point, out);
+    return out;
+}
+
+void Physics2D::overlapPointAll(Vec2 point, std::vector<Collider2D*>& out) {
+    out.clear();
     if (!finite(point)) {
         impl_->engine.log().error("Physics2D: overlapPointAll at " + toText(point) +
                                   " refused (the point must be finite)");
-        return {};
+        return;
     }
     impl_->syncTransforms();
     struct Query : b2QueryCallback {
@@ -130,7 +137,6 @@ std::vector<Collider2D*> Physics2D::overlapPointAll(Vec2 point) {
     impl_->world.QueryAABB(&query, box);
     std::sort(query.hits.begin(), query.hits.end());
     query.hits.erase(std::unique(query.hits.begin(), query.hits.end()), query.hits.end());
-    std::vector<Collider2D*> out;
     out.reserve(query.hits.size());
     for (uint32_t h : query.hits) {
         const Impl::Collider* rec = impl_->colliderRec(h);
@@ -142,7 +148,6 @@ std::vector<Collider2D*> Physics2D::overlapPointAll(Vec2 point) {
             out.push_back(c);
         }
     }
-    return out;
 }
 
 void Physics2D::rebuildWorld() {
