@@ -98,6 +98,23 @@ void HouseAds::settle(std::chrono::milliseconds within) {
         lock, until, [&] { return !running_ && (jobs_.empty() || jobs_.begin()->first > until); });
 }
 
+void HouseAds::fastForward(Clock::duration by) {
+    if (by <= Clock::duration::zero()) {
+        return;
+    }
+    {
+        std::lock_guard lock(jobMutex_);
+        // In due order, and a multimap keeps equal times in the order they are put back.
+        std::multimap<Clock::time_point, std::function<void()>> moved;
+        for (auto& [due, job] : jobs_) {
+            moved.emplace(due - by, std::move(job));
+        }
+        jobs_.swap(moved);
+    }
+    jobWake_.notify_all();
+    settle(std::chrono::milliseconds(0));
+}
+
 void HouseAds::notifyBanner(std::function<void(BannerListener&)> fn) {
     onWorker(0, [this, fn = std::move(fn)] {
         std::lock_guard lock(listenerMutex_);

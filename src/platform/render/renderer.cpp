@@ -240,6 +240,9 @@ class SdlRenderer final : public Renderer {
     void devicesReset() override { dropTextures(); }
 
     void render(Engine&) override {
+        if (!drawFrames_) {
+            return;
+        }
         drawWorld();
         if (window_) {
             SDL_RenderPresent(renderer_);
@@ -247,7 +250,11 @@ class SdlRenderer final : public Renderer {
     }
 
     Status saveScreenshot(const std::filesystem::path& file) override {
+        // Nothing moves between two draws of one moment, so every batch is as still as it gets
+        // and is drawn from its picture, as a second draw would.
+        stillMoment_ = true;
         drawWorld();
+        stillMoment_ = false;
         const Vec2 size = screenSize();
         const int w = int(size.x), h = int(size.y);
         const std::string name = file.string();
@@ -272,6 +279,9 @@ class SdlRenderer final : public Renderer {
     }
 
     const RenderStats& lastFrameStats() const override { return stats_; }
+
+    void setDrawFrames(bool on) override { drawFrames_ = on; }
+    bool drawFrames() const override { return drawFrames_; }
 
     void setNameTint(bool on) override { nameTint_ = on; }
     bool nameTint() const override { return nameTint_; }
@@ -834,10 +844,13 @@ class SdlRenderer final : public Renderer {
             std::copy(linear, linear + 4, c.linear);
             c.stillFrames = 0;
             c.tooLarge = false;
-            return false;
+            if (!stillMoment_) {
+                return false;
+            }
         }
         if (!c.texture) {
-            if (c.tooLarge || ++c.stillFrames < kSettleFrames || !bake(item, c)) {
+            if (c.tooLarge || (++c.stillFrames < kSettleFrames && !stillMoment_) ||
+                !bake(item, c)) {
                 return false;
             }
         }
@@ -1009,8 +1022,10 @@ class SdlRenderer final : public Renderer {
     ScreenRect safe_, clip_;
     RenderStats stats_;
     bool nameTint_ = false;
-    bool tintView_ = false;  // the camera now drawn gets the debug view's tint
-    Color tint_;             // the root object now gathered: its tint
+    bool drawFrames_ = true;
+    bool stillMoment_ = false;  // drawing a screenshot: no frame follows this one
+    bool tintView_ = false;     // the camera now drawn gets the debug view's tint
+    Color tint_;                // the root object now gathered: its tint
 };
 
 }  // namespace
