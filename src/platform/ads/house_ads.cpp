@@ -77,6 +77,8 @@ void HouseAds::work() {
         job();
         lock.lock();
         running_ = false;
+        // fastForward waits for the jobs due now, with later ones still to come.
+        jobIdle_.notify_all();
     }
 }
 
@@ -102,17 +104,18 @@ void HouseAds::fastForward(Clock::duration by) {
     if (by <= Clock::duration::zero()) {
         return;
     }
-    {
-        std::lock_guard lock(jobMutex_);
-        // In due order, and a multimap keeps equal times in the order they are put back.
-        std::multimap<Clock::time_point, std::function<void()>> moved;
-        for (auto& [due, job] : jobs_) {
-            moved.emplace(due - by, std::move(job));
-        }
-        jobs_.swap(moved);
+    std::unique_lock lock(jobMutex_);
+    // In due order, and a multimap keeps equal times in the order they are put back.
+    std::multimap<Clock::time_point, std::function<void()>> moved;
+    for (auto& [due, job] : jobs_) {
+        moved.emplace(due - by, std::move(job));
     }
+    jobs_.swap(moved);
+    const auto now = Clock::now();
     jobWake_.notify_all();
-    settle(std::chrono::milliseconds(0));
+    // What is due now runs at once; the bound only keeps a stuck job from hanging the caller.
+    jobIdle_.wait_for(lock, std::chrono::seconds(2),
+                      [&] { return !running_ && (jobs_.empty() || jobs_.begin()->first > now); });
 }
 
 void HouseAds::notifyBanner(std::function<void(BannerListener&)> fn) {

@@ -261,6 +261,7 @@ TEST_F(HouseAdsSlow, FastForwardDoesWhatFallsDueWithinItAndNoMore) {
     EXPECT_TRUE(ads.isLoaded(kBanner)) << "done before fastForward returns";
     game.frame();
     EXPECT_TRUE(ads.showing(kBanner));
+    ads.settle();  // the notifications go out on the worker
     EXPECT_EQ(listener.heard(), (std::vector<std::string>{"banner loaded", "banner shown"}));
 }
 
