@@ -148,20 +148,22 @@ int64_t ceilDiv(int64_t a, int64_t b) {  // b > 0
     return -floorDiv(-a, b);
 }
 
-// Draws textured triangles with whole-pixel corners over a clear picture of ARGB8888 pixels,
-// blending as SDL's software renderer does on a render target (colours left multiplied by their
-// alpha), by its rules: a pixel is drawn when its centre lies inside (the top-left rule on the
-// edges), its texel is the corners' whole texels weighted by the centre's barycentric weights,
-// the farthest texel of a triangle pulled in by one, and uniform vertex colour multiplies it.
-// SDL's own routine does the same one pixel at a time through a general blitter, many times
-// slower. False, drawing nothing, for what it does not handle (a colour that varies across a
-// triangle, an atlas that is not 32 bits a pixel).
+// Draws textured triangles with whole-pixel corners over a clear picture of 32-bit pixels in
+// outFormat (alpha the top byte), blending as SDL's software renderer does on a render target
+// (colours left multiplied by their alpha), by its rules: a pixel is drawn when its centre lies
+// inside (the top-left rule on the edges), its texel is the corners' whole texels weighted by the
+// centre's barycentric weights, the farthest texel of a triangle pulled in by one, and uniform
+// vertex colour multiplies it. SDL's own routine does the same one pixel at a time through a
+// general blitter, many times slower. False, drawing nothing, for what it does not handle (a colour
+// that varies across a triangle, an atlas that is not 32 bits a pixel).
 bool fillTriangles(const MeshVertex* v, const int* indices, size_t indexCount,
-                   const SDL_Surface& atlas, uint32_t* out, int w, int h) {
+                   const SDL_Surface& atlas, uint32_t* out, int w, int h,
+                   const SDL_PixelFormat& outFormat) {
     const SDL_PixelFormat& f = *atlas.format;
-    if (f.BytesPerPixel != 4 || f.Amask == 0) {
+    if (f.BytesPerPixel != 4 || f.Amask == 0 || outFormat.Amask != 0xFF000000u) {
         return false;
     }
+    const int rs = outFormat.Rshift, gs = outFormat.Gshift, bs = outFormat.Bshift;
     for (size_t i = 0; i + 2 < indexCount; i += 3) {
         const MeshVertex &a = v[indices[i]], &b = v[indices[i + 1]], &c = v[indices[i + 2]];
         if (a.r != b.r || a.r != c.r || a.g != b.g || a.g != c.g || a.b != b.b || a.b != c.b ||
@@ -267,17 +269,17 @@ bool fillTriangles(const MeshVertex* v, const int* indices, size_t indexCount,
                 }
                 uint32_t& d = row[px];
                 if (sa == 255) {
-                    d = 0xFF000000u | (sr << 16) | (sg << 8) | sb;
+                    d = 0xFF000000u | (sr << rs) | (sg << gs) | (sb << bs);
                     continue;
                 }
                 sr = sr * sa / 255;
                 sg = sg * sa / 255;
                 sb = sb * sa / 255;
                 const uint32_t keep = 255 - sa;
-                const uint32_t dr = (d >> 16) & 0xFF, dg = (d >> 8) & 0xFF, db = d & 0xFF,
+                const uint32_t dr = (d >> rs) & 0xFF, dg = (d >> gs) & 0xFF, db = (d >> bs) & 0xFF,
                                da = d >> 24;
-                d = ((sa + keep * da / 255) << 24) | ((sr + keep * dr / 255) << 16) |
-                    ((sg + keep * dg / 255) << 8) | (sb + keep * db / 255);
+                d = ((sa + keep * da / 255) << 24) | ((sr + keep * dr / 255) << rs) |
+                    ((sg + keep * dg / 255) << gs) | ((sb + keep * db / 255) << bs);
             }
         }
     }
@@ -302,6 +304,9 @@ class SdlRenderer final : public Renderer {
         }
         if (renderer_) {
             SDL_DestroyRenderer(renderer_);
+        }
+        if (cacheFormatInfo_) {
+            SDL_FreeFormat(cacheFormatInfo_);
         }
         if (target_) {
             SDL_FreeSurface(target_);
@@ -356,7 +361,16 @@ class SdlRenderer final : public Renderer {
         // A GPU draws the triangles as fast as the copy.
         cacheBatches_ =
             options_.batchPictures && software_ && (info.flags & SDL_RENDERER_TARGETTEXTURE) != 0;
+        // Pictures in the target's own format blend onto it faster (the window's is not known).
         cacheFormat_ = SDL_PIXELFORMAT_ARGB8888;
+        if (target_ && target_->format->BytesPerPixel == 4 &&
+            target_->format->Amask == 0xFF000000u) {
+            cacheFormat_ = target_->format->format;
+        }
+        cacheFormatInfo_ = SDL_AllocFormat(cacheFormat_);
+        if (!cacheFormatInfo_) {
+            return Error{sdlError("cannot describe the pictures' pixel format")};
+        }
         text_ = std::make_unique<TextCache>(renderer_, engine_.resources(), engine_.log());
         return {};
     }
@@ -1220,8 +1234,9 @@ class SdlRenderer final : public Renderer {
         // A turn picture is drawn here, by the renderer's own rules; a still part's own picture
         // by SDL, as its triangles would be.
         const SDL_Surface* atlas = c.step > 0 ? atlasPixels(item.texture) : nullptr;
-        if (!(atlas && fillTriangles(screen_.data(), part.mesh.indices.data(),
-                                     part.mesh.indices.size(), *atlas, pixels_.data(), c.w, c.h)) &&
+        if (!(atlas &&
+              fillTriangles(screen_.data(), part.mesh.indices.data(), part.mesh.indices.size(),
+                            *atlas, pixels_.data(), c.w, c.h, *cacheFormatInfo_)) &&
             !drawOnScratch(item, part, c)) {
             release(c);
             return false;
@@ -1325,6 +1340,7 @@ class SdlRenderer final : public Renderer {
     float pixelScale_ = 100;
     bool cacheBatches_ = false;
     uint32_t cacheFormat_ = 0;
+    SDL_PixelFormat* cacheFormatInfo_ = nullptr;
     std::unordered_map<CacheKey, Cached, CacheKeyHash> cache_;
     int64_t cachedPixels_ = 0;
     SDL_Texture* scratch_ = nullptr;  // where pictures are drawn
