@@ -3,6 +3,9 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cmath>
+#include <functional>
+#include <vector>
 
 #include "bench_rig.h"
 #include "platform/camera/toolkit_camera.h"
@@ -20,8 +23,10 @@ struct RenderRig : BenchRig {
 };
 
 // The level camera over 300 rails, each a batcher of a tiled rail and its two pivots, plus a
-// sky, hills, a cloud and the level label. Rails are turned by up to tiltDegrees.
-bool buildScene(RenderRig& rig, float tiltDegrees, std::string& why) {
+// sky, hills, a cloud and the level label. Rails are turned by up to tiltDegrees; rails, when
+// given, gets them.
+bool buildScene(RenderRig& rig, float tiltDegrees, std::string& why,
+                std::vector<engine::GameObject*>* rails = nullptr) {
     const char* scene = R"({"objects": [
       {"name": "Camera", "position": [0, 0, -10], "components": [
         {"type": "Camera"}, {"type": "ToolkitCamera", "pixelsPerMeter": 100}]},
@@ -57,14 +62,24 @@ bool buildScene(RenderRig& rig, float tiltDegrees, std::string& why) {
             batcher.batchedSprites.push_back(pivot);
         }
         batcher.build();
+        if (rails) {
+            rails->push_back(&rail);
+        }
     }
     return true;
 }
 
-void renderFrame(benchmark::State& state, float tiltDegrees) {
+// Moves the rails before frame n is drawn; the drawing is timed, the moving is not.
+using MoveRails = std::function<void(const std::vector<engine::GameObject*>& rails, int n)>;
+
+// warmFrames frames are drawn (and moved) before the timing starts; their share of a 60 Hz
+// frame is the counter warm_share.
+void renderFrame(benchmark::State& state, float tiltDegrees, const MoveRails& move = {},
+                 int warmFrames = 0) {
     RenderRig rig;
     std::string why;
-    if (!buildScene(rig, tiltDegrees, why)) {
+    std::vector<engine::GameObject*> rails;
+    if (!buildScene(rig, tiltDegrees, why, &rails)) {
         state.SkipWithError(why.c_str());
         return;
     }
@@ -84,8 +99,19 @@ void renderFrame(benchmark::State& state, float tiltDegrees) {
         state.SkipWithError("the scene did not draw as built (missing art?)");
         return;
     }
+    int n = 0;
+    double warm = 0;
+    for (; n < warmFrames; ++n) {
+        move(rails, n + 1);
+        const auto t0 = std::chrono::steady_clock::now();
+        r.render(rig.engine());
+        warm += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    }
     double seconds = 0;
     for (auto _ : state) {
+        if (move) {
+            move(rails, ++n);
+        }
         const auto t0 = std::chrono::steady_clock::now();
         r.render(rig.engine());
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
@@ -94,6 +120,9 @@ void renderFrame(benchmark::State& state, float tiltDegrees) {
     // The share of a 60 Hz frame the drawing takes.
     state.counters["frame_share"] = perFrame * 60.0;
     state.counters["draw_calls"] = r.lastFrameStats().drawCalls;
+    if (warmFrames > 0) {
+        state.counters["warm_share"] = warm / warmFrames * 60.0;
+    }
 }
 // Upright rails: the software renderer copies upright sprites as rectangles.
 void BM_RenderFrame(benchmark::State& state) {
@@ -108,5 +137,36 @@ void BM_RenderFrameTiltedRails(benchmark::State& state) {
     renderFrame(state, 15);
 }
 BENCHMARK(BM_RenderFrameTiltedRails)->Unit(benchmark::kMillisecond);
+
+// The tilted rails as a bridge moves them in a run: every frame each one turns a little and
+// sags by a fraction of a pixel, swinging around its tilt by up to kSwingDegrees either way
+// once every kSwingFrames, each out of step with its neighbours; none holds still for two
+// frames. The first swing, where every turn is met for the first time, is drawn before the
+// timing (its share is warm_share); frame_share is the bridge swinging on.
+void BM_RenderFrameRunMode(benchmark::State& state) {
+    constexpr float kSwingDegrees = 1.5f;
+    constexpr float kSagMetres = 0.02f;  // 2 pixels at this zoom
+    constexpr int kSwingFrames = 60;
+    std::vector<engine::Vec3> at;
+    std::vector<float> tilt;
+    renderFrame(
+        state, 15,
+        [&](const std::vector<engine::GameObject*>& rails, int n) {
+            if (at.empty()) {
+                for (engine::GameObject* r : rails) {
+                    at.push_back(r->localPosition());
+                    tilt.push_back(r->localEulerAngles().z);
+                }
+            }
+            for (size_t i = 0; i < rails.size(); ++i) {
+                const float phase = float(n) * 6.2831853f / kSwingFrames + float(i) * 0.7f;
+                rails[i]->setLocalPosition(at[i] +
+                                           engine::Vec3{0, kSagMetres * std::sin(phase), 0});
+                rails[i]->setLocalEulerAngles({0, 0, tilt[i] + kSwingDegrees * std::sin(phase)});
+            }
+        },
+        kSwingFrames);
+}
+BENCHMARK(BM_RenderFrameRunMode)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -309,6 +309,7 @@ int runScreenshot(const ScreenshotArgs& args, const GameOptions& base) {
     options.start = args.start;
     options.seconds = args.seconds;
     options.clicks = args.clicks;
+    options.drawEveryFrame = args.overlay;
     if (!readSolution(args.solution, options.solution)) {
         return 2;
     }

@@ -22,6 +22,8 @@ struct ScreenshotOptions {
     // UI items clicked in order after the drawing and the start (see clickItems).
     std::vector<std::string> clicks;
     std::filesystem::path out;
+    // Draw every frame, not only the picture: the performance overlay shows the draws before.
+    bool drawEveryFrame = false;
 };
 
 // Loads the scene into engine, draws and starts as asked, runs the time and writes what

@@ -77,6 +77,8 @@ void HouseAds::work() {
         job();
         lock.lock();
         running_ = false;
+        // fastForward waits for the jobs due now, with later ones still to come.
+        jobIdle_.notify_all();
     }
 }
 
@@ -96,6 +98,24 @@ void HouseAds::settle(std::chrono::milliseconds within) {
     const auto until = Clock::now() + within;
     jobIdle_.wait_until(
         lock, until, [&] { return !running_ && (jobs_.empty() || jobs_.begin()->first > until); });
+}
+
+void HouseAds::fastForward(Clock::duration by) {
+    if (by <= Clock::duration::zero()) {
+        return;
+    }
+    std::unique_lock lock(jobMutex_);
+    // In due order, and a multimap keeps equal times in the order they are put back.
+    std::multimap<Clock::time_point, std::function<void()>> moved;
+    for (auto& [due, job] : jobs_) {
+        moved.emplace(due - by, std::move(job));
+    }
+    jobs_.swap(moved);
+    const auto now = Clock::now();
+    jobWake_.notify_all();
+    // What is due now runs at once; the bound only keeps a stuck job from hanging the caller.
+    jobIdle_.wait_for(lock, std::chrono::seconds(2),
+                      [&] { return !running_ && (jobs_.empty() || jobs_.begin()->first > now); });
 }
 
 void HouseAds::notifyBanner(std::function<void(BannerListener&)> fn) {

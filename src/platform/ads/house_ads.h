@@ -100,6 +100,10 @@ class HouseAds final : public EngineSystem, public Ads {
     void closeFullScreen();
     // Blocks until the worker has nothing due before now + within (tests).
     void settle(std::chrono::milliseconds within = std::chrono::milliseconds(2000));
+    // Moves the SDK's wall clock on by `by`: what falls due within it happens now, and this waits
+    // until the worker has done it. For runs whose frames go faster than real time (a
+    // screenshot), so the ads stand where a window running in real time would have them.
+    void fastForward(std::chrono::steady_clock::duration by);
 
   private:
     enum Kind { kBannerKind, kInterstitialKind, kVideoKind, kKinds };

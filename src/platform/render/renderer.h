@@ -23,6 +23,9 @@ struct RenderOptions {
     int height = 720;
     std::string title = "Quillmarsh";
     bool vsync = true;  // ignored headless
+    // The software renderer draws batches from pictures it made of them (off: as triangles
+    // every frame, to compare the two).
+    bool batchPictures = true;
 };
 
 // What the last frame drew, for tests and benchmarks.
@@ -49,8 +52,17 @@ class Renderer : public ScreenSystem {
     // The graphics device lost its textures (some drivers do on a reset); they are made again
     // when next drawn.
     virtual void devicesReset() = 0;
-    // Draws the world as it stands now, without presenting, and writes it as a PNG file.
+    // Draws the world as it stands now, without presenting, and writes it as a PNG file. The
+    // picture is the one a frame drawn twice at this moment shows, whether or not the frames
+    // before it were drawn.
     virtual Status saveScreenshot(const std::filesystem::path& file) = 0;
+    // Off: render() draws nothing while the engine's frames go on; saveScreenshot still draws.
+    // For a picture of one moment whose earlier frames nobody sees (on by default).
+    virtual void setDrawFrames(bool on) = 0;
+    virtual bool drawFrames() const = 0;
+    // Writes the frame render() last drew, as it was drawn, as a PNG file (headless; a window
+    // keeps no frame once it is shown).
+    virtual Status saveLastFrame(const std::filesystem::path& file) = 0;
     // What the last frame (render or screenshot) drew.
     virtual const RenderStats& lastFrameStats() const = 0;
     // The debug view (F4): the sprites, batches and lines the level camera (tagged "MainCamera")

@@ -244,4 +244,25 @@ TEST_F(HouseAdsNoFill, EveryLoadFailsAndAWaitingShowIsReportedFailed) {
     EXPECT_EQ(engine::parseAdFill("sometimes"), std::nullopt);
 }
 
+class HouseAdsSlow : public HouseAdsTest {
+  protected:
+    HouseAdsSlow() : HouseAdsTest(engine::AdFill::Slow) {}
+};
+
+// A screenshot's frames outrun the wall clock; fast-forwarding the SDK puts its loads where
+// the game time stands, and what falls due later stays to come.
+TEST_F(HouseAdsSlow, FastForwardDoesWhatFallsDueWithinItAndNoMore) {
+    using std::chrono::milliseconds;
+    ASSERT_TRUE(ads.show(kBannerTop));
+    ads.fastForward(milliseconds(1000));
+    game.frame();
+    EXPECT_FALSE(ads.isLoaded(kBanner)) << "a slow load takes 3 s";
+    ads.fastForward(milliseconds(2500));
+    EXPECT_TRUE(ads.isLoaded(kBanner)) << "done before fastForward returns";
+    game.frame();
+    EXPECT_TRUE(ads.showing(kBanner));
+    ads.settle();  // the notifications go out on the worker
+    EXPECT_EQ(listener.heard(), (std::vector<std::string>{"banner loaded", "banner shown"}));
+}
+
 }  // namespace

@@ -358,6 +358,75 @@ TEST_F(RendererTest, StillBatchesLookTheSameAndMovedOnesShowTheirNewPose) {
     EXPECT_EQ(at(0.16f, -0.16f, 0.25f, 0.1f), kWhite);
 }
 
+// A batch turning a little every frame, as a bridge in a run, is drawn from pictures made at
+// whole steps of turn: one copy a frame, yet within a pixel of its exact triangles, with the
+// same colours where a half-clear entry lies over the rest and over the sky.
+TEST_F(RendererTest, TurningBatchesDrawFromTurnPicturesCloseToTheirTriangles) {
+    ASSERT_TRUE(start(scene({camera("Camera", 0, 0, 0, true),
+                             R"({"name": "Batch", "rotation": 20,
+                                 "components": [{"type": "StaticSpriteBatcher"}]})"})));
+    auto* batcher = game->component<engine::StaticSpriteBatcher>("Batch");
+    engine::BatchedSprite quad;
+    quad.type = engine::BatchedSprite::Type::Sprite;
+    quad.spriteId = "quad";
+    quad.baseScale = {2, 2, 1};
+    engine::BatchedSprite ghost = quad;
+    ghost.spriteId = "white";
+    ghost.color = {1, 1, 1, 0.5f};
+    ghost.renderLayer = 1;
+    ghost.baseScale = {1, 1, 1};
+    ghost.relativeMatrix = engine::Mat4::trs({-0.32f, 0.16f, 0}, {}, {1, 1, 1});
+    batcher->batchedSprites = {quad, ghost};
+    batcher->build();
+    // The same world drawn as triangles every frame, to compare with.
+    auto exact = Renderer::create(
+        game->engine(),
+        {.headless = true, .width = kScreen, .height = kScreen, .batchPictures = false});
+    ASSERT_TRUE(exact.ok());
+    engine::GameObject* batch = game->find("Batch");
+    const auto pictureFile = dir.path() / "pictures.png", exactFile = dir.path() / "exact.png";
+    int copied = 0, worst = 0;
+    // Each way at a slow swing's pace, then back over the same turns.
+    for (int frame = 0; frame < 90; ++frame) {
+        const float degrees = 20 + 3 * std::sin(float(frame) * 0.07f);
+        batch->setLocalEulerAngles({0, 0, degrees});
+        game->frame();
+        (*exact)->render(game->engine());
+        copied += renderer->lastFrameStats().drawCalls == 2;
+        if (frame % 10 != 9) {
+            continue;
+        }
+        SCOPED_TRACE(frame);
+        ASSERT_TRUE(renderer->saveLastFrame(pictureFile).ok());
+        ASSERT_TRUE((*exact)->saveLastFrame(exactFile).ok());
+        const testing_support::PngImage pictures(pictureFile), triangles(exactFile);
+        int differing = 0;
+        for (int y = 0; y < kScreen; ++y) {
+            for (int x = 0; x < kScreen; ++x) {
+                const Rgb a = pictures.pixel(x, y), b = triangles.pixel(x, y);
+                differing += std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b) > 6;
+            }
+        }
+        worst = std::max(worst, differing);
+        // Half white over red is pink and over the sky pale blue, as in the triangles.
+        const float c = std::cos(degrees * 3.14159f / 180), s = std::sin(degrees * 3.14159f / 180);
+        auto turned = [&](float x, float y) {
+            return pictures.pixel(int((x * c - y * s + 1) * 100), int((1 - x * s - y * c) * 100));
+        };
+        const Rgb pink = turned(-0.28f, 0.16f), pale = turned(-0.36f, 0.16f);
+        EXPECT_NEAR(pink.r, 255, 2);
+        EXPECT_NEAR(pink.g, 128, 3);
+        EXPECT_NEAR(pink.b, 128, 3);
+        EXPECT_NEAR(pale.r, 128, 3);
+        EXPECT_NEAR(pale.g, 128, 3);
+        EXPECT_NEAR(pale.b, 153, 3);
+    }
+    // Edges a pixel apart at most along the 64-pixel square's and the ghost's sides.
+    EXPECT_LT(worst, 2 * 4 * 64);
+    EXPECT_GT(copied, 80) << "turning slowly, nearly every frame is one copy";
+    EXPECT_EQ((*exact)->lastFrameStats().drawCalls, 2);
+}
+
 TEST_F(RendererTest, TextMeshesAndCanvasLabelsDraw) {
     ASSERT_TRUE(start(scene({camera("Camera", 0, 0, 0, true),
                              R"({"name": "Title", "position": [0, 0.5, 0], "components": [
