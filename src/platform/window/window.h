@@ -5,6 +5,7 @@
 // overlay on F3 and the renderer's debug view on F4, and runs frames of real time until the
 // window closes. Headless runs have no window system.
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -40,10 +41,19 @@ class WindowSystem {
     void run(const std::function<bool()>& quit);
 
   private:
+    // Takes the pending events and runs one frame; false once the window was closed.
+    bool pollAndRunFrame();
+#ifdef __EMSCRIPTEN__
+    // The browser calls the frame from its animation frames (web_window.cpp); this returns only
+    // by unwinding to the page, leaving the caller's objects alive for the frames to come.
+    void runInBrowser(const std::function<bool()>& quit);
+#endif
+
     Engine& engine_;
     Renderer& renderer_;
     Audio& audio_;
     std::unique_ptr<SdlInput> input_;
+    uint64_t last_ = 0;  // SDL's performance counter at the previous frame
 };
 
 }  // namespace engine
