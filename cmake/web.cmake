@@ -44,3 +44,22 @@ add_custom_command(
 add_custom_target(qm_web_page ALL
   DEPENDS ${QM_WEB_OUT}/quillmarsh.data ${QM_WEB_OUT}/quillmarsh.data.js ${QM_WEB_OUT}/index.html)
 add_dependencies(qm_web_page quillmarsh)
+
+# make web-bench: the frame bench (bench/frame_bench.cpp) in a page of its own, build/web-bench,
+# apart from the game's page; built only when asked for.
+set(QM_WEB_BENCH_OUT ${CMAKE_BINARY_DIR}/web-bench)
+add_executable(quillmarsh_frame_bench EXCLUDE_FROM_ALL ${CMAKE_SOURCE_DIR}/bench/frame_bench.cpp)
+target_link_libraries(quillmarsh_frame_bench PRIVATE qm_game qm_platform qm_platform_host)
+target_include_directories(quillmarsh_frame_bench PRIVATE ${CMAKE_SOURCE_DIR}/bench)
+target_compile_definitions(quillmarsh_frame_bench PRIVATE QM_BENCH_ASSET_DIR="/assets")
+set_target_properties(quillmarsh_frame_bench PROPERTIES RUNTIME_OUTPUT_DIRECTORY
+                      ${QM_WEB_BENCH_OUT} SUFFIX ".js")
+target_link_options(quillmarsh_frame_bench PRIVATE -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=0
+  -sENVIRONMENT=web -sFORCE_FILESYSTEM=1)
+add_custom_command(TARGET quillmarsh_frame_bench POST_BUILD
+  COMMAND ${Python3_EXECUTABLE} ${QM_FILE_PACKAGER} ${QM_WEB_BENCH_OUT}/frame_bench.data
+          --preload ${QM_ASSET_DIR}@/assets --js-output=${QM_WEB_BENCH_OUT}/frame_bench.data.js
+          --no-node
+  COMMAND ${CMAKE_COMMAND} -E copy ${QM_WEB_SOURCE}/bench.html ${QM_WEB_BENCH_OUT}/index.html
+  WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
+add_dependencies(quillmarsh_frame_bench qm_assets)

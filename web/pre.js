@@ -2,6 +2,13 @@
 // browser's persistent storage, read in before the game starts and written out after every
 // save (the store calls Module.qmStoreWritten).
 Module.arguments = Module.arguments || ['--data-dir', '/persist/Quillmarsh'];
+// ?log=debug (or info, warning, error) shows more or less of the game's log on the console.
+(function () {
+  var level = new URLSearchParams(location.search).get('log');
+  if (['debug', 'info', 'warning', 'error'].indexOf(level) >= 0) {
+    Module.arguments = Module.arguments.concat(['--log-level', level]);
+  }
+})();
 Module.preRun = Module.preRun || [];
 Module.preRun.push(function () {
   FS.mkdir('/persist');

@@ -37,8 +37,8 @@ EMSCRIPTEN_KEEPALIVE const char* qm_scene() {
     return name.c_str();
 }
 
-// Where a tap presses the UI item named name (xy: two floats, page pixels); 0 with the reason
-// on the console when it cannot be tapped now.
+// Where a tap presses the UI item named name (xy: two floats, page pixels); 0 when it cannot be
+// tapped now (absent, off screen, covered or still moving).
 EMSCRIPTEN_KEEPALIVE int qm_item_point(const char* name, float* xy) {
     if (!game) {
         return 0;

@@ -12,9 +12,7 @@
 // The page is served by a server of our own on 127.0.0.1 (a free port) that lives only as
 // long as this run; a watchdog ends the whole run after kRunLimitMs whatever happens.
 
-import { chromium } from 'playwright-core';
-import { createServer } from 'node:http';
-import { execFileSync } from 'node:child_process';
+import { launchPhone, serve } from './browser.mjs';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
@@ -39,67 +37,6 @@ const watchdog = setTimeout(() => {
   console.error(`web-test: still running after ${kRunLimitMs / 1000} s; stopping`);
   process.exit(1);
 }, kRunLimitMs);
-
-// ------------------------------------------------------------------ the server
-
-const kTypes = {
-  '.html': 'text/html; charset=utf-8',
-  '.js': 'text/javascript; charset=utf-8',
-  '.wasm': 'application/wasm',
-  '.data': 'application/octet-stream',
-  '.png': 'image/png',
-};
-
-// Files of pageDir only: a path that leaves it is refused.
-function serve(dir) {
-  const server = createServer((req, res) => {
-    let name;
-    try {
-      name = decodeURIComponent(new URL(req.url, 'http://127.0.0.1').pathname);
-    } catch {
-      res.writeHead(400).end();
-      return;
-    }
-    if (name.endsWith('/')) {
-      name += 'index.html';
-    }
-    const file = path.resolve(dir, '.' + name);
-    if (file !== dir && !file.startsWith(dir + path.sep)) {
-      res.writeHead(403).end();
-      return;
-    }
-    fs.readFile(file, (err, data) => {
-      if (err) {
-        res.writeHead(404).end();
-        return;
-      }
-      res.writeHead(200, {
-        'Content-Type': kTypes[path.extname(file)] || 'application/octet-stream',
-        'Cache-Control': 'no-store',
-      });
-      res.end(data);
-    });
-  });
-  return new Promise((resolve) => {
-    server.listen(0, '127.0.0.1', () => resolve(server));
-  });
-}
-
-// ------------------------------------------------------------------ the browser
-
-function findChromium() {
-  if (process.env.QM_CHROMIUM) {
-    return process.env.QM_CHROMIUM;
-  }
-  for (const name of ['chromium', 'chromium-browser']) {
-    try {
-      return execFileSync('sh', ['-c', `command -v ${name}`], { encoding: 'utf8' }).trim();
-    } catch {
-      // try the next name
-    }
-  }
-  throw new Error('no chromium on PATH (scripts/install-deps installs it; QM_CHROMIUM names another)');
-}
 
 const failures = [];
 function check(ok, what) {
@@ -163,19 +100,26 @@ async function tap(page, name) {
   console.log(`web-test: tapped "${name}" at ${at.map((v) => v.toFixed(0)).join(', ')}`);
 }
 
-// One finger pressed at from, moved in steps to to, and lifted: touch events, as a phone's.
-async function drag(cdp, from, to, steps = 12) {
-  const point = (p) => [{ x: p[0], y: p[1], id: 1, radiusX: 4, radiusY: 4, force: 1 }];
+// Fingers pressed at their from points, moved in steps to their to points, and lifted: touch
+// events, as a phone's. fingers: [[from, to], ...].
+async function touches(cdp, fingers, steps = 12) {
+  const points = (t) => fingers.map(([from, to], id) => ({
+    x: from[0] + (to[0] - from[0]) * t, y: from[1] + (to[1] - from[1]) * t,
+    id: id + 1, radiusX: 4, radiusY: 4, force: 1,
+  }));
   const frame = () => new Promise((r) => setTimeout(r, 20));
-  await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: point(from) });
+  await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: points(0) });
   await frame();
   for (let i = 1; i <= steps; ++i) {
-    const p = [from[0] + ((to[0] - from[0]) * i) / steps, from[1] + ((to[1] - from[1]) * i) / steps];
-    await cdp.send('Input.dispatchTouchEvent', { type: 'touchMove', touchPoints: point(p) });
+    await cdp.send('Input.dispatchTouchEvent', { type: 'touchMove', touchPoints: points(i / steps) });
     await frame();
   }
   await frame();
   await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+}
+
+async function drag(cdp, from, to) {
+  await touches(cdp, [[from, to]]);
 }
 
 async function openPage(page, url) {
@@ -203,20 +147,10 @@ async function main() {
   }
 
   const server = await serve(pageDir);
-  const url = `http://127.0.0.1:${server.address().port}/index.html`;
+  // The editor's debug lines (a press is "mDown") tell how many presses a touch made.
+  const url = `http://127.0.0.1:${server.address().port}/index.html?log=debug`;
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'quillmarsh-web-test-'));
-  const root_ = typeof process.getuid === 'function' && process.getuid() === 0;
-  const context = await chromium.launchPersistentContext(profile, {
-    executablePath: findChromium(),
-    headless: true,
-    // The sandbox stays on for users; Chromium refuses to start with it as root.
-    chromiumSandbox: !root_,
-    args: [
-      '--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
-      '--disable-background-networking', '--disable-component-update', '--disable-sync',
-      // WebGL without a GPU: Chromium's own software rasteriser.
-      '--enable-unsafe-swiftshader', '--use-angle=swiftshader',
-    ],
+  const context = await launchPhone(profile, {
     viewport: kViewport,
     deviceScaleFactor: kPixelRatio,
     isMobile: true,
@@ -271,8 +205,13 @@ async function main() {
     const from = await pointOf(page, 'world', rail.from[0], rail.from[1]);
     const to = await pointOf(page, 'world', rail.to[0], rail.to[1]);
     check(from && to, `Level1's pivots on the page: (${from}) to (${to})`);
+    const logsBefore = logs.length;
     await drag(cdp, from, to);
     await page.waitForTimeout(500);
+    const presses = logs.slice(logsBefore).filter((l) => /\bmDown\b/.test(l)).length;
+    const releases = logs.slice(logsBefore).filter((l) => /\bmUp\b/.test(l)).length;
+    check(presses === 1 && releases === 1,
+      `the drag is one press and one release, not a touch and a mouse copy (${presses} and ${releases})`);
     await shot(page, 'rail-drawn');
     await tap(page, 'Start button');
     await page.waitForTimeout(1500);
@@ -312,6 +251,24 @@ async function main() {
     await tap(page, 'Vehicle 1 button');
     await until('Level2', async () => (await scene(page)) === 'Level2');
     await page.waitForTimeout(1500);
+    // One finger in the sky pans the view; two fingers spreading apart zoom in.
+    const span = async () => {
+      const a = await pointOf(page, 'world', 0, 0);
+      const b = await pointOf(page, 'world', 4, 0);
+      return [a, Math.hypot(b[0] - a[0], b[1] - a[1])];
+    };
+    const [panBefore] = await span();
+    await drag(cdp, [600, 150], [450, 150]);
+    await page.waitForTimeout(400);
+    const [panAfter, spanBefore] = await span();
+    check(Math.abs(panAfter[0] - panBefore[0]) > 20,
+      `one finger pans the view (a point moved ${(panAfter[0] - panBefore[0]).toFixed(0)} px)`);
+    await touches(cdp, [[[420, 150], [300, 150]], [[520, 150], [640, 150]]]);
+    await page.waitForTimeout(400);
+    const [, spanAfter] = await span();
+    check(spanAfter > spanBefore * 1.1,
+      `two fingers pinch the zoom (4 m span ${spanBefore.toFixed(0)} -> ${spanAfter.toFixed(0)} px)`);
+    await shot(page, 'pan-and-pinch');
     await page.goBack({ waitUntil: 'commit' }).catch(() => {});
     await page.waitForTimeout(1200);
     check(page.url() === url && (await scene(page)) === 'Level2', 'the browser\'s back stays in the game');

@@ -79,9 +79,10 @@ void HouseAds::armTimer() {
         return;
     }
     const double ms = std::max(
-        0.0, std::chrono::duration<double, std::milli>(jobs_.begin()->first - Clock::now()).count());
-    timer_ = emscripten_set_timeout([](void* self) { static_cast<HouseAds*>(self)->work(); }, ms,
-                                    this);
+        0.0,
+        std::chrono::duration<double, std::milli>(jobs_.begin()->first - Clock::now()).count());
+    timer_ =
+        emscripten_set_timeout([](void* self) { static_cast<HouseAds*>(self)->work(); }, ms, this);
 }
 
 void HouseAds::onWorker(double delay, std::function<void()> fn) {

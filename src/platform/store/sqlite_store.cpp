@@ -60,7 +60,8 @@ constexpr const char* kCompanions[] = {"-wal", "-shm", "-journal"};
 void written() {
 #ifdef __EMSCRIPTEN__
     EM_ASM({
-        if (Module.qmStoreWritten) Module.qmStoreWritten();
+        if (Module.qmStoreWritten)
+            Module.qmStoreWritten();
     });
 #endif
 }
@@ -425,9 +426,8 @@ Problem SqliteSettingsStore::Impl::setUp(bool fresh) {
     }
     if (mode != kJournalMode) {
         // Still durable with a rollback journal, only slower; not worth refusing the file.
-        log.error(prefix() + "could not switch to " + std::string(kJournalMode) +
-                  " journaling (" + errorOf(db.get()) +
-                  "); continuing in mode '" + printable(mode) + "'");
+        log.error(prefix() + "could not switch to " + std::string(kJournalMode) + " journaling (" +
+                  errorOf(db.get()) + "); continuing in mode '" + printable(mode) + "'");
     }
     exec(db.get(), "PRAGMA synchronous = FULL");
 

@@ -23,14 +23,16 @@ void browserFrame(void* arg) {
         loop->drawn = true;
         // The page takes its loading screen away.
         EM_ASM({
-            if (Module.qmFirstFrame) Module.qmFirstFrame();
+            if (Module.qmFirstFrame)
+                Module.qmFirstFrame();
         });
     }
     if (!more) {
         emscripten_cancel_main_loop();
         // The page says the game has ended and offers to start it again.
         EM_ASM({
-            if (Module.qmEnded) Module.qmEnded();
+            if (Module.qmEnded)
+                Module.qmEnded();
         });
     }
 }
