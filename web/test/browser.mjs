@@ -68,8 +68,9 @@ export function findChromium() {
   throw new Error('no chromium on PATH (scripts/install-deps installs it; QM_CHROMIUM names another)');
 }
 
-// A browser with a fresh profile in profileDir; options are Playwright's context options.
-export function launchPhone(profileDir, options) {
+// A browser with a fresh profile in profileDir; options are Playwright's context options,
+// extraArgs more of Chromium's switches.
+export function launchPhone(profileDir, options, extraArgs = []) {
   const root = typeof process.getuid === 'function' && process.getuid() === 0;
   return chromium.launchPersistentContext(profileDir, {
     executablePath: findChromium(),
@@ -81,6 +82,7 @@ export function launchPhone(profileDir, options) {
       '--disable-background-networking', '--disable-component-update', '--disable-sync',
       // WebGL without a GPU: Chromium's own software rasteriser.
       '--enable-unsafe-swiftshader', '--use-angle=swiftshader',
+      ...extraArgs,
     ],
     ...options,
   });

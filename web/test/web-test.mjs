@@ -133,6 +133,54 @@ async function openPage(page, url) {
   return Math.round(ms);
 }
 
+// The page in a browser that lacks what the game needs: the cover says so in words.
+async function lacking(url, profileRoot, what, extraArgs, expect, initScript) {
+  const profile = fs.mkdtempSync(path.join(profileRoot, 'lacking-'));
+  const context = await launchPhone(profile, {
+    viewport: kViewport, deviceScaleFactor: kPixelRatio, isMobile: true, hasTouch: true,
+  }, extraArgs);
+  try {
+    if (initScript) {
+      await context.addInitScript(initScript);
+    }
+    const page = context.pages()[0] || (await context.newPage());
+    await page.goto(url, { waitUntil: 'load' });
+    const text = await page.evaluate(() => document.getElementById('status').textContent);
+    check(expect.test(text), `without ${what} the page says: "${text}"`);
+    await shot(page, `without-${what.toLowerCase()}`);
+  } finally {
+    await context.close();
+  }
+}
+
+// The loading bar while the files arrive, on a slow line (about 3 MB/s).
+async function loadingBar(url, profileRoot) {
+  const profile = fs.mkdtempSync(path.join(profileRoot, 'slow-'));
+  const context = await launchPhone(profile, {
+    viewport: kViewport, deviceScaleFactor: kPixelRatio, isMobile: true, hasTouch: true,
+  });
+  try {
+    const page = context.pages()[0] || (await context.newPage());
+    const cdp = await context.newCDPSession(page);
+    await cdp.send('Network.enable');
+    await cdp.send('Network.emulateNetworkConditions', {
+      offline: false, latency: 20, downloadThroughput: 3 * 1024 * 1024, uploadThroughput: 1024 * 1024,
+    });
+    await page.goto(url, { waitUntil: 'commit' });
+    const share = await until('the loading bar moving', () => page.evaluate(() => {
+      const w = parseFloat(document.getElementById('fill').style.width || '0');
+      return w > 10 && w < 90 ? w : 0;
+    }), 20000, 50).catch(() => 0);
+    await shot(page, 'loading-bar');
+    check(share > 0, `the loading bar shows the files arriving (${share}%)`);
+    await until('the first frame on a slow line', () => page.evaluate(() => window.qmFirstFrameAt || 0), 60000, 100)
+      .then(() => check(true, 'the game starts once the files are in'))
+      .catch((e) => check(false, e.message));
+  } finally {
+    await context.close();
+  }
+}
+
 async function main() {
   fs.mkdirSync(outDir, { recursive: true });
   for (const f of fs.readdirSync(outDir)) {
@@ -281,6 +329,26 @@ async function main() {
     const closed = await until('the menu closed', async () => (await pointOf(page, 'item', 'Resume button')) === null, 5000)
       .catch(() => false);
     check(closed, 'Escape closes the in-game menu');
+
+    // A rotation to portrait: the canvas follows and the level shows letterboxed.
+    await page.setViewportSize({ width: kViewport.height, height: kViewport.width });
+    await page.waitForTimeout(800);
+    const turned = await page.evaluate(() => {
+      const c = document.getElementById('canvas');
+      return [c.clientWidth, c.clientHeight, c.width, c.height];
+    });
+    check(turned[0] === kViewport.height && turned[1] === kViewport.width &&
+      Math.abs(turned[2] - kViewport.height * kPixelRatio) < 2,
+      `after a rotation the canvas is ${turned[0]}x${turned[1]} CSS pixels, ${turned[2]}x${turned[3]} drawn`);
+    await shot(page, 'portrait');
+    await page.setViewportSize(kViewport);
+
+    await loadingBar(url, os.tmpdir());
+    await lacking(url, os.tmpdir(), 'WebGL', ['--disable-webgl'], /WebGL/);
+    // An old browser: no WebAssembly before the page's scripts run.
+    await lacking(url, os.tmpdir(), 'WebAssembly', [], /WebAssembly/, () => {
+      delete window.WebAssembly;
+    });
   } finally {
     fs.writeFileSync(path.join(outDir, 'console.log'), logs.join('\n') + '\n');
     await context.close();
