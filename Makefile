@@ -92,7 +92,7 @@ WEB_ENV = NODE_PATH=/usr/share/nodejs PKG_CONFIG_PATH=$(WEB_DEPS)/prefix/lib/pkg
 WEB_FONTS = $(shell for f in truetype/dejavu/DejaVuSans.ttf truetype/dejavu/DejaVuSans-Bold.ttf \
 	  truetype/wqy/wqy-microhei.ttc; do printf '%s ' /usr/share/fonts/$$f; done)
 web-deps: deps
-	@QM_WEB_DEPS=$(WEB_DEPS) JOBS=$(WEB_JOBS) scripts/build-web-deps >/dev/null
+	@QM_WEB_DEPS=$(WEB_DEPS) JOBS=$(WEB_JOBS) scripts/build-web-deps
 
 web: web-deps
 	$(WEB_ENV) emcmake cmake -S . -B build/web-cmake -DCMAKE_BUILD_TYPE=Release -DQM_TESTS=OFF \

@@ -181,6 +181,25 @@ async function loadingBar(url, profileRoot) {
   }
 }
 
+// A browser set to Chinese: the game takes the browser's language, and its letters come from
+// the web build's cut-down CJK font (the screenshot shows them).
+async function inChinese(url, profileRoot) {
+  const profile = fs.mkdtempSync(path.join(profileRoot, 'zh-'));
+  const context = await launchPhone(profile, {
+    viewport: kViewport, deviceScaleFactor: kPixelRatio, isMobile: true, hasTouch: true,
+    locale: 'zh-CN',
+  }, ['--lang=zh-CN']);
+  try {
+    const page = context.pages()[0] || (await context.newPage());
+    await page.goto(url, { waitUntil: 'load' });
+    await until('the first frame in Chinese', () => page.evaluate(() => window.qmFirstFrameAt || 0), 15000, 50);
+    await page.waitForTimeout(1200);
+    await shot(page, 'consent-in-chinese');
+  } finally {
+    await context.close();
+  }
+}
+
 async function main() {
   fs.mkdirSync(outDir, { recursive: true });
   for (const f of fs.readdirSync(outDir)) {
@@ -344,6 +363,7 @@ async function main() {
     await page.setViewportSize(kViewport);
 
     await loadingBar(url, os.tmpdir());
+    await inChinese(url, os.tmpdir());
     await lacking(url, os.tmpdir(), 'WebGL', ['--disable-webgl'], /WebGL/);
     // An old browser: no WebAssembly before the page's scripts run.
     await lacking(url, os.tmpdir(), 'WebAssembly', [], /WebAssembly/, () => {
