@@ -1,10 +1,14 @@
 """Prints deb-src entries (deb822) mirroring the machine's own Debian "deb" entries.
 
-Reads /etc/apt/sources.list and /etc/apt/sources.list.d/*.list and *.sources; an entry counts
-when it is signed by Debian's archive keyring or its address is one of Debian's.
+Reads /etc/apt/sources.list and /etc/apt/sources.list.d/*.list and *.sources (under ROOT when
+given as the only argument, for tests); an entry counts when it is signed by Debian's archive
+keyring or its address is one of Debian's, and it is not switched off.
 """
 import glob
 import os
+import sys
+
+APT = os.path.join(sys.argv[1] if len(sys.argv) > 1 else "/", "etc/apt")
 
 OURS = "quillmarsh-deb-src.sources"
 
@@ -14,7 +18,7 @@ def debian(uris, signed):
 
 
 def stanzas():
-    for path in sorted(glob.glob("/etc/apt/sources.list.d/*.sources")):
+    for path in sorted(glob.glob(os.path.join(APT, "sources.list.d/*.sources"))):
         if os.path.basename(path) == OURS:
             continue
         with open(path, encoding="utf-8") as f:
@@ -34,7 +38,8 @@ def stanzas():
             signed = fields.get("signed-by", "")
             if debian(uris, signed):
                 yield uris, fields.get("suites", "").split(), fields.get("components", "").split(), signed
-    lists = ["/etc/apt/sources.list"] + sorted(glob.glob("/etc/apt/sources.list.d/*.list"))
+    lists = [os.path.join(APT, "sources.list")] + sorted(
+        glob.glob(os.path.join(APT, "sources.list.d/*.list")))
     for path in lists:
         if not os.path.isfile(path):
             continue

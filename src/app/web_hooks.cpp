@@ -6,20 +6,20 @@
 
 #include "app/play.h"
 #include "platform/camera/camera.h"
+#include "platform/input/input.h"
 #include "platform/store/settings_store.h"
 
 namespace {
 
 engine::Engine* game = nullptr;
 
-// Screen pixels (y up, the input's size) to the page's CSS pixels (y down); the canvas fills
-// the page from its top-left corner.
+// Screen pixels (y up, in the window's input size) to the page's CSS pixels (y down); the
+// canvas fills the page from its top-left corner.
 void toPage(engine::Vec2 at, float* xy) {
-    const engine::Vec2 screen = engine::mainCamera(game->world())
-                                    ? engine::mainCamera(game->world())->screenSize()
-                                    : engine::Vec2{0, 0};
+    const auto* input = game->system<engine::InputSystem>();
+    const float height = input ? input->heldInput().screenSize().y : 0;
     xy[0] = at.x;
-    xy[1] = screen.y - at.y;
+    xy[1] = height - at.y;
 }
 
 }  // namespace
