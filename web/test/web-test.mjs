@@ -249,10 +249,11 @@ async function main() {
     check(sound === 'running', `the sound runs after the first touch (AudioContext ${sound})`);
     check((await storedInt(page, 'PrivacyPolicy')) !== 0, 'the consent answer is stored');
     await tap(page, 'Play button');
-    await page.waitForTimeout(300);
+    // The panels slide in; the pictures wait for them to stand.
+    await page.waitForTimeout(1200);
     await shot(page, 'menu-levels');
     await tap(page, 'Level 1 button');
-    await page.waitForTimeout(300);
+    await page.waitForTimeout(1200);
     await shot(page, 'menu-vehicles');
     await tap(page, 'Vehicle 1 button');
     await until('Level1', async () => (await scene(page)) === 'Level1');
