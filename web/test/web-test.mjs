@@ -350,6 +350,7 @@ async function main() {
       .catch(() => false);
     check(closed, 'Escape closes the in-game menu');
 
+
     // A rotation to portrait: the canvas follows and the level shows letterboxed.
     await page.setViewportSize({ width: kViewport.height, height: kViewport.width });
     await page.waitForTimeout(800);
@@ -362,6 +363,20 @@ async function main() {
       `after a rotation the canvas is ${turned[0]}x${turned[1]} CSS pixels, ${turned[2]}x${turned[3]} drawn`);
     await shot(page, 'portrait');
     await page.setViewportSize(kViewport);
+
+    // Quitting: the back key in the level opens the menu, its main menu button goes home, and
+    // the back key on the main panel is its quit button; the page then says the game closed.
+    await page.keyboard.press('Escape');
+    await tap(page, 'Main menu button');
+    await until('the main menu', async () => (await scene(page)) === 'Main menu');
+    await page.waitForTimeout(1200);
+    await page.keyboard.press('Escape');
+    const endedText = await until('the page saying the game closed', () => page.evaluate(() => {
+      const cover = document.getElementById('cover');
+      return !cover.classList.contains('hidden') && document.getElementById('status').textContent;
+    }), 10000).catch(() => '');
+    check(/closed/.test(endedText), `the back key on the main menu quits: "${endedText}"`);
+    await shot(page, 'quit');
 
     await loadingBar(url, os.tmpdir());
     await inChinese(url, os.tmpdir());
