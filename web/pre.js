@@ -16,8 +16,11 @@ Module.preRun.push(function () {
   addRunDependency('qm-store');
   FS.syncfs(true, function (err) {
     if (err) {
-      console.error('quillmarsh: the saved progress could not be read from the browser: ' + err);
+      console.error('quillmarsh: the saved progress could not be read from the browser (' + err +
+                    '); it is left as it is, and this visit saves nothing');
     }
+    // Only now may anything be copied out: before, an empty folder would replace the save.
+    Module.qmStoreReady = !err;
     removeRunDependency('qm-store');
   });
 });
@@ -27,6 +30,9 @@ Module.preRun.push(function () {
   var busy = false;
   var again = false;
   Module.qmStoreWritten = function () {
+    if (!Module.qmStoreReady) {
+      return;
+    }
     if (busy) {
       again = true;
       return;
@@ -45,4 +51,10 @@ Module.preRun.push(function () {
       }
     });
   };
+  // A phone may close a tab in the background without warning: copy once more on the way out.
+  document.addEventListener('visibilitychange', function () {
+    if (document.visibilityState === 'hidden') {
+      Module.qmStoreWritten();
+    }
+  });
 })();
