@@ -200,6 +200,30 @@ async function inChinese(url, profileRoot) {
   }
 }
 
+// After the game has ended, the browser's back leaves the page (to the blank page it came from).
+async function backLeaves(url, profileRoot) {
+  const profile = fs.mkdtempSync(path.join(profileRoot, 'leave-'));
+  const context = await launchPhone(profile, {
+    viewport: kViewport, deviceScaleFactor: kPixelRatio, isMobile: true, hasTouch: true,
+  });
+  try {
+    const page = context.pages()[0] || (await context.newPage());
+    await page.goto(url, { waitUntil: 'load' });
+    await until('the first frame', () => page.evaluate(() => window.qmFirstFrameAt || 0), 15000, 50);
+    await tap(page, 'Agree button');
+    await page.waitForTimeout(1200);
+    await page.keyboard.press('Escape');
+    await until('the game ended', () => page.evaluate(() =>
+      /closed/.test(document.getElementById('status').textContent)), 10000);
+    await page.goBack({ waitUntil: 'commit' }).catch(() => {});
+    const left = await until('the page left', async () => !page.url().startsWith(url.split('?')[0]),
+      10000).catch(() => false);
+    check(left, `after the game ended, back leaves the page (now at ${page.url()})`);
+  } finally {
+    await context.close();
+  }
+}
+
 async function main() {
   fs.mkdirSync(outDir, { recursive: true });
   for (const f of fs.readdirSync(outDir)) {
@@ -378,6 +402,7 @@ async function main() {
     check(/closed/.test(endedText), `the back key on the main menu quits: "${endedText}"`);
     await shot(page, 'quit');
 
+    await backLeaves(url, os.tmpdir());
     await loadingBar(url, os.tmpdir());
     await inChinese(url, os.tmpdir());
     await lacking(url, os.tmpdir(), 'WebGL', ['--disable-webgl'], /WebGL/);
