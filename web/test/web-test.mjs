@@ -388,6 +388,16 @@ async function main() {
     await shot(page, 'portrait');
     await page.setViewportSize(kViewport);
 
+    // The skip button: a house rewarded video (its notifications come from browser timers
+    // through the main-thread queue), played out, skips to the next level.
+    await page.waitForTimeout(1500);
+    await tap(page, 'Skip button');
+    await page.waitForTimeout(2500);
+    await shot(page, 'rewarded-video');
+    const skipped = await until('Level3 after the video', async () => (await scene(page)) === 'Level3', 20000)
+      .catch(() => false);
+    check(skipped, 'the skip button plays the rewarded video and skips to level 3');
+
     // Quitting: the back key in the level opens the menu, its main menu button goes home, and
     // the back key on the main panel is its quit button; the page then says the game closed.
     await page.keyboard.press('Escape');
