@@ -37,7 +37,8 @@ class WindowSystem {
     InputSystem& input();
 
     // Runs frames until the window is closed (or SIGINT/SIGTERM) or quit() says so after a
-    // frame. A scene must have been loaded.
+    // frame. A scene must have been loaded. In a browser the page's frames run them, and this
+    // never returns to its caller (see runInBrowser).
     void run(const std::function<bool()>& quit);
 
   private:
