@@ -8,7 +8,8 @@ SOURCES = find src tests bench fuzz -name '*.h' -o -name '*.cpp' 2>/dev/null
 # (src/app/sanitizer_options.h).
 SANITIZER_ENV = ASAN_OPTIONS=exitcode=86 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1:exitcode=87
 
-.PHONY: run test deps release asan tsan bench format format-check clean fuzz soak
+.PHONY: run test deps release asan tsan bench format format-check clean fuzz soak web web-test \
+	web-deps web-bench
 
 deps:
 	@scripts/install-deps
@@ -30,6 +31,8 @@ asan: deps
 test: format-check release asan
 	$(SANITIZER_ENV) ctest --test-dir build/asan --output-on-failure -j $(JOBS)
 	./build/release/quillmarsh validate
+	@if scripts/web/tools-installed; then $(MAKE) web-test; \
+	else echo "make test: the web build's tools are not installed (scripts/install-deps installs them); skipping web-test"; fi
 
 # The threads of the advertising SDK and the main-thread queue under ThreadSanitizer (Debian's
 # clang): their tests only, and any report fails. The GCC builds are the warning gate; clang
@@ -78,3 +81,38 @@ format-check: deps
 
 clean:
 	rm -rf build
+
+# The web build: the same game for WebAssembly in build/web/ (index.html, quillmarsh.js,
+# quillmarsh.wasm, quillmarsh.data with its loader). The libraries come from Debian's source
+# packages, built once by scripts/build-web-deps into $(WEB_DEPS). Debian's emscripten runs
+# its JavaScript tools with node and needs Debian's acorn on NODE_PATH.
+WEB_DEPS ?= $(or $(QM_WEB_DEPS),$(HOME)/.cache/quillmarsh/web-deps)
+WEB_JOBS ?= $(shell n=$$(nproc); [ $$n -gt 4 ] && n=4; echo $$n)
+WEB_ENV = NODE_PATH=/usr/share/nodejs PKG_CONFIG_PATH=$(WEB_DEPS)/prefix/lib/pkgconfig
+WEB_FONTS = $(shell for f in truetype/dejavu/DejaVuSans.ttf truetype/dejavu/DejaVuSans-Bold.ttf \
+	  truetype/wqy/wqy-microhei.ttc; do printf '%s ' /usr/share/fonts/$$f; done)
+web-deps: deps
+	@QM_WEB_DEPS=$(WEB_DEPS) JOBS=$(WEB_JOBS) scripts/build-web-deps
+
+web: web-deps
+	$(WEB_ENV) emcmake cmake -S . -B build/web-cmake -DCMAKE_BUILD_TYPE=Release -DQM_TESTS=OFF \
+	  -DQM_WERROR=OFF -DQM_WEB_OUT=$(CURDIR)/build/web \
+	  -DCMAKE_PREFIX_PATH=$(WEB_DEPS)/prefix -DCMAKE_FIND_ROOT_PATH=$(WEB_DEPS)/prefix \
+	  -DQM_FONT_REGULAR=$(word 1,$(WEB_FONTS)) -DQM_FONT_BOLD=$(word 2,$(WEB_FONTS)) \
+	  -DQM_FONT_CJK=$(word 3,$(WEB_FONTS))
+	$(WEB_ENV) cmake --build build/web-cmake -j $(JOBS)
+
+# Serves build/web on 127.0.0.1 and plays it in headless Chromium as a phone would (touch,
+# 915x412 at device pixel ratio 2.625): screenshots in build/web-test/.
+web-test: web
+	scripts/web/web-test
+
+# The run frame of the 300-element benchmark truss in Chromium and natively (Release), from the
+# same program (bench/frame_bench.cpp), with the ratio of the two medians.
+web-bench: web
+	cmake -S . -B build/bench -DCMAKE_BUILD_TYPE=Release -DQM_TESTS=OFF -DQM_BENCH=ON
+	cmake --build build/bench -j $(JOBS) --target quillmarsh_frame_bench
+	$(WEB_ENV) cmake --build build/web-cmake -j $(JOBS) --target quillmarsh_frame_bench
+	./build/bench/bench/quillmarsh_frame_bench > build/frame-bench-native.txt
+	QM_NODE_SCRIPT=web-bench.mjs scripts/web/web-test --page build/web-cmake/web-bench \
+	  --native build/frame-bench-native.txt

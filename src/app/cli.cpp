@@ -17,6 +17,9 @@
 #include "app/play.h"
 #include "app/screenshot.h"
 #include "app/validate.h"
+#ifdef __EMSCRIPTEN__
+#include "app/web_hooks.h"
+#endif
 
 namespace {
 
@@ -429,6 +432,9 @@ int runInWindow(const std::string& scene, GameOptions options) {
         return 2;
     }
     GameApp& game = **app;
+#ifdef __EMSCRIPTEN__
+    exposeToPage(game.engine());
+#endif
     game.window()->run([&game] { return game.quitRequested(); });
     return 0;
 }

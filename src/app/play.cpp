@@ -715,3 +715,18 @@ engine::Result<PlayOutcome> play(engine::Engine& eng, const PlayOptions& options
 }
 
 }  // namespace play
+
+namespace play {
+
+engine::Result<engine::Vec2> clickablePoint(engine::Engine& eng, const std::string& name) {
+    if (!anyItemNamed(eng.world(), name)) {
+        return Error{"scene \"" + eng.sceneName() + "\" has no UI item named \"" + name + "\""};
+    }
+    const ClickTarget target = findClickable(eng, name);
+    if (!target.reason.empty()) {
+        return Error{"\"" + name + "\" " + target.reason};
+    }
+    return target.at;
+}
+
+}  // namespace play

@@ -131,6 +131,9 @@ inline constexpr double kAfterClick = 1.5;
 // clickable in time.
 engine::Status clickItem(engine::Engine& engine, engine::ScriptedInput& input,
                          const std::string& name);
+// Where clickItem would press the item named name now (screen pixels, y up), without waiting;
+// an error says why it cannot be clicked now. The web page's test driver taps there.
+engine::Result<engine::Vec2> clickablePoint(engine::Engine& engine, const std::string& name);
 // clickItem for each name in order; stops at the first error.
 engine::Status clickItems(engine::Engine& engine, engine::ScriptedInput& input,
                           const std::vector<std::string>& names);

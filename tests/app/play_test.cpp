@@ -329,6 +329,40 @@ TEST(ClickTest, UnknownAndUnclickableItemsAreErrorsNamingThem) {
     }
 }
 
+// The web page taps where clickablePoint says, at once: a tap there clicks the item, and an
+// item that cannot be clicked now says why without running a frame.
+TEST(ClickTest, TheClickablePointIsWhereATapClicksAndOtherwiseSaysWhyAtOnce) {
+    ClickRig rig;
+    const int& button = rig.counter("Button");
+    auto at = play::clickablePoint(rig.game.engine(), "Button");
+    ASSERT_TRUE(at.ok()) << at.error().message;
+    rig.input.press(*at).release();
+    for (int i = 0; i < 10 && !rig.input.done(); ++i) {
+        rig.game.frame();
+    }
+    rig.game.frame();
+    EXPECT_EQ(button, 1);
+
+    engine::TweenParams slow;
+    slow.duration = 3;
+    rig.game.engine().tweens().moveBy(rig.game.find("Panel")->ref(), {-20, 0, 0}, slow);
+    rig.game.frame();
+    struct Case {
+        const char* name;
+        const char* reason;
+    };
+    for (const Case& c : {Case{"Nowhere", "no UI item named"}, Case{"Hidden button", "covered"},
+                          Case{"Off button", "inactive"}, Case{"Sliding button", "moving"}}) {
+        const double before = rig.game.engine().time();
+        auto none = play::clickablePoint(rig.game.engine(), c.name);
+        ASSERT_FALSE(none.ok()) << c.name;
+        EXPECT_NE(none.error().message.find(std::string("\"") + c.name + "\""), std::string::npos)
+            << none.error().message;
+        EXPECT_NE(none.error().message.find(c.reason), std::string::npos) << none.error().message;
+        EXPECT_EQ(rig.game.engine().time(), before) << "no frame ran";
+    }
+}
+
 TEST(ClickTest, ASwitchedOffItemIsTappedLikeAnyOtherAndTheTapDoesNothing) {
     ClickRig rig;
     int clicks = 0;

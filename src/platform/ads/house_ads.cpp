@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <utility>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten/eventloop.h>
+#endif
+
 #include "platform/app/services.h"
 #include "platform/camera/camera.h"
 #include "platform/core/log.h"
@@ -37,6 +41,82 @@ std::optional<AdFill> parseAdFill(std::string_view word) {
     }
     return std::nullopt;
 }
+
+#ifdef __EMSCRIPTEN__
+// ---------------------------------------------------------------- the browser's timers
+//
+// A page has one thread: the jobs the worker would run wait in jobs_ and a browser timer runs
+// them when due, between frames. They notify the listeners as the worker does, and the
+// listeners hand on to the main-thread queue as they do on a desktop.
+
+HouseAds::HouseAds(Log& log, AppServices& app, AdFill fill, uint64_t seed)
+    : log_(log), app_(app), fill_(fill), random_(seed) {}
+
+HouseAds::~HouseAds() {
+    if (timer_ != 0) {
+        emscripten_clear_timeout(timer_);
+    }
+}
+
+void HouseAds::work() {
+    timer_ = 0;
+    while (!jobs_.empty() && jobs_.begin()->first <= Clock::now()) {
+        std::function<void()> job = std::move(jobs_.begin()->second);
+        jobs_.erase(jobs_.begin());
+        running_ = true;
+        job();
+        running_ = false;
+    }
+    armTimer();
+}
+
+void HouseAds::armTimer() {
+    if (timer_ != 0) {
+        emscripten_clear_timeout(timer_);
+        timer_ = 0;
+    }
+    if (jobs_.empty()) {
+        return;
+    }
+    const double ms = std::max(
+        0.0,
+        std::chrono::duration<double, std::milli>(jobs_.begin()->first - Clock::now()).count());
+    timer_ =
+        emscripten_set_timeout([](void* self) { static_cast<HouseAds*>(self)->work(); }, ms, this);
+}
+
+void HouseAds::onWorker(double delay, std::function<void()> fn) {
+    const auto due = Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                        std::chrono::duration<double>(delay));
+    // Equal times keep their order: a multimap inserts after its equals.
+    jobs_.emplace(due, std::move(fn));
+    // A job made by a job is taken by the loop in work(), which arms the timer after it.
+    if (!running_) {
+        armTimer();
+    }
+}
+
+// Nothing to wait for: jobs run between the page's frames, never during a call.
+void HouseAds::settle(std::chrono::milliseconds) {}
+
+// The page's clock moved on: jobs that fell due run at once, as the worker would run them.
+void HouseAds::fastForward(Clock::duration by) {
+    if (by <= Clock::duration::zero()) {
+        return;
+    }
+    std::multimap<Clock::time_point, std::function<void()>> moved;
+    for (auto& [due, job] : jobs_) {
+        moved.emplace(due - by, std::move(job));
+    }
+    jobs_.swap(moved);
+    if (timer_ != 0) {
+        emscripten_clear_timeout(timer_);
+        timer_ = 0;
+    }
+    work();
+}
+
+#else
 
 HouseAds::HouseAds(Log& log, AppServices& app, AdFill fill, uint64_t seed)
     : log_(log), app_(app), fill_(fill), random_(seed) {
@@ -117,6 +197,7 @@ void HouseAds::fastForward(Clock::duration by) {
     jobIdle_.wait_for(lock, std::chrono::seconds(2),
                       [&] { return !running_ && (jobs_.empty() || jobs_.begin()->first > now); });
 }
+#endif
 
 void HouseAds::notifyBanner(std::function<void(BannerListener&)> fn) {
     onWorker(0, [this, fn = std::move(fn)] {

@@ -20,6 +20,7 @@
 // Threads: the operations, the frame (beginFrame) and the views run on the main thread. Loads
 // complete and every notification is sent on the SDK's worker thread, which calls the
 // listeners with the listener lock held, so setting a listener waits for a call in progress.
+// In a browser (one thread) a browser timer runs the worker's jobs between frames instead.
 
 #include <array>
 #include <chrono>
@@ -125,6 +126,11 @@ class HouseAds final : public EngineSystem, public Ads {
     void notifyInterstitial(std::function<void(InterstitialListener&)> fn);
     void notifyVideo(std::function<void(RewardedVideoListener&)> fn);
     void work();
+#ifdef __EMSCRIPTEN__
+    // Sets the browser timer for the earliest job.
+    void armTimer();
+    long timer_ = 0;  // the browser timer, 0 for none
+#endif
 
     // Main thread: the views.
     void present(Engine& engine, Kind kind);

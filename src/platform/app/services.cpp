@@ -2,6 +2,10 @@
 
 #include <SDL.h>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -291,6 +295,10 @@ bool DesktopAppServices::internetReachable() {
     if (offline_) {
         return false;
     }
+#ifdef __EMSCRIPTEN__
+    // A page sees no network interfaces; the browser says whether it is online.
+    return EM_ASM_INT({ return navigator.onLine ? 1 : 0; }) != 0;
+#else
     // Any interface other than loopback that is up counts, as a phone counts any network.
     std::error_code ec;
     for (const auto& entry : std::filesystem::directory_iterator("/sys/class/net", ec)) {
@@ -304,6 +312,7 @@ bool DesktopAppServices::internetReachable() {
         }
     }
     return false;
+#endif
 }
 
 std::string DesktopAppServices::systemLanguage() {

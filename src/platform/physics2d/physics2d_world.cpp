@@ -329,10 +329,10 @@ void Physics2D::Impl::step(float dt) {
     syncTransforms();
     const int n = std::max(1, owner.subSteps);
     const float h = dt / float(n);
-    const int velocityIterations = std::max(1, owner.velocityIterations);
-    const int positionIterations = std::max(0, owner.positionIterations);
+    const int velocityIters = std::max(1, owner.velocityIterations);
+    const int positionIters = std::max(0, owner.positionIterations);
     for (int i = 0; i < n; ++i) {
-        world.Step(h, velocityIterations, positionIterations);
+        world.Step(h, velocityIters, positionIters);
         checkBreaks(1.0f / h);
     }
     world.ClearForces();

@@ -2,6 +2,10 @@
 
 #include <sqlite3.h>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 #include <algorithm>
 #include <chrono>
 #include <climits>
@@ -40,8 +44,27 @@ constexpr const char* kUpsert =
     "INSERT INTO settings (key, value) VALUES (?1, ?2) "
     "ON CONFLICT (key) DO UPDATE SET value = excluded.value";
 constexpr const char* kDelete = "DELETE FROM settings WHERE key = ?1";
+#ifdef __EMSCRIPTEN__
+// In a browser the store's folder is copied to the page's storage after every write: with a
+// rollback journal the database file is whole after each commit, and one page is the only
+// writer, so WAL would only add a file to copy.
+constexpr std::string_view kJournalMode = "delete";
+#else
+constexpr std::string_view kJournalMode = "wal";
+#endif
 // The companions SQLite keeps beside a database; they belong to that file alone.
 constexpr const char* kCompanions[] = {"-wal", "-shm", "-journal"};
+
+// After a write has reached the file: in a browser the page copies the folder to its
+// persistent storage (web/pre.js), so progress outlives the tab.
+void written() {
+#ifdef __EMSCRIPTEN__
+    EM_ASM({
+        if (Module.qmStoreWritten)
+            Module.qmStoreWritten();
+    });
+#endif
+}
 
 using Value = std::variant<int, std::string>;
 using Cache = std::map<std::string, Value, std::less<>>;
@@ -394,16 +417,17 @@ Problem SqliteSettingsStore::Impl::connectReadOnly() {
 Problem SqliteSettingsStore::Impl::setUp(bool fresh) {
     sqlite3_stmt* raw = nullptr;
     std::string mode;
-    if (sqlite3_prepare_v2(db.get(), "PRAGMA journal_mode = WAL", -1, &raw, nullptr) == SQLITE_OK) {
+    const std::string journal = "PRAGMA journal_mode = " + std::string(kJournalMode);
+    if (sqlite3_prepare_v2(db.get(), journal.c_str(), -1, &raw, nullptr) == SQLITE_OK) {
         Stmt stmt(raw);
         if (sqlite3_step(stmt.get()) == SQLITE_ROW) {
             mode = columnText(stmt.get(), 0);
         }
     }
-    if (mode != "wal") {
+    if (mode != kJournalMode) {
         // Still durable with a rollback journal, only slower; not worth refusing the file.
-        log.error(prefix() + "could not switch to WAL journaling (" + errorOf(db.get()) +
-                  "); continuing in mode '" + printable(mode) + "'");
+        log.error(prefix() + "could not switch to " + std::string(kJournalMode) + " journaling (" +
+                  errorOf(db.get()) + "); continuing in mode '" + printable(mode) + "'");
     }
     exec(db.get(), "PRAGMA synchronous = FULL");
 
@@ -498,6 +522,8 @@ void SqliteSettingsStore::Impl::apply(std::string_view key, const Value* value) 
                 log.error(prefix() + "could not delete key " + keyName(key) + " (" + error +
                           "); it is gone for this run only");
             }
+        } else if (depth == 0) {
+            written();
         }
     }
     if (depth > 0 && std::find(batchKeys.begin(), batchKeys.end(), key) == batchKeys.end()) {
@@ -653,6 +679,7 @@ void SqliteSettingsStore::batch(const std::function<void()>& writes) {
         s.failBatch("commit failed: " + errorOf(db));
     }
     if (!s.batchFailed) {
+        written();
         return;
     }
     if (!sqlite3_get_autocommit(db)) {

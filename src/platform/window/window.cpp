@@ -15,11 +15,13 @@ namespace {
 // The longest frame the game is told about: after a stall (a dragged window, a debugger) the
 // game goes on slowly instead of jumping.
 constexpr double kMaxFrame = 0.1;
+#ifndef __EMSCRIPTEN__
 // How long a paused loop sleeps between frames, so the background costs next to nothing.
 constexpr Uint32 kPausedSleepMs = 50;
 // The shortest frame: where vsync is not honoured (software rendering) the loop would
 // otherwise spin a core.
 constexpr double kMinFrame = 1.0 / 120;
+#endif
 
 enum class Lifecycle { None, Pause, Resume };
 
@@ -82,83 +84,92 @@ InputSystem& WindowSystem::input() {
 }
 
 void WindowSystem::run(const std::function<bool()>& quitRequested) {
+    last_ = SDL_GetPerformanceCounter();
+#ifdef __EMSCRIPTEN__
+    runInBrowser(quitRequested);
+#else
+    while (!quitRequested() && pollAndRunFrame()) {
+    }
+#endif
+}
+
+bool WindowSystem::pollAndRunFrame() {
     Engine& eng = engine_;
     Renderer& renderer = renderer_;
     SdlInput& input = *input_;
     const double ticksPerSecond = static_cast<double>(SDL_GetPerformanceFrequency());
-    Uint64 last = SDL_GetPerformanceCounter();
     bool quit = false;
-    while (!quit && !quitRequested()) {
-        SDL_Event e;
-        while (SDL_PollEvent(&e)) {
-            // SDL turns SIGINT and SIGTERM into SDL_QUIT too, so those end cleanly as well.
-            if (e.type == SDL_QUIT || e.type == SDL_APP_TERMINATING) {
-                quit = true;
-            }
-            if (e.type == SDL_KEYDOWN && !e.key.repeat) {
-                switch (e.key.keysym.scancode) {
-                    case SDL_SCANCODE_F11:
-                        renderer.toggleFullscreen();
-                        break;
-                    // Development aids: the performance overlay and the debug view.
-                    case SDL_SCANCODE_F3:
-                        togglePerformanceOverlay(eng);
-                        break;
-                    case SDL_SCANCODE_F4:
-                        renderer.setNameTint(!renderer.nameTint());
-                        break;
-                    default:
-                        break;
-                }
-            }
-            input.feed(e);
-            // Some drivers lose every texture with the device.
-            if (e.type == SDL_RENDER_DEVICE_RESET || e.type == SDL_RENDER_TARGETS_RESET) {
-                renderer.devicesReset();
-            }
-            // The input works in window coordinates, which on a high-density screen are not
-            // the renderer's pixels; any window event is a moment to catch up with a resize.
-            if (e.type == SDL_WINDOWEVENT) {
-                if (SDL_Window* window = SDL_GetWindowFromID(e.window.windowID)) {
-                    int w = 0, h = 0;
-                    SDL_GetWindowSize(window, &w, &h);
-                    input.setWindowSize(w, h);
-                }
-            }
-            const Lifecycle change = lifecycleOf(e);
-            if (change != Lifecycle::None) {
-                const bool pause = change == Lifecycle::Pause;
-                if (!pause && eng.paused()) {
-                    // The time spent away is not a frame.
-                    last = SDL_GetPerformanceCounter();
-                }
-                eng.setPaused(pause);
-                audio_.setPaused(pause);
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        // SDL turns SIGINT and SIGTERM into SDL_QUIT too, so those end cleanly as well.
+        if (e.type == SDL_QUIT || e.type == SDL_APP_TERMINATING) {
+            quit = true;
+        }
+        if (e.type == SDL_KEYDOWN && !e.key.repeat) {
+            switch (e.key.keysym.scancode) {
+                case SDL_SCANCODE_F11:
+                    renderer.toggleFullscreen();
+                    break;
+                // Development aids: the performance overlay and the debug view.
+                case SDL_SCANCODE_F3:
+                    togglePerformanceOverlay(eng);
+                    break;
+                case SDL_SCANCODE_F4:
+                    renderer.setNameTint(!renderer.nameTint());
+                    break;
+                default:
+                    break;
             }
         }
-        if (quit) {
-            break;
+        input.feed(e);
+        // Some drivers lose every texture with the device.
+        if (e.type == SDL_RENDER_DEVICE_RESET || e.type == SDL_RENDER_TARGETS_RESET) {
+            renderer.devicesReset();
         }
-        // F11 and some window managers change the size without a size event the input sees
-        // in time; asking every frame keeps the cameras, and so the controls, on the window.
-        if (const Vec2 size = renderer.windowSize(); size.x > 0 && size.y > 0) {
-            input.setWindowSize(static_cast<int>(size.x), static_cast<int>(size.y));
-        }
-        const Uint64 now = SDL_GetPerformanceCounter();
-        const double dt =
-            std::clamp(static_cast<double>(now - last) / ticksPerSecond, 0.0, kMaxFrame);
-        last = now;
-        eng.frame(dt);
-        if (eng.paused()) {
-            SDL_Delay(kPausedSleepMs);
-        } else {
-            const double took =
-                static_cast<double>(SDL_GetPerformanceCounter() - now) / ticksPerSecond;
-            if (took < kMinFrame) {
-                SDL_Delay(static_cast<Uint32>((kMinFrame - took) * 1000));
+        // The input works in window coordinates, which on a high-density screen are not
+        // the renderer's pixels; any window event is a moment to catch up with a resize.
+        if (e.type == SDL_WINDOWEVENT) {
+            if (SDL_Window* window = SDL_GetWindowFromID(e.window.windowID)) {
+                int w = 0, h = 0;
+                SDL_GetWindowSize(window, &w, &h);
+                input.setWindowSize(w, h);
             }
+        }
+        const Lifecycle change = lifecycleOf(e);
+        if (change != Lifecycle::None) {
+            const bool pause = change == Lifecycle::Pause;
+            if (!pause && eng.paused()) {
+                // The time spent away is not a frame.
+                last_ = SDL_GetPerformanceCounter();
+            }
+            eng.setPaused(pause);
+            audio_.setPaused(pause);
         }
     }
+    if (quit) {
+        return false;
+    }
+    // F11 and some window managers change the size without a size event the input sees
+    // in time; asking every frame keeps the cameras, and so the controls, on the window.
+    if (const Vec2 size = renderer.windowSize(); size.x > 0 && size.y > 0) {
+        input.setWindowSize(static_cast<int>(size.x), static_cast<int>(size.y));
+    }
+    const Uint64 now = SDL_GetPerformanceCounter();
+    const double dt = std::clamp(static_cast<double>(now - last_) / ticksPerSecond, 0.0, kMaxFrame);
+    last_ = now;
+    eng.frame(dt);
+#ifndef __EMSCRIPTEN__
+    // In a browser the page's animation frames pace the loop (and a sleep there would spin).
+    if (eng.paused()) {
+        SDL_Delay(kPausedSleepMs);
+    } else {
+        const double took = static_cast<double>(SDL_GetPerformanceCounter() - now) / ticksPerSecond;
+        if (took < kMinFrame) {
+            SDL_Delay(static_cast<Uint32>((kMinFrame - took) * 1000));
+        }
+    }
+#endif
+    return true;
 }
 
 }  // namespace engine

@@ -5,6 +5,7 @@
 // overlay on F3 and the renderer's debug view on F4, and runs frames of real time until the
 // window closes. Headless runs have no window system.
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -36,14 +37,24 @@ class WindowSystem {
     InputSystem& input();
 
     // Runs frames until the window is closed (or SIGINT/SIGTERM) or quit() says so after a
-    // frame. A scene must have been loaded.
+    // frame. A scene must have been loaded. In a browser the page's frames run them, and this
+    // never returns to its caller (see runInBrowser).
     void run(const std::function<bool()>& quit);
 
   private:
+    // Takes the pending events and runs one frame; false once the window was closed.
+    bool pollAndRunFrame();
+#ifdef __EMSCRIPTEN__
+    // The browser calls the frame from its animation frames (web_window.cpp); this returns only
+    // by unwinding to the page, leaving the caller's objects alive for the frames to come.
+    void runInBrowser(const std::function<bool()>& quit);
+#endif
+
     Engine& engine_;
     Renderer& renderer_;
     Audio& audio_;
     std::unique_ptr<SdlInput> input_;
+    uint64_t last_ = 0;  // SDL's performance counter at the previous frame
 };
 
 }  // namespace engine

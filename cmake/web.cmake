@@ -1,0 +1,80 @@
+# The web build (make web): the same game compiled for WebAssembly, its assets packed for the
+# browser, and our page around it, all in the build folder's web/.
+#
+# The libraries come from scripts/build-web-deps (Debian's sources built with emscripten);
+# none of emscripten's downloaded ports is used.
+
+set(QM_WEB_SOURCE ${CMAKE_SOURCE_DIR}/web)
+# The page's files and nothing else (make web sets build/web).
+set(QM_WEB_OUT ${CMAKE_BINARY_DIR}/web CACHE PATH "Where the web page's files go")
+file(MAKE_DIRECTORY ${QM_WEB_OUT})
+
+set_target_properties(quillmarsh PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${QM_WEB_OUT} SUFFIX ".js")
+target_link_options(quillmarsh PRIVATE
+  # The game's heap grows as levels load; one thread, no exit: the page keeps it running.
+  -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=67108864 -sEXIT_RUNTIME=0 -sENVIRONMENT=web
+  # The packed assets arrive beside the code (quillmarsh.data.js); the store lives on IDBFS.
+  -sFORCE_FILESYSTEM=1 -lidbfs.js
+  -sMIN_WEBGL_VERSION=1 -sMAX_WEBGL_VERSION=2
+  # What SDL's own JavaScript calls (emscripten's SDL port would add them); from a file, as
+  # the names begin with a dollar sign.
+  -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${QM_WEB_SOURCE}/sdl_library_funcs.json
+  -sEXPORTED_FUNCTIONS=_main,_malloc,_free -sEXPORTED_RUNTIME_METHODS=ccall,cwrap,UTF8ToString
+  "SHELL:--pre-js ${QM_WEB_SOURCE}/pre.js")
+set_property(TARGET quillmarsh APPEND PROPERTY LINK_DEPENDS ${QM_WEB_SOURCE}/pre.js)
+
+# The resource root as the browser fetches it: one file packed by emscripten's packager, with
+# the loader that mounts it at /assets (where the game looks, beside its executable at /).
+file(GLOB_RECURSE qm_web_assets CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/*)
+find_program(QM_FILE_PACKAGER file_packager.py PATHS ${EMSCRIPTEN_ROOT_PATH}/tools
+             /usr/share/emscripten/tools REQUIRED NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH)
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+# The CJK font cut down to the letters of the game's texts (web/subset_font.py): 60 kB in
+# place of 5 MB the page would fetch. Debian's own Python has fontTools (python3-fonttools).
+find_program(QM_DEBIAN_PYTHON python3 PATHS /usr/bin NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH
+             REQUIRED)
+set(QM_WEB_CJK ${CMAKE_BINARY_DIR}/web-fonts/cjk-subset.ttf)
+add_custom_command(
+  OUTPUT ${QM_WEB_CJK}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/web-fonts
+  COMMAND ${QM_DEBIAN_PYTHON} ${QM_WEB_SOURCE}/subset_font.py ${QM_FONT_CJK} ${QM_WEB_CJK}
+          ${CMAKE_SOURCE_DIR}/assets
+  DEPENDS ${QM_WEB_SOURCE}/subset_font.py ${QM_FONT_CJK} ${qm_web_assets}
+  COMMENT "Cutting the CJK font down to the game's letters")
+get_filename_component(qm_cjk_name ${QM_FONT_CJK} NAME)
+add_custom_command(
+  OUTPUT ${QM_WEB_OUT}/quillmarsh.data ${QM_WEB_OUT}/quillmarsh.data.js
+  COMMAND ${Python3_EXECUTABLE} ${QM_FILE_PACKAGER} ${QM_WEB_OUT}/quillmarsh.data
+          --preload ${QM_ASSET_DIR}@/assets ${QM_WEB_CJK}@/assets/Fonts/${qm_cjk_name}
+          --exclude */Fonts/${qm_cjk_name} --js-output=${QM_WEB_OUT}/quillmarsh.data.js
+          --no-node
+  DEPENDS qm_assets ${qm_web_assets} ${QM_FONT_REGULAR} ${QM_FONT_BOLD} ${QM_WEB_CJK}
+  WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
+  COMMENT "Packing the assets for the browser"
+  VERBATIM)
+add_custom_command(
+  OUTPUT ${QM_WEB_OUT}/index.html
+  COMMAND ${CMAKE_COMMAND} -E copy_if_different ${QM_WEB_SOURCE}/index.html ${QM_WEB_OUT}/index.html
+  DEPENDS ${QM_WEB_SOURCE}/index.html)
+add_custom_target(qm_web_page ALL
+  DEPENDS ${QM_WEB_OUT}/quillmarsh.data ${QM_WEB_OUT}/quillmarsh.data.js ${QM_WEB_OUT}/index.html)
+add_dependencies(qm_web_page quillmarsh)
+
+# make web-bench: the frame bench (bench/frame_bench.cpp) in a page of its own, build/web-bench,
+# apart from the game's page; built only when asked for.
+set(QM_WEB_BENCH_OUT ${CMAKE_BINARY_DIR}/web-bench)
+add_executable(quillmarsh_frame_bench EXCLUDE_FROM_ALL ${CMAKE_SOURCE_DIR}/bench/frame_bench.cpp)
+target_link_libraries(quillmarsh_frame_bench PRIVATE qm_game qm_platform qm_platform_host)
+target_include_directories(quillmarsh_frame_bench PRIVATE ${CMAKE_SOURCE_DIR}/bench)
+target_compile_definitions(quillmarsh_frame_bench PRIVATE QM_BENCH_ASSET_DIR="/assets")
+set_target_properties(quillmarsh_frame_bench PROPERTIES RUNTIME_OUTPUT_DIRECTORY
+                      ${QM_WEB_BENCH_OUT} SUFFIX ".js")
+target_link_options(quillmarsh_frame_bench PRIVATE -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=0
+  -sENVIRONMENT=web -sFORCE_FILESYSTEM=1)
+add_custom_command(TARGET quillmarsh_frame_bench POST_BUILD
+  COMMAND ${Python3_EXECUTABLE} ${QM_FILE_PACKAGER} ${QM_WEB_BENCH_OUT}/frame_bench.data
+          --preload ${QM_ASSET_DIR}@/assets --js-output=${QM_WEB_BENCH_OUT}/frame_bench.data.js
+          --no-node
+  COMMAND ${CMAKE_COMMAND} -E copy ${QM_WEB_SOURCE}/bench.html ${QM_WEB_BENCH_OUT}/index.html
+  WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
+add_dependencies(quillmarsh_frame_bench qm_assets)

@@ -1,0 +1,69 @@
+#include "app/web_hooks.h"
+
+#include <emscripten.h>
+
+#include <string>
+
+#include "app/play.h"
+#include "platform/camera/camera.h"
+#include "platform/input/input.h"
+#include "platform/store/settings_store.h"
+
+namespace {
+
+engine::Engine* game = nullptr;
+
+// Screen pixels (y up, in the window's input size) to the page's CSS pixels (y down); the
+// canvas fills the page from its top-left corner.
+void toPage(engine::Vec2 at, float* xy) {
+    const auto* input = game->system<engine::InputSystem>();
+    const float height = input ? input->heldInput().screenSize().y : 0;
+    xy[0] = at.x;
+    xy[1] = height - at.y;
+}
+
+}  // namespace
+
+void exposeToPage(engine::Engine& engine) {
+    game = &engine;
+}
+
+extern "C" {
+
+// The scene shown now, "" before the first.
+EMSCRIPTEN_KEEPALIVE const char* qm_scene() {
+    static std::string name;
+    name = game ? game->sceneName() : std::string();
+    return name.c_str();
+}
+
+// Where a tap presses the UI item named name (xy: two floats, page pixels); 0 when it cannot be
+// tapped now (absent, off screen, covered or still moving).
+EMSCRIPTEN_KEEPALIVE int qm_item_point(const char* name, float* xy) {
+    if (!game) {
+        return 0;
+    }
+    auto at = play::clickablePoint(*game, name);
+    if (!at) {
+        return 0;
+    }
+    toPage(*at, xy);
+    return 1;
+}
+
+// Where the world point (x, y) of the level shows on the page, through the level's camera.
+EMSCRIPTEN_KEEPALIVE int qm_world_point(float x, float y, float* xy) {
+    engine::Camera* camera = game ? engine::mainCamera(game->world()) : nullptr;
+    if (!camera) {
+        return 0;
+    }
+    toPage(camera->worldToScreenPoint({x, y, 0}), xy);
+    return 1;
+}
+
+// A number in the settings store ("Levels": the levels opened), or fallback.
+EMSCRIPTEN_KEEPALIVE int qm_stored_int(const char* key, int fallback) {
+    return game ? game->store().getInt(key, fallback) : fallback;
+}
+
+}  // extern "C"
