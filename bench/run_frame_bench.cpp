@@ -17,7 +17,6 @@
 #include "alloc_count.h"
 #include "bench_bridge.h"
 #include "bench_rig.h"
-#include "level/vehicle.h"
 #include "platform/engine/engine.h"
 #include "platform/physics2d/physics2d.h"
 #include "platform/physics2d/physics2d_backend.h"
@@ -26,69 +25,6 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-struct Truss {
-    BenchRig rig{registerEverything, true};
-    engine::Engine* eng = &rig.engine();
-    engine::Physics2D* physics = nullptr;
-    engine::ObjectRef car;
-    engine::GameObject* camera = nullptr;
-    bool ok = false;
-
-    // Panels of four elements: a deck rail, two diagonal props down to a bottom node and a
-    // bottom chord to the next; a big pivot under every bottom node keeps it standing.
-    explicit Truss(int elements) {
-        const int panels = std::max(1, elements / 4);
-        std::string scene = R"({"objects": [
-          {"name": "Scripts", "components": [{"type": "GlobalVars"}, {"type": "Pool"}]},
-          {"name": "Camera", "components": [{"type": "ToolkitCamera", "pixelsPerMeter": 100}]},
-          {"name": "Ground", "position": [-6, -4], "components": [
-            {"type": "BoxCollider2D", "size": [12, 8], "friction": 0.8}]})";
-        for (int p = 0; p <= panels; ++p) {
-            scene += R"(, {"template": "Prefabs/BigPivot", "name": "Deck pivot", "position": [)" +
-                     std::to_string(4 * p) + ", 0]}";
-            scene += R"(, {"template": "Prefabs/BigPivot", "name": "Foot", "position": [)" +
-                     std::to_string(4 * p + 2) + ", -3]}";
-        }
-        scene += "]}";
-        if (!eng->loadSceneFromText(scene, "bench", "Bench")) {
-            return;
-        }
-        physics = eng->system<engine::Physics2D>();
-        Pool* pool = eng->world().find("Scripts")->getComponent<Pool>();
-        for (int p = 0; p < panels; ++p) {
-            const float x = 4.0f * float(p);
-            placeElement(*eng, *pool, ElementKind::Rail, {x, 0}, {x + 4, 0});
-            placeElement(*eng, *pool, ElementKind::Prop, {x, 0}, {x + 2, -3});
-            placeElement(*eng, *pool, ElementKind::Prop, {x + 2, -3}, {x + 4, 0});
-            placeElement(*eng, *pool, ElementKind::Prop, {x + 2, -3}, {x + 6, -3});
-        }
-        eng->frame(engine::Engine::kFixedStep);
-        switchElements(*pool, true);
-        auto made = eng->instantiate("Prefabs/Vehicles/Vehicle1", {2, 0.7f, 0}, engine::Quat{});
-        if (!made) {
-            return;
-        }
-        made->get()->getComponent<Vehicle>()->run();
-        car = *made;
-        camera = eng->world().find("Camera");
-        // Settle: the truss takes its load and the car drives onto it.
-        for (int i = 0; i < 120; ++i) {
-            frame();
-        }
-        ok = camera != nullptr;
-    }
-
-    // A frame as the level has it in a run: the camera follows the vehicle, so some transform
-    // changes every frame.
-    void frame() {
-        if (engine::GameObject* c = car.get(); c && camera) {
-            const engine::Vec3 at = c->position();
-            camera->setPosition({at.x, at.y, -10});
-        }
-        eng->frame(engine::Engine::kFixedStep);
-    }
-};
 
 // A copy of the backend world: the same bodies, fixtures and joints, poses and velocities.
 struct RawCopy {
@@ -125,12 +61,14 @@ struct RawCopy {
 
 void BM_RunFrame(benchmark::State& state) {
     const int n = int(state.range(0));
-    Truss truss(n);
-    if (!truss.ok || !truss.physics) {
+    BenchRig rig{registerEverything, true};
+    DeckTruss truss(rig.engine(), n);
+    engine::Physics2D* physics = rig.engine().system<engine::Physics2D>();
+    if (!truss.ok || !physics) {
         state.SkipWithError("the truss was not built");
         return;
     }
-    RawCopy raw(truss.physics->backend().world);
+    RawCopy raw(physics->backend().world);
     double ours = 0;
     double baseline = 0;
     long frames = 0;
@@ -142,8 +80,8 @@ void BM_RunFrame(benchmark::State& state) {
         truss.frame();
         auto t1 = Clock::now();
         allocated += allocationCount() - before;
-        sink += raw.step(truss.physics->subSteps, truss.physics->velocityIterations,
-                         truss.physics->positionIterations);
+        sink +=
+            raw.step(physics->subSteps, physics->velocityIterations, physics->positionIterations);
         auto t2 = Clock::now();
         ours += std::chrono::duration<double>(t1 - t0).count();
         baseline += std::chrono::duration<double>(t2 - t1).count();
@@ -153,7 +91,7 @@ void BM_RunFrame(benchmark::State& state) {
     state.counters["vs_box2d"] = baseline > 0 ? ours / baseline : 0;
     state.counters["allocs_per_frame"] = frames ? double(allocated) / double(frames) : 0;
     state.counters["elements"] = n;
-    state.counters["joints"] = double(truss.physics->jointCount());
+    state.counters["joints"] = double(physics->jointCount());
 }
 BENCHMARK(BM_RunFrame)->Arg(100)->Arg(300)->Arg(1000)->Unit(benchmark::kMillisecond);
 
