@@ -120,6 +120,30 @@ class RendererTest : public ::testing::Test {
         return true;
     }
 
+    // A batch turned by 20 degrees: a quad, and over it a half-clear white square lying half
+    // over the red quarter and half over the sky beside it.
+    bool startQuadAndGhost() {
+        if (!start(scene({camera("Camera", 0, 0, 0, true),
+                          R"({"name": "Batch", "rotation": 20,
+                              "components": [{"type": "StaticSpriteBatcher"}]})"}))) {
+            return false;
+        }
+        auto* batcher = game->component<engine::StaticSpriteBatcher>("Batch");
+        engine::BatchedSprite quad;
+        quad.type = engine::BatchedSprite::Type::Sprite;
+        quad.spriteId = "quad";
+        quad.baseScale = {2, 2, 1};
+        engine::BatchedSprite ghost = quad;
+        ghost.spriteId = "white";
+        ghost.color = {1, 1, 1, 0.5f};
+        ghost.renderLayer = 1;
+        ghost.baseScale = {1, 1, 1};
+        ghost.relativeMatrix = engine::Mat4::trs({-0.32f, 0.16f, 0}, {}, {1, 1, 1});
+        batcher->batchedSprites = {quad, ghost};
+        batcher->build();
+        return true;
+    }
+
     // Writes a screenshot and reads it back: what the frame drew.
     void capture() {
         const auto file = dir.path() / "shot.png";
@@ -292,23 +316,7 @@ TEST_F(RendererTest, ThreeHundredBatchesCostOneCallEach) {
 // The software renderer pre-draws a still batch and copies the picture; it must look like the
 // triangles it replaces, half-transparent entries included, and never show a stale pose.
 TEST_F(RendererTest, StillBatchesLookTheSameAndMovedOnesShowTheirNewPose) {
-    ASSERT_TRUE(start(scene({camera("Camera", 0, 0, 0, true),
-                             R"({"name": "Batch", "rotation": 20,
-                                 "components": [{"type": "StaticSpriteBatcher"}]})"})));
-    auto* batcher = game->component<engine::StaticSpriteBatcher>("Batch");
-    engine::BatchedSprite quad;
-    quad.type = engine::BatchedSprite::Type::Sprite;
-    quad.spriteId = "quad";
-    quad.baseScale = {2, 2, 1};
-    engine::BatchedSprite ghost = quad;
-    ghost.spriteId = "white";
-    ghost.color = {1, 1, 1, 0.5f};
-    ghost.renderLayer = 1;
-    ghost.baseScale = {1, 1, 1};
-    // Half over the red quarter, half over the sky beside it.
-    ghost.relativeMatrix = engine::Mat4::trs({-0.32f, 0.16f, 0}, {}, {1, 1, 1});
-    batcher->batchedSprites = {quad, ghost};
-    batcher->build();
+    ASSERT_TRUE(startQuadAndGhost());
     engine::GameObject* batch = game->find("Batch");
     auto pixels = [&] {
         std::vector<Rgb> out;
@@ -362,22 +370,7 @@ TEST_F(RendererTest, StillBatchesLookTheSameAndMovedOnesShowTheirNewPose) {
 // whole steps of turn: one copy a frame, yet within a pixel of its exact triangles, with the
 // same colours where a half-clear entry lies over the rest and over the sky.
 TEST_F(RendererTest, TurningBatchesDrawFromTurnPicturesCloseToTheirTriangles) {
-    ASSERT_TRUE(start(scene({camera("Camera", 0, 0, 0, true),
-                             R"({"name": "Batch", "rotation": 20,
-                                 "components": [{"type": "StaticSpriteBatcher"}]})"})));
-    auto* batcher = game->component<engine::StaticSpriteBatcher>("Batch");
-    engine::BatchedSprite quad;
-    quad.type = engine::BatchedSprite::Type::Sprite;
-    quad.spriteId = "quad";
-    quad.baseScale = {2, 2, 1};
-    engine::BatchedSprite ghost = quad;
-    ghost.spriteId = "white";
-    ghost.color = {1, 1, 1, 0.5f};
-    ghost.renderLayer = 1;
-    ghost.baseScale = {1, 1, 1};
-    ghost.relativeMatrix = engine::Mat4::trs({-0.32f, 0.16f, 0}, {}, {1, 1, 1});
-    batcher->batchedSprites = {quad, ghost};
-    batcher->build();
+    ASSERT_TRUE(startQuadAndGhost());
     // The same world drawn as triangles every frame, to compare with.
     auto exact = Renderer::create(
         game->engine(),
