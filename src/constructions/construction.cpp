@@ -247,21 +247,22 @@ void Construction::CreatePivotCollider() {
     });
 }
 
+std::vector<CircleCollider2D*> Construction::pivotCircles() const {
+    // A rope's circles are on its end parts; the others' on the element itself.
+    const GameObject& self = gameObject();
+    return isRope() ? self.getComponentsInChildren<CircleCollider2D>()
+                    : self.getComponents<CircleCollider2D>();
+}
+
 void Construction::RemovePivotColliders() {
-    GameObject& self = gameObject();
-    std::vector<CircleCollider2D*> circles = isRope()
-                                                 ? self.getComponentsInChildren<CircleCollider2D>()
-                                                 : self.getComponents<CircleCollider2D>();
+    const std::vector<CircleCollider2D*> circles = pivotCircles();
     for (CircleCollider2D* c : circles) {
         world().destroy(*c);
     }
 }
 
 void Construction::keepPivotColliders() {
-    GameObject& self = gameObject();
-    std::vector<CircleCollider2D*> circles = isRope()
-                                                 ? self.getComponentsInChildren<CircleCollider2D>()
-                                                 : self.getComponents<CircleCollider2D>();
+    const std::vector<CircleCollider2D*> circles = pivotCircles();
     const auto live = std::count_if(circles.begin(), circles.end(),
                                     [](const CircleCollider2D* c) { return !c->destroying(); });
     if (live == 2 && live == std::ssize(circles)) {

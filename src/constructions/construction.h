@@ -22,6 +22,7 @@ class Pool;
 namespace engine {
 class RigidBody2D;
 class HingeJoint2D;
+class CircleCollider2D;
 class StaticSpriteBatcher;
 class TiledSprite;
 class ToolkitCamera;
@@ -109,6 +110,7 @@ class Construction : public engine::Component {
     void joinAt(engine::Vec2 point, bool beginSide, const std::vector<engine::ComponentId>& found);
     engine::RigidBody2D* bodyOf(const engine::ObjectRef& obj) const;
     engine::GameObject* child(const char* name) const;
+    std::vector<engine::CircleCollider2D*> pivotCircles() const;
 
     engine::Ref<engine::ToolkitCamera> camera_;  // found once at creation
     // What the middle sprite was last given: the baked sprite's handle reads as absent, but the
