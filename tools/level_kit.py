@@ -172,8 +172,8 @@ def letterbox():
 def building_aids(controls_group):
     """The editor's own controls and hints, among the level controls so they hide with them:
     the Clear button, and the hints it shows (written clear; the editor makes them opaque)."""
-    clear = button("Clear button", (0.95, 0.55, 0), [call("Level camera", "TouchActions", "Clear")],
-                   "icon_remove", size=(1.6, 0.8, 1), icon_scale=0.6)
+    clear = button("Clear button", (0.95, 0.65, 0), [call("Level camera", "TouchActions", "Clear")],
+                   "icon_remove", size=(1.6, 1.0, 1), icon_scale=0.6)
     clear["children"] = [sprite("Icon", (-0.5, 0.03, -0.03), "icon_remove", 0.55),
                          label("Clear label", (0.18, 0.03, -0.05), "clear", "Clear", 30, INK)]
     hint_colour = INK[:3] + [0]
@@ -218,7 +218,7 @@ def stress_legend():
                              y - 0.13, y + 0.13, -0.03, stress_swatch(hue, k / 4)))
         rows.append(label(words + " label", (0.45, y, -0.05), key, words, 26, WHITE))
     rows.append(label("Load scale label", (0, 0.44, -0.05), "load_scale", "Load of break force",
-                      22, WHITE))
+                      24, WHITE))
     return {"name": "Stress legend", "active": False, "position": [-2.25, -2.0, 0],
             "children": [{"name": "Plate", "position": [0, 0, 0.05],
                           "components": [sliced("plate", (330, 136), PLATE_BORDER)]}] + rows}
@@ -235,11 +235,11 @@ def run_controls(controls_group):
     off["active"] = False
     stress["children"].append(off)
     groups["Upper right"]["children"] += [stress, stress_legend()]
-    undo = button("Undo button", (2.3, 0.55, 0), [call("Level camera", "TouchActions", "Undo")],
-                  "icon_undo", size=(0.9, 0.8, 1), icon_scale=0.7)
-    redo = button("Redo button", (3.3, 0.55, 0), [call("Level camera", "TouchActions", "Redo")],
-                  "icon_redo", size=(0.9, 0.8, 1), icon_scale=0.7)
-    slow = wide_button("Replay slow button", (-2.75, 0.75, 0),
+    undo = button("Undo button", (2.35, 0.65, 0), [call("Level camera", "TouchActions", "Undo")],
+                  "icon_undo", size=(1.0, 1.0, 1), icon_scale=0.7)
+    redo = button("Redo button", (3.5, 0.65, 0), [call("Level camera", "TouchActions", "Redo")],
+                  "icon_redo", size=(1.0, 1.0, 1), icon_scale=0.7)
+    slow = wide_button("Replay slow button", (-2.85, 0.75, 0),
                        [call(RUN_VIEW, "RunView", "replaySlow")], "icon_slow")
     slow["active"] = False
     groups["Lower right"]["children"].append(slow)
@@ -247,7 +247,7 @@ def run_controls(controls_group):
     return controls_group
 
 
-def wide_button(name, pos, on_click, icon, size=(2.3, 0.8, 1)):
+def wide_button(name, pos, on_click, icon, size=(2.3, 1.0, 1)):
     b = button(name, pos, on_click, icon, size=size, icon_scale=0.55)
     b["children"] = [sprite("Icon", (-size[0] / 2 + 0.4, 0.03, -0.03), icon, 0.55),
                      label(name.replace(" button", " label"), (0.25, 0.03, -0.05), "replay_slow",
@@ -257,12 +257,13 @@ def wide_button(name, pos, on_click, icon, size=(2.3, 0.8, 1)):
 
 def run_panel(complete):
     """The level-complete panel's part: its stars show what the bridge earned (LevelStars; the
-    level tool writes its par), and "Replay slow" plays the run again."""
+    level tool writes its par), and "Replay slow" plays the run again, in the middle of the
+    panel's row of buttons."""
     complete.setdefault("components", []).append({"type": "LevelStars"})
     complete["children"].append(
-        wide_button("Replay slow panel button", (0, -0.2, 0),
+        wide_button("Replay slow panel button", (0, PANEL_ROW_Y, 0),
                     [call(RUN_VIEW, "RunView", "replaySlowFromPanel")], "icon_slow",
-                    size=(2.6, 0.75, 1)))
+                    size=(REPLAY_SLOW_WIDTH, 1.0, 1)))
     return complete
 
 
@@ -291,6 +292,13 @@ def shade():
     return fill("Shade", -12, 12, -4.2, 4.2, 1, [0.08, 0.1, 0.16, 0.45])
 
 
+# The level-complete panel's row of buttons: its height, the gap between them, the width of
+# "Replay slow".
+PANEL_ROW_Y = -0.85
+PANEL_ROW_GAP = 0.2
+REPLAY_SLOW_WIDTH = 2.6
+
+
 def panels(end=False):
     wide = (3.4, 1.0, 1)
     menu = {"name": "In game menu", "position": [0, 9, 11], "children": [
@@ -305,24 +313,33 @@ def panels(end=False):
         menu_button("Main menu button", "In game menu/Main menu button", (0, -1.2, 0),
                     "MainMenuScene", "icon_home", "main_menu", "Main menu", wide)]}
     pair = (1.8, 1.0, 1)
+    leave = (2.4, 1.0, 1) if end else pair
+    # One row at the bottom: Replay, Replay slow, then the way on (Next, or on the last level
+    # Main menu), with a gap between buttons so each stays a finger's target.
+    row = [pair[0], REPLAY_SLOW_WIDTH, leave[0]]
+    span = sum(row) + PANEL_ROW_GAP * (len(row) - 1)
+    replay_x = -span / 2 + row[0] / 2
+    leave_x = span / 2 - row[2] / 2
     # Behind the in-game menu, so the menu's panel and buttons are in front should both show.
     complete = {"name": "Level complete", "position": [0, 0, 12], "scale": [0, 0, 1], "children": [
         shade(),
         {"name": "Panel", "position": [0, 0.45, 0.5],
-         "components": [sliced("panel", (600, 420), PANEL_BORDER)]},
+         "components": [sliced("panel", (round((span + 0.6) * P), 420), PANEL_BORDER)]},
         sprite("Star left", (-1.0, 2.45, -0.02), "star", 0.75, 1),
         sprite("Star middle", (0, 2.65, -0.03), "star", 1.0, 2),
         sprite("Star right", (1.0, 2.45, -0.02), "star", 0.75, 1),
         label("Complete text", (0, 1.38, 0), "level_complete", "Level complete!", 48, INK),
-        menu_button("Next button", "Level complete/Next button", (1, -1.02, 0), "NextLevel",
-                    "icon_next", "next", "Next", pair, 0.36, 0.3),
-        menu_button("Replay button", "Level complete/Replay button", (-1, -1.02, 0), "RestartLevel",
-                    "icon_restart", "replay", "Replay", pair, 0.36, 0.3)]}
+        menu_button("Replay button", "Level complete/Replay button", (replay_x, PANEL_ROW_Y, 0),
+                    "RestartLevel", "icon_restart", "replay", "Replay", pair, 0.36, 0.3)]}
     if end:
         # The last level takes its Next button away; the way on is back to the menu.
         complete["children"].append(
-            menu_button("Home button", "Level complete/Home button", (1.2, -1.02, 0), "MainMenuScene",
-                        "icon_home", "main_menu", "Main menu", (2.4, 1.0, 1), 0.36, 0.28))
+            menu_button("Home button", "Level complete/Home button", (leave_x, PANEL_ROW_Y, 0),
+                        "MainMenuScene", "icon_home", "main_menu", "Main menu", leave, 0.36, 0.28))
+    else:
+        complete["children"].append(
+            menu_button("Next button", "Level complete/Next button", (leave_x, PANEL_ROW_Y, 0),
+                        "NextLevel", "icon_next", "next", "Next", pair, 0.36, 0.3))
     share_row(complete)
     return [menu, run_panel(complete), run_view()]
 
@@ -501,7 +518,7 @@ INTERSTITIAL_PERCENT = 0.5
 # The house ads' application key of the free edition (the SDK's account, a scene setting).
 ADS_FREE_KEY = "quillmarsh-free-house"
 # The banner's height in the controls' pixels: the level number moves down by it while it shows.
-BANNER_OFFSET = -60
+BANNER_OFFSET = -95
 SHARE_NETWORKS = ["Facebook", "Twitter", "Vkontakte", "Odnoklassniki", "Mail"]
 
 
@@ -529,8 +546,8 @@ def ads(banner_offset_target=None, skip=True):
 def skip_button():
     """Skips the level after a rewarded video; off while the device is offline."""
     path = "GameMenu/Controls/Upper right/Skip button"
-    size = (1.9, 0.9, 1)
-    b = button("Skip button", (-3.6, -0.6, 0), [call(path, "SkipButton", "skip")], "VideoAd",
+    size = (1.9, 1.0, 1)
+    b = button("Skip button", (-3.6, -0.65, 0), [call(path, "SkipButton", "skip")], "VideoAd",
                size=size)
     b["children"] = [sprite("Icon", (-0.5, 0.02, -0.03), "VideoAd", 0.7),
                      label("Skip label", (0.32, 0.03, -0.05), "skip", "Skip", 30, INK)]
@@ -549,15 +566,17 @@ def rate_window():
         {"type": "VoteManager", "cycle": 5, "canShow": True,
          "openPosition": [0, GAME_MENU[1] + shown, 0]}], "children": [
         {"name": "Panel", "position": [0, 0, 0.5],
-         "components": [sliced("panel", (700, 150), PANEL_BORDER)]},
-        label("Rate text", (-1.25, 0.02, 0), "rate_question", "Enjoying the game? Rate it!", 28,
+         "components": [sliced("panel", (800, 130), PANEL_BORDER)]},
+        label("Rate text", (-1.75, 0.02, 0), "rate_question", "Enjoying the game? Rate it!", 28,
               INK),
-        button("Thumb up button", (1.35, 0, 0), [call(path, "VoteManager", "ThumbUp")],
+        button("Thumb up button", (1.0, 0, 0), [call(path, "VoteManager", "ThumbUp")],
                "icon_thumb_up", size=(1.0, 1.0, 1), tint=[0.78, 0.95, 0.72, 1], icon_scale=0.8),
-        button("Thumb down button", (2.55, 0, 0), [call(path, "VoteManager", "ThumbsDown")],
+        button("Thumb down button", (2.15, 0, 0), [call(path, "VoteManager", "ThumbsDown")],
                "icon_thumb_down", size=(1.0, 1.0, 1), icon_scale=0.8),
-        button("Rate close button", (3.45, 0.7, -0.1), [call(path, "VoteManager", "CloseWindow")],
-               "icon_remove", size=(0.6, 0.6, 1), icon_scale=0.45)]}
+        # The close button ends the row: a corner cross small enough to look like one would
+        # be too small for a finger.
+        button("Rate close button", (3.35, 0, -0.1), [call(path, "VoteManager", "CloseWindow")],
+               "icon_remove", size=(1.0, 1.0, 1), icon_scale=0.6)]}
 
 
 def share_row(complete):
@@ -565,9 +584,9 @@ def share_row(complete):
     buttons."""
     for i, network in enumerate(SHARE_NETWORKS):
         name = "Share %s button" % network
-        b = button(name, (-1.8 + 0.9 * i, 0.6, -0.1),
+        b = button(name, (-2.3 + 1.15 * i, 0.45, -0.1),
                    [call("GameMenu/Level complete/" + name, "ShareButton", "OnClick")],
-                   "share_" + network.lower(), size=(0.75, 0.75, 1), icon_scale=0.7)
+                   "share_" + network.lower(), size=(1.0, 1.0, 1), icon_scale=0.9)
         b["components"].append({"type": "ShareButton", "shareType": network})
         complete["children"].append(b)
     return complete

@@ -28,12 +28,14 @@ def camera(holds_pointer):
 
 
 def banner():
-    # 2.8 units wide: between the element buttons and the menu button at every landscape width.
-    strip = {"name": "Strip", "position": [0, -0.32, 0],
-             "components": [sliced("plate", (280, 50), PLATE_BORDER, [0.2, 0.3, 0.42, 1])],
+    # 2.8 units wide: between the element buttons and the menu button at every landscape width;
+    # a unit tall, as it can be tapped: 48 CSS pixels on the smallest phone.
+    strip = {"name": "Strip", "position": [0, -0.55, 0],
+             "components": [sliced("plate", (280, 100), PLATE_BORDER, [0.2, 0.3, 0.42, 1])],
              "children": [
-                 text("Ad label", (-1.22, 0.12, -0.05), "AD", 14, GOLD),
-                 text("Text", (0.08, 0, -0.05), "Quillmarsh Pro: no ads", 22, WHITE)]}
+                 text("Ad label", (-1.08, 0.22, -0.05), "AD", 24, GOLD),
+                 text("Text", (0.2, 0.17, -0.05), "Quillmarsh Pro", 28, WHITE),
+                 text("Text 2", (0.2, -0.2, -0.05), "no ads", 24, WHITE)]}
     return {"name": "House banner", "children": [
         camera(False),
         {"name": "Anchor", "components": [
@@ -44,8 +46,8 @@ def banner():
 def close_button():
     return {"name": "Ad close button", "layer": "GUI", "position": [3.9, 2.35, -0.1],
             "components": [
-                {"type": "BoxCollider3D", "size": [0.8, 0.8, 1]},
-                sliced("button", (80, 80), BUTTON_BORDER, collider=True),
+                {"type": "BoxCollider3D", "size": [1.0, 1.0, 1]},
+                sliced("button", (100, 100), BUTTON_BORDER, collider=True),
                 {"type": "UIItem"}],
             "children": [sprite("Icon", (0, 0, -0.03), "icon_remove", 0.6)]}
 
@@ -54,7 +56,7 @@ def full_screen(name, lines):
     panel = {"name": "Panel", "children": [
         {"name": "Background", "position": [0, 0, 0.5],
          "components": [sliced("panel", (900, 580), PANEL_BORDER)]},
-        text("Ad label", (-3.9, 2.45, 0), "AD", 20, INK),
+        text("Ad label", (-3.9, 2.45, 0), "AD", 24, INK),
         sprite("Title sign", (0, 1.1, 0.2), "title", 0.8),
         text("Title", (0, 1.0, 0), "Quillmarsh Pro", 56, WHITE),
         close_button()] + lines}

@@ -53,10 +53,10 @@ def consent():
         answer_button("Disagree button", (-1.8, -0.3, 0), "DisagreeClick", "disagree", (3.0, 1.0)),
         answer_button("Agree button", (1.8, -0.3, 0), "AgreeClick", "agree", (3.0, 1.0),
                       tint=AGREE_TINT),
-        answer_button("Privacy policy button", (-2.2, -1.65, 0), "PrivacyClick", "privacy_policy",
-                      (3.6, 0.7), "plate", PLATE_BORDER, text_size=24, text_color=WHITE),
-        answer_button("Partners policy button", (2.2, -1.65, 0), "PartnersClick",
-                      "partners_policy", (3.6, 0.7), "plate", PLATE_BORDER, text_size=24,
+        answer_button("Privacy policy button", (-2.2, -1.6, 0), "PrivacyClick", "privacy_policy",
+                      (3.6, 1.0), "plate", PLATE_BORDER, text_size=24, text_color=WHITE),
+        answer_button("Partners policy button", (2.2, -1.6, 0), "PartnersClick",
+                      "partners_policy", (3.6, 1.0), "plate", PLATE_BORDER, text_size=24,
                       text_color=WHITE)]}
     # Controls sit 10 units in front of the UI camera when the scene places the template at
     # the camera's position plus (0, 0, 10): a ray that starts inside a box misses it.

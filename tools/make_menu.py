@@ -223,19 +223,20 @@ def credits_panel():
     kids = [board("Board", (10.4, 6.6), 0),
             label("credits", "Credits", (0, 2.75, 0), 44),
             label("credits_made_by", "A game by Tarrowby", (0, 2.2, 0), 30),
-            label("credits_licence", "Licence", (3.2, 1.7, 0), 24)]
+            label("credits_licence", "Licence", (2.6, 1.7, 0), 26)]
     y = 1.7
     for key, english, rows in (("credits_libraries", "Libraries", LIBRARIES),
                                ("credits_fonts", "Fonts", FONTS),
                                ("credits_tools", "Tools", TOOLS)):
         kids.append(label(key, english, (-4.6, y, 0), 26, INK, "MiddleLeft"))
-        y -= 0.36
+        y -= 0.33
+        # 24 pixels: 12 CSS pixels on the smallest phone, the least that reads well there.
         for i, (name, licence) in enumerate(rows):
-            kids += [plain("%s %d" % (key, i), name, (-4.2, y, 0), 20, INK, "MiddleLeft"),
-                     plain("%s %d licence" % (key, i), licence, (2.2, y, 0), 20, INK,
+            kids += [plain("%s %d" % (key, i), name, (-4.2, y, 0), 24, INK, "MiddleLeft"),
+                     plain("%s %d licence" % (key, i), licence, (1.6, y, 0), 24, INK,
                            "MiddleLeft")]
-            y -= 0.28
-        y -= 0.1
+            y -= 0.27
+        y -= 0.06
     kids.append(back_button("backCreditsClick"))
     return panel("Credits", kids)
 
@@ -245,14 +246,14 @@ def games_panel(services):
             label("games_title", "Our other games", (0, 2.35, 0), 44)]
     for i, game in enumerate(services["ourGames"]):
         name = "Game %d button" % (i + 1)
-        b = clickable(name, (0, 1.2 - i * 1.05, 0), (5.0, 0.9),
+        b = clickable(name, (0, 1.2 - i * 1.1, 0), (5.0, 1.0),
                       [call("UI/Games/" + name, "GameUrlButton", "Click")],
                       extra=[{"type": "GameUrlButton", "androidBundleId": game["androidBundleId"],
                               "IOSUrl": game.get("IOSUrl", "")}])
         b["children"] = [sprite("Icon", (-2.0, 0.03, -0.03), "icon_games", 0.5),
                          plain("Name", game["name"], (0.3, 0.03, -0.05), 30)]
         kids.append(b)
-    kids.append(word_button("All games button", (0, -1.9, 0), (4.0, 0.9), "", "icon_next",
+    kids.append(word_button("All games button", (0, -2.05, 0), (4.0, 1.0), "", "icon_next",
                             "more_games", "More games"))
     kids[-1]["components"][2]["OnClick"] = [call("UI/Games/All games button", "OurGames", "Click")]
     kids[-1]["components"].append({"type": "OurGames"})
@@ -304,7 +305,7 @@ def menu(levels, vehicles, services):
         {"name": "Corner", "position": [0, 0, PANEL_Z], "components": [
             {"type": "CameraAnchor", "anchor": "LowerCenter", "offset": [0, 16]},
             {"type": "TKOffsetChange"}],
-         "children": [plain("Maker", "Tarrowby", (0, 0, 0), 22, WHITE)]},
+         "children": [plain("Maker", "Tarrowby", (0, 0, 0), 24, WHITE)]},
         music(),
         # Stands in for the panels until the player has answered.
         {"template": "Prefabs/UI/Consent", "position": [0, 0, PANEL_Z],

@@ -718,6 +718,51 @@ engine::Result<PlayOutcome> play(engine::Engine& eng, const PlayOptions& options
 
 namespace play {
 
+std::vector<TappableItem> tappableItems(engine::Engine& eng) {
+    std::vector<TappableItem> out;
+    std::vector<engine::UIInput*> inputs = uiInputs(eng);
+    // While a full-screen ad holds the pointer only its own controls take a tap.
+    if (const auto* system = eng.system<engine::InputSystem>();
+        system && system->holdingPointer()) {
+        std::erase_if(inputs, [](const engine::UIInput* in) { return !in->pointerHolder; });
+    }
+    for (engine::GameObject* root : eng.world().roots()) {
+        for (engine::UIItem* item : root->getComponentsInChildren<engine::UIItem>(true)) {
+            const engine::GameObject& o = item->gameObject();
+            if (!o.activeInHierarchy() || moving(eng, o)) {
+                continue;
+            }
+            for (const engine::UIInput* in : inputs) {
+                const auto* camera = in->gameObject().getComponent<engine::Camera>();
+                const Vec2 at = camera->worldToScreenPoint(clickPoint(o));
+                const Vec2 screen = camera->screenSize();
+                if (!(at.x >= 0 && at.y >= 0 && at.x < screen.x && at.y < screen.y)) {
+                    continue;
+                }
+                const engine::UIItem* hit = in->itemAt(at);
+                if (hit != item && !(!item->live() && hit == nullptr)) {
+                    continue;
+                }
+                TappableItem t{o.name(), at, at};
+                if (const auto* box = o.getComponent<engine::BoxCollider3D>()) {
+                    const engine::Mat4 m = o.localToWorldMatrix();
+                    for (float sx : {-0.5f, 0.5f}) {
+                        for (float sy : {-0.5f, 0.5f}) {
+                            const Vec2 c = camera->worldToScreenPoint(m.transformPoint(
+                                box->center + engine::Vec3{box->size.x * sx, box->size.y * sy, 0}));
+                            t.min = {std::min(t.min.x, c.x), std::min(t.min.y, c.y)};
+                            t.max = {std::max(t.max.x, c.x), std::max(t.max.y, c.y)};
+                        }
+                    }
+                }
+                out.push_back(std::move(t));
+                break;
+            }
+        }
+    }
+    return out;
+}
+
 engine::Result<engine::Vec2> clickablePoint(engine::Engine& eng, const std::string& name) {
     if (!anyItemNamed(eng.world(), name)) {
         return Error{"scene \"" + eng.sceneName() + "\" has no UI item named \"" + name + "\""};

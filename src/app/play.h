@@ -134,6 +134,15 @@ engine::Status clickItem(engine::Engine& engine, engine::ScriptedInput& input,
 // Where clickItem would press the item named name now (screen pixels, y up), without waiting;
 // an error says why it cannot be clicked now. The web page's test driver taps there.
 engine::Result<engine::Vec2> clickablePoint(engine::Engine& engine, const std::string& name);
+// A UI item a player can tap now: active, not moving, its centre on the screen and the first
+// thing its camera's ray meets there (or, switched off like a locked level, nothing else is);
+// rect is its collider's rectangle on the screen (pixels, y up), whole or not.
+struct TappableItem {
+    std::string name;
+    engine::Vec2 min, max;
+};
+// Every item a player can tap now, in scene order.
+std::vector<TappableItem> tappableItems(engine::Engine& engine);
 // clickItem for each name in order; stops at the first error.
 engine::Status clickItems(engine::Engine& engine, engine::ScriptedInput& input,
                           const std::vector<std::string>& names);

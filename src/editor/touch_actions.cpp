@@ -117,6 +117,7 @@ void TouchActions::onUpdate() {
         restored_ = true;
         restoreDesign();
     }
+    watchScreen();
     gesture();
     watchUndoKeys();
     const auto dt = static_cast<float>(engine().deltaTime());
@@ -333,16 +334,44 @@ void TouchActions::clampToBounds() {
     if (!camera) {
         return;
     }
-    const engine::CameraExtents e = camera->visibleExtents();
+    // Half the height the level shows in: all of it, or on a screen narrower than 4:3 the
+    // 4:3 band between the letterbox bars.
+    auto band = [](const engine::CameraExtents& e) { return std::min(e.yMax, e.xMax * 0.75f); };
+    engine::CameraExtents e = camera->visibleExtents();
+    engine::ToolkitCamera* tk = ownToolkitCamera();
+    if (tk && left && right && bottom && top && e.xMax > 0 && band(e) > 0) {
+        const float halfWidth = (right->position().x - left->position().x) / 2;
+        const float halfHeight = (top->position().y - bottom->position().y) / 2;
+        if (halfWidth > 0 && halfHeight > 0) {
+            // The view shrinks in proportion to the zoom factor.
+            const float over = std::max(e.xMax / halfWidth, band(e) / halfHeight);
+            if (over > 1 && std::isfinite(over) && tk->zoomFactor > 0) {
+                tk->zoomFactor *= over;
+                e = camera->visibleExtents();
+            }
+        }
+    }
     GameObject& self = gameObject();
     Vec3 p = self.position();
     if (left && right) {
         p.x = clampLowFirst(p.x, left->position().x + e.xMax, right->position().x - e.xMax);
     }
     if (bottom && top) {
-        p.y = clampLowFirst(p.y, bottom->position().y + e.yMax, top->position().y - e.yMax);
+        p.y = clampLowFirst(p.y, bottom->position().y + band(e), top->position().y - band(e));
     }
     self.setPosition(p);
+}
+
+void TouchActions::watchScreen() {
+    const engine::Camera* camera = ownCamera();
+    if (!camera || !globalVars || globalVars->levelStart) {
+        return;
+    }
+    const engine::Vec2 screen = camera->screenSize();
+    if (screen.x != lastScreen_.x || screen.y != lastScreen_.y) {
+        lastScreen_ = screen;
+        clampToBounds();
+    }
 }
 
 void TouchActions::touchUp() {

@@ -122,7 +122,13 @@ class TouchActions : public engine::Component {
     // The desktop's pinch: the mouse wheel zooms by notches about the pointer.
     void wheelZoom(float notches);
     void pan();
+    // Keeps what the camera shows inside the bound markers: zooms in when the view is larger
+    // than they are (whatever the zoom limits say), then moves the camera back inside. On a
+    // screen narrower than 4:3 only the band the level shows in counts (bars cover the rest).
     void clampToBounds();
+    // In build mode: the view kept inside the bounds when the screen changes (a rotation, a
+    // resized window) as after a pan or a pinch.
+    void watchScreen();
     void release();
     // Gives the element its shape from its start to its free end, as a drag step does.
     void shapeElement(Construction& c, engine::Vec3 from, engine::Vec3 to) const;
@@ -170,6 +176,7 @@ class TouchActions : public engine::Component {
     DragTint tint_;  // the element being drawn shows whether it would be kept
     EditorFeedback feedback_;
     bool restored_ = false;
+    engine::Vec2 lastScreen_;  // the screen size the view was last kept inside the bounds for
     // The gesture that ends in a frame where the next one begins: its release acts though the
     // pointer is held again by then.
     bool endingBeforePress_ = false;

@@ -192,20 +192,22 @@ TEST(TouchActionsTest, APinchOnAPivotZoomsButNeitherDrawsNorPans) {
     EXPECT_EQ(rig.level().rails, 3);
 }
 
-TEST(TouchActionsTest, BoundsNarrowerThanTheViewTakeTheLowBoundFirst) {
-    // The view is 12.8 × 7.2: with left −5 and right 5 the camera x must lie in
-    // [1.4, −1.4], with bottom −2 and top 2 its y in [1.6, −1.6].
+TEST(TouchActionsTest, APanStopsAtTheBoundsAndBoundsNarrowerThanTheViewZoomItIn) {
+    // The view is 12.8 × 7.2. Bounds of 10 × 4 are smaller: the camera zooms in (by 1.8, the
+    // height deciding) until the view fits, so a pan can never show beyond them.
     struct Case {
         const char* what;
         Bounds bounds;
         Vec2 pan;  // world units the finger moves the level by
         Vec2 camera;
+        float zoom;
     };
+    const float narrowX = 5 - 6.4f / 1.8f;
     const Case cases[] = {
-        {"below both low bounds", {-5, 5, -2, 2}, {1, 1}, {1.4f, 1.6f}},
-        {"above both low bounds", {-5, 5, -2, 2}, {-2, -2}, {-1.4f, -1.6f}},
-        {"wide bounds stop at the edge", {-20, 20, -10, 10}, {-30, 0}, {13.6f, 0}},
-        {"inside wide bounds", {-20, 20, -10, 10}, {-1, 2}, {1, -2}},
+        {"narrow bounds, panned down and left", {-5, 5, -2, 2}, {3, 1}, {-narrowX, 0}, 1.8f},
+        {"narrow bounds, panned up and right", {-5, 5, -2, 2}, {-2, -2}, {narrowX, 0}, 1.8f},
+        {"wide bounds stop at the edge", {-20, 20, -10, 10}, {-30, 0}, {13.6f, 0}, 1},
+        {"inside wide bounds", {-20, 20, -10, 10}, {-1, 2}, {1, -2}, 1},
     };
     for (const Case& c : cases) {
         EditorRig rig({}, c.bounds);
@@ -215,6 +217,8 @@ TEST(TouchActionsTest, BoundsNarrowerThanTheViewTakeTheLowBoundFirst) {
         EXPECT_NEAR(p.x, c.camera.x, 1e-4f) << c.what;
         EXPECT_NEAR(p.y, c.camera.y, 1e-4f) << c.what;
         EXPECT_EQ(p.z, -10) << c.what;
+        EXPECT_NEAR(rig.camera().getComponent<engine::ToolkitCamera>()->zoomFactor, c.zoom, 1e-4f)
+            << c.what;
     }
 }
 
