@@ -44,6 +44,10 @@ void InGameMenu::describe(engine::TypeBuilder<InGameMenu>& t) {
 }
 
 void InGameMenu::onStart() {
+    if (const engine::GameObject* panel = inGameMenu.get()) {
+        menuClosedAt_ = panel->position();
+        menuPlaceKnown_ = true;
+    }
     for (const auto& [event, handler] : kHandlers) {
         const std::string name(GameEvents::eventName(event));
         Handler h = handler;
@@ -75,25 +79,42 @@ void InGameMenu::HideLevelComplete() {
     }
 }
 
+void InGameMenu::slideMenu(bool open) {
+    engine::GameObject* panel = inGameMenu.get();
+    if (!panel) {
+        return;
+    }
+    if (!menuPlaceKnown_) {
+        menuClosedAt_ = panel->position();
+        menuPlaceKnown_ = true;
+    }
+    // To a fixed place, whatever slide runs: a second tap on open or close changes nothing.
+    const engine::Vec3 target =
+        open ? menuClosedAt_ + panel->rotation() * engine::Vec3{0, -kMenuDrop, 0} : menuClosedAt_;
+    engine().tweens().stop(menuSlide_);
+    menuSlide_ = engine().tweens().moveTo(inGameMenu, target, panelTween(0.1f));
+}
+
 void InGameMenu::ShowInGame() {
     HideLevelInterface();
-    menuOpen_ = true;
     engine().setGamePaused(true);
-    if (inGameMenu) {
-        engine().tweens().moveBy(inGameMenu, {0, -9, 0}, panelTween(0.1f), engine::Space::Self);
+    if (!menuOpen_) {
+        menuOpen_ = true;
+        slideMenu(true);
     }
 }
 
 void InGameMenu::HideInGame() {
+    if (!menuOpen_) {
+        return;  // already closed or closing: the controls and the run are back already
+    }
     menuOpen_ = false;
     engine().setGamePaused(false);
     // A completed level keeps its controls hidden behind the panel that comes up now.
     if (!completeWaiting_) {
         ShowLevelInterface();
     }
-    if (inGameMenu) {
-        engine().tweens().moveBy(inGameMenu, {0, 9, 0}, panelTween(0.1f), engine::Space::Self);
-    }
+    slideMenu(false);
     if (completeWaiting_) {
         completeWaiting_ = false;
         ShowLevelComplete();

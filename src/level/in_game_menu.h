@@ -5,6 +5,7 @@
 #include "platform/core/component.h"
 #include "platform/core/handles.h"
 #include "platform/data/registry.h"
+#include "platform/tween/tween.h"
 
 class InGameMenu : public engine::Component {
   public:
@@ -21,10 +22,12 @@ class InGameMenu : public engine::Component {
     // Moves the level-complete panel 5 units up its own y axis after 0.1 s.
     void HideLevelComplete();
     // Hides the controls, then moves the menu panel 9 units down its own y axis after 0.1 s.
-    // The run stands still (the engine's game pause) until HideInGame.
+    // The run stands still (the engine's game pause) until HideInGame. While the menu is open
+    // or opening, another call moves nothing.
     void ShowInGame();
-    // Shows the controls, then moves the menu panel 9 units up after 0.1 s, and lets the run
-    // go on. A level completed while the menu was open shows its panel now instead.
+    // Shows the controls, then moves the menu panel back up to where it rested after 0.1 s,
+    // and lets the run go on; does nothing while the menu is closed or closing. A level
+    // completed while the menu was open shows its panel now instead.
     void HideInGame();
     void ShowLevelInterface();
     void HideLevelInterface();
@@ -39,6 +42,12 @@ class InGameMenu : public engine::Component {
     void onStart() override;
 
   private:
+    static constexpr float kMenuDrop = 9;  // how far the menu comes down to open, world units
+    // Slides the menu panel to where it shows open or closed (its place when first moved).
+    void slideMenu(bool open);
+    bool menuPlaceKnown_ = false;
+    engine::Vec3 menuClosedAt_;
+    engine::TweenId menuSlide_{};
     bool menuOpen_ = false;
     bool completeWaiting_ = false;  // completed while the menu was open
 };

@@ -37,11 +37,82 @@ void MessageController::describe(engine::TypeBuilder<MessageController>& t) {
     t.op("exitGame", &MessageController::exitGame);
 }
 
-void MessageController::slide(const engine::ObjectRef& panel, float dx) {
+const engine::ObjectRef& MessageController::ref(Panel p) const {
+    switch (p) {
+        case Panel::Main:
+            return mainMenu;
+        case Panel::Options:
+            return options;
+        case Panel::Levels:
+            return levelsList;
+        case Panel::Credits:
+            return creditsList;
+        case Panel::Games:
+            return gamesList;
+        case Panel::Vehicles:
+            break;
+    }
+    return vehiclesList;
+}
+
+void MessageController::onStart() {
+    // Where each panel rests and shows, along its own x: the main menu starts in view and rests
+    // to the left, the options rest to the left of where they show, the lists to the right.
+    struct Move {
+        Panel panel;
+        float fromRest;  // from its resting place to where it shows
+        bool startsShown;
+    };
+    const Move moves[] = {{Panel::Main, kMainMenuMove, true}, {Panel::Options, kOptionsMove, false},
+                          {Panel::Levels, -kListMove, false}, {Panel::Credits, -kListMove, false},
+                          {Panel::Games, -kListMove, false},  {Panel::Vehicles, -kListMove, false}};
+    for (const Move& m : moves) {
+        Places& at = places_[int(m.panel)];
+        const engine::GameObject* o = ref(m.panel).get();
+        if (!o) {
+            continue;
+        }
+        const engine::Vec3 along = o->rotation() * engine::Vec3{m.fromRest, 0, 0};
+        const engine::Vec3 now = o->position();
+        at.rest = m.startsShown ? now - along : now;
+        at.shown = m.startsShown ? now : now + along;
+        at.showing = m.startsShown;
+        at.known = true;
+    }
+}
+
+void MessageController::slideTo(Panel p, bool shown) {
+    Places& at = places_[int(p)];
+    const engine::ObjectRef& panel = ref(p);
+    if (!at.known || !panel) {
+        return;
+    }
+    if (at.showing == shown && engine().tweens().running(at.slide)) {
+        return;  // already on its way there: a second tap changes nothing
+    }
+    at.showing = shown;
+    engine().tweens().stop(at.slide);
+    const engine::Vec3 target = shown ? at.shown : at.rest;
+    if (!engine().tweens().running(panel) && panel.get()->position() == target) {
+        return;
+    }
     engine::TweenParams params;
     params.delay = kDelay;
     params.ease = engine::Ease::EaseInOutExpo;
-    engine().tweens().moveBy(panel, {dx, 0, 0}, params, engine::Space::Self);
+    at.slide = engine().tweens().moveTo(panel, target, params);
+}
+
+void MessageController::show(Panel p) {
+    for (int other = 0; other < kPanels; ++other) {
+        if (other != int(p) && places_[other].showing) {
+            slideTo(Panel(other), false);
+        }
+    }
+    slideTo(p, true);
+}
+
+void MessageController::hide(Panel p) {
+    slideTo(p, false);
 }
 
 void MessageController::playMainMenuClick() {

@@ -1,10 +1,14 @@
 #pragma once
-// The main menu's panels: each is brought into view or sent away by sliding it sideways. The
-// controller keeps no state; which panel shows follows from where the panels are.
+// The main menu's panels: each is brought into view or sent away by sliding it sideways. Each
+// panel has two fixed places, where it rests and where it shows, read from the scene when the
+// controller starts; a slide always ends at one of them, whatever was sliding before, and
+// showing a panel sends every other shown panel back to rest. So however fast the player taps,
+// exactly one panel ends in view.
 
 #include "platform/core/component.h"
 #include "platform/core/handles.h"
 #include "platform/data/registry.h"
+#include "platform/tween/tween.h"
 
 class MessageController : public engine::Component {
   public:
@@ -23,21 +27,23 @@ class MessageController : public engine::Component {
     engine::ObjectRef gamesList;
     engine::ObjectRef vehiclesList;
 
-    // Panel moves: each starts one tween and returns at once.
-    void ShowMainMenu() { slide(mainMenu, kMainMenuMove); }
-    void HideMainMenu() { slide(mainMenu, -kMainMenuMove); }
-    void ShowOptions() { slide(options, kOptionsMove); }
-    void HideOptions() { slide(options, -kOptionsMove); }
-    void ShowLevelsList() { slide(levelsList, -kListMove); }
-    void HideLevelsList() { slide(levelsList, kListMove); }
-    void ShowCredits() { slide(creditsList, -kListMove); }
-    void HideCredits() { slide(creditsList, kListMove); }
-    void ShowGames() { slide(gamesList, -kListMove); }
-    void HideGames() { slide(gamesList, kListMove); }
-    void ShowVehiclesList() { slide(vehiclesList, -kListMove); }
-    void HideVehiclesList() { slide(vehiclesList, kListMove); }
+    // Panel moves: each starts one tween (replacing one still running on that panel) and
+    // returns at once. A show also sends every other shown panel back to rest.
+    void ShowMainMenu() { show(Panel::Main); }
+    void HideMainMenu() { hide(Panel::Main); }
+    void ShowOptions() { show(Panel::Options); }
+    void HideOptions() { hide(Panel::Options); }
+    void ShowLevelsList() { show(Panel::Levels); }
+    void HideLevelsList() { hide(Panel::Levels); }
+    void ShowCredits() { show(Panel::Credits); }
+    void HideCredits() { hide(Panel::Credits); }
+    void ShowGames() { show(Panel::Games); }
+    void HideGames() { hide(Panel::Games); }
+    void ShowVehiclesList() { show(Panel::Vehicles); }
+    void HideVehiclesList() { hide(Panel::Vehicles); }
 
-    // Click handlers: two moves each, side by side. A click during a slide starts its moves too.
+    // Click handlers: two moves each, side by side. A click during a slide starts its moves too;
+    // a repeated one changes nothing.
     void playMainMenuClick();
     void optionsMainMenuClick();
     void backOptionsClick();
@@ -56,6 +62,21 @@ class MessageController : public engine::Component {
 
     static void describe(engine::TypeBuilder<MessageController>& t);
 
+  protected:
+    void onStart() override;
+
   private:
-    void slide(const engine::ObjectRef& panel, float dx);
+    enum class Panel { Main, Options, Levels, Credits, Games, Vehicles };
+    static constexpr int kPanels = 6;
+    struct Places {
+        engine::Vec3 rest, shown;  // world positions
+        bool known = false;        // the panel was there when the controller started
+        bool showing = false;      // its last slide was towards where it shows
+        engine::TweenId slide{};
+    };
+    const engine::ObjectRef& ref(Panel p) const;
+    void show(Panel p);
+    void hide(Panel p);
+    void slideTo(Panel p, bool shown);
+    Places places_[kPanels];
 };

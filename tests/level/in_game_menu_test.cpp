@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include "app/play.h"
+#include "platform/input/scripted_input.h"
+
 #include "level/button_events.h"
 #include "level/global_vars.h"
 #include "level/gui_events.h"
@@ -133,13 +136,69 @@ TEST_F(InGameMenuTest, LeavingThroughThePausedMenuLeavesNoPause) {
     EXPECT_FALSE(game.engine().gamePaused());
 }
 
-TEST_F(InGameMenuTest, TwoOpensInARowMoveThePanelTwice) {
+TEST_F(InGameMenuTest, RepeatedOpensAndClosesLandOnTheOpenAndTheClosedPlace) {
     const float restY = ui("InGameMenu")->localPosition().y;
-    game.engine().events().broadcast("ShowInGame");
+    struct Step {
+        const char* event;
+        double wait;  // seconds before the next step
+        float y;      // where the menu stands once everything settled, from its resting place
+        bool paused;
+    };
+    const Step steps[] = {{"ShowInGame", 1.2, -9, true},  {"ShowInGame", 1.2, -9, true},
+                          {"HideInGame", 0.3, 0, false},  {"HideInGame", 1.2, 0, false},
+                          {"HideInGame", 1.2, 0, false},  {"ShowInGame", 0.05, -9, true},
+                          {"HideInGame", 0.05, 0, false}, {"ShowInGame", 1.2, -9, true}};
+    for (const Step& st : steps) {
+        game.engine().events().broadcast(st.event);
+        game.seconds(st.wait);
+    }
     game.seconds(1.2);
-    game.engine().events().broadcast("ShowInGame");
+    EXPECT_NEAR(ui("InGameMenu")->localPosition().y, restY - 9, 1e-5);
+    EXPECT_TRUE(game.engine().gamePaused());
+    EXPECT_FALSE(ui("LevelInterface")->activeSelf());
+    game.engine().events().broadcast("HideInGame");
     game.seconds(1.2);
-    EXPECT_NEAR(ui("InGameMenu")->localPosition().y, restY - 18, 1e-5);
+    EXPECT_NEAR(ui("InGameMenu")->localPosition().y, restY, 1e-5);
+    EXPECT_FALSE(game.engine().gamePaused());
+    EXPECT_TRUE(ui("LevelInterface")->activeSelf());
+}
+
+// A shipped level's menu and resume buttons tapped twice or three times by a quick finger, at
+// any spacing: the menu ends open or closed as the last tap meant, and opens and closes again.
+TEST(InGameMenuTaps, RepeatedTapsOnMenuAndResumeLeaveTheMenuWhereTheTapsMeant) {
+    for (const int apart : {1, 3, 10, 20, 25}) {
+        for (const int taps : {2, 3}) {
+            SCOPED_TRACE(std::to_string(taps) + " taps " + std::to_string(apart) + " frames apart");
+            TestGame game;
+            engine::ScriptedInput input;
+            ASSERT_TRUE(play::startLevel(game.engine(), input, "Level1", 1).ok());
+            GameObject* menu = game.find("GameMenu")->findChild("In game menu");
+            const float restY = menu->localPosition().y;
+            auto tapTimes = [&](const char* name) {
+                auto at = play::clickablePoint(game.engine(), name);
+                ASSERT_TRUE(at.ok()) << at.error().message;
+                for (int t = 0; t < taps; ++t) {
+                    input.tap(*at).wait(apart);
+                }
+                game.frames(taps * (apart + 2));
+                game.seconds(1.3);
+            };
+            tapTimes("Menu button");
+            EXPECT_NEAR(menu->localPosition().y, restY - 9, 1e-4);
+            EXPECT_TRUE(game.engine().gamePaused());
+            tapTimes("Resume button");
+            EXPECT_NEAR(menu->localPosition().y, restY, 1e-4);
+            EXPECT_FALSE(game.engine().gamePaused());
+            // And the menu still opens and closes.
+            ASSERT_TRUE(play::clickItem(game.engine(), input, "Menu button").ok());
+            game.seconds(1.2);
+            EXPECT_NEAR(menu->localPosition().y, restY - 9, 1e-4);
+            ASSERT_TRUE(play::clickItem(game.engine(), input, "Resume button").ok());
+            game.seconds(1.2);
+            EXPECT_NEAR(menu->localPosition().y, restY, 1e-4);
+            game.engine().removeSystem(&input);
+        }
+    }
 }
 
 TEST_F(InGameMenuTest, AButtonRunsItsClickListBeforeBroadcasting) {

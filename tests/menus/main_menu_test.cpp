@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/play.h"
 #include "menus/message_controller.h"
 #include "menus/page_strip.h"
 #include "platform/core/world.h"
@@ -164,6 +165,79 @@ TEST_F(MainMenuTest, TheBackKeyPressesThePanelsBackButtonAndOnTheMainPanelQuits)
     game.frames(2);
     EXPECT_EQ(game.app.quitRequests, 1);
     EXPECT_TRUE(game.store.writes().empty());  // quitting saves nothing
+}
+
+// Two or three real taps on one button, as a quick finger makes them, at any spacing: exactly
+// one panel ends in view, the others rest, and the back key still works.
+TEST_F(MainMenuTest, RepeatedTapsOnAnyButtonLeaveExactlyOnePanelInViewAndTheBackKeyWorking) {
+    game.engine().addSystem(&input);
+    inputAdded = true;
+    struct Case {
+        std::vector<std::string> before;  // clicks that reach the button's panel
+        const char* tapped;
+        const char* ends;  // the panel in view once the slides end
+        const char* back;  // the panel the back key then brings, nullptr: it quits
+    };
+    const Case cases[] = {
+        {{}, "Play button", "Levels list", "Main menu"},
+        {{}, "Options button", "Options", "Main menu"},
+        {{}, "Credits button", "Credits", "Main menu"},
+        {{}, "Games button", "Games", "Main menu"},
+        {{"Play button"}, "Level 1 button", "Vehicles list", "Levels list"},
+        {{"Play button"}, "Back button", "Main menu", nullptr},
+        {{"Options button"}, "Back button", "Main menu", nullptr},
+        {{"Credits button"}, "Back button", "Main menu", nullptr},
+        {{"Games button"}, "Back button", "Main menu", nullptr},
+        {{"Play button", "Level 1 button"}, "Back button", "Levels list", "Main menu"},
+    };
+    auto inView = [&] {
+        std::vector<std::string> shown;
+        for (size_t i = 0; i < std::size(kPanels); ++i) {
+            const float at = x(kPanels[i]);
+            // The main menu starts in view; sent away, it rests 15 to the left.
+            const float away = i == 0 ? -15 : kRest[i];
+            if (at == 0) {
+                shown.push_back(kPanels[i]);
+            } else {
+                EXPECT_EQ(at, away) << kPanels[i] << " neither in view nor at rest";
+            }
+        }
+        return shown;
+    };
+    for (const Case& c : cases) {
+        for (const int apart : {1, 3, 10, 20}) {
+            for (const int taps : {2, 3}) {
+                if (taps * apart > 30) {
+                    continue;  // by then the next panel's button has slid under the finger
+                }
+                SCOPED_TRACE(std::string(c.tapped) + " tapped " + std::to_string(taps) + " times " +
+                             std::to_string(apart) + " frames apart");
+                ASSERT_TRUE(game.loadScene("Main menu"));
+                game.frame();
+                for (const std::string& name : c.before) {
+                    ASSERT_TRUE(play::clickItem(game.engine(), input, name).ok()) << name;
+                }
+                auto at = play::clickablePoint(game.engine(), c.tapped);
+                ASSERT_TRUE(at.ok()) << at.error().message;
+                for (int t = 0; t < taps; ++t) {
+                    input.tap(*at).wait(apart);
+                }
+                game.frames(2 * taps + apart * taps);
+                settle();
+                ASSERT_EQ(game.engine().sceneName(), "Main menu");
+                EXPECT_EQ(inView(), std::vector<std::string>{c.ends});
+                game.app.quitRequests = 0;
+                input.back();
+                game.frames(2);
+                settle();
+                if (c.back) {
+                    EXPECT_EQ(inView(), std::vector<std::string>{c.back});
+                } else {
+                    EXPECT_EQ(game.app.quitRequests, 1);
+                }
+            }
+        }
+    }
 }
 
 TEST(PageStripTest, ShowsOnePageAtATimeAndStopsAtEitherEnd) {
