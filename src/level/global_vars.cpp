@@ -89,7 +89,8 @@ bool GlobalVars::readSwitch(const char* key, bool current) {
 
 void GlobalVars::load() {
     engine::SettingsStore& store = engine().store();
-    if (store.hasKey(kProgressKey) && store.hasKey(kSoundsKey) && store.hasKey("music")) {
+    // Each key on its own: a switch toggled on a fresh store is kept without any progress.
+    if (store.hasKey(kProgressKey)) {
         if (const std::optional<int> stored = readStoredProgress(store)) {
             levelsPass = *stored;
         } else {
@@ -98,6 +99,8 @@ void GlobalVars::load() {
                                  "\", which is no level number; the next completed level "
                                  "replaces it");
         }
+    }
+    if (store.hasKey(kSoundsKey) || store.hasKey("music")) {
         sounds = readSwitch(kSoundsKey, sounds);
         music = readSwitch("music", music);
         engine().uiAudio().setEnabled(sounds);
@@ -105,6 +108,15 @@ void GlobalVars::load() {
     if (store.hasKey("Skip")) {
         levelsSkip = store.getInt("Skip", levelsSkip);
     }
+}
+
+void GlobalVars::saveSwitches() {
+    engine::SettingsStore& store = engine().store();
+    store.batch([&] {
+        store.setString(kSoundsKey, sounds ? "True" : "False");
+        store.setString("music", music ? "True" : "False");
+    });
+    engine().uiAudio().setEnabled(sounds);
 }
 
 void GlobalVars::save() {

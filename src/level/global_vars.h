@@ -59,9 +59,11 @@ class GlobalVars : public SoundSwitch {
     bool sounds = kSoundsAtStart;
     bool music = true;
 
-    // Reads progress, switches and the skip allowance from the store. Progress and the
-    // switches are read only when all three of their keys are present.
+    // Reads progress, switches and the skip allowance from the store, each when its key is
+    // present.
     void load();
+    // Writes the sound and music switches only, in one transaction: a switch is no progress.
+    void saveSwitches();
     // Writes progress (only when level ≥ levelsPass, and never below what the store holds:
     // a lower number would lose levels the player has unlocked), both switches and the skip
     // allowance, in one transaction.

@@ -35,7 +35,8 @@ void startSwitch(engine::Component& self, engine::Ref<GlobalVars>& vars,
     }
 }
 
-// The new state into the game state, then the full save.
+// The new state into the game state, then the switches saved (nothing else: progress is
+// written only by a completion).
 bool toggled(engine::Ref<GlobalVars>& vars, engine::Ref<engine::ToggleButton>& button,
              bool GlobalVars::*flag) {
     GlobalVars* g = vars.get();
@@ -44,7 +45,7 @@ bool toggled(engine::Ref<GlobalVars>& vars, engine::Ref<engine::ToggleButton>& b
         return false;
     }
     g->*flag = b->isOn();
-    g->save();
+    g->saveSwitches();
     return true;
 }
 

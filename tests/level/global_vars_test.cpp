@@ -44,7 +44,7 @@ void complete(GlobalVars& g, int level) {
 
 }  // namespace
 
-TEST(GlobalVars, LoadReadsProgressAndSwitchesOnlyWhenAllThreeKeysExist) {
+TEST(GlobalVars, LoadReadsProgressAndEachSwitchWhenItsKeyExists) {
     struct Case {
         const char* what;
         std::initializer_list<Seed> store;
@@ -53,7 +53,13 @@ TEST(GlobalVars, LoadReadsProgressAndSwitchesOnlyWhenAllThreeKeysExist) {
     };
     const Case cases[] = {
         {"fresh install", {}, 0, 5, true, true},
-        {"no music key", {{"Levels", 9, nullptr}, {"sounds", 0, "False"}}, 0, 5, true, true},
+        {"no music key", {{"Levels", 9, nullptr}, {"sounds", 0, "False"}}, 9, 5, false, true},
+        {"switches without progress",
+         {{"sounds", 0, "True"}, {"music", 0, "False"}},
+         0,
+         5,
+         true,
+         false},
         {"only Skip", {{"Skip", 2, nullptr}}, 0, 2, true, true},
         {"all keys",
          {{"Levels", 4, nullptr},

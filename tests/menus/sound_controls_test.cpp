@@ -53,13 +53,18 @@ TEST_F(SwitchesTest, AFreshInstallShowsBothOnPlaysTheMusicAndSoundsEveryClick) {
     EXPECT_EQ(clicksHeard(), 1u);
 }
 
-TEST_F(SwitchesTest, SoundOffSavesEverythingAndTheVeryNextClickIsSilent) {
+TEST_F(SwitchesTest, SoundOffSavesTheSwitchesOnlyAndTheVeryNextClickIsSilent) {
     open();
     click("Sounds button");
     EXPECT_EQ(game.store.getString("sounds"), "False");
     EXPECT_EQ(game.store.getString("music"), "True");
-    EXPECT_EQ(game.store.getInt("Levels", -1), 1);  // the full save, in the menu at level 1
-    EXPECT_EQ(game.store.getInt("Skip", -1), 5);
+    // A switch is no progress: a fresh store gets no "Levels" (Level 2 stays locked), after
+    // either switch.
+    EXPECT_FALSE(game.store.hasKey("Levels"));
+    EXPECT_FALSE(game.store.hasKey("Skip"));
+    click("Music button");
+    click("Music button");
+    EXPECT_FALSE(game.store.hasKey("Levels"));
     const size_t before = clicksHeard();
     click("Options button");
     EXPECT_EQ(clicksHeard(), before);
@@ -93,9 +98,8 @@ TEST_F(SwitchesTest, MusicWithoutASoundsKeyFollowsMusicAndClicksStillSound) {
     open();
     EXPECT_TRUE(musicMuted());
     EXPECT_TRUE(shownOn("Sounds button"));
-    // GlobalVars reads the switches only when all three keys are there: it shows music on,
-    // while the music itself follows the store.
-    EXPECT_TRUE(shownOn("Music button"));
+    // The switch shows what the music does: off.
+    EXPECT_FALSE(shownOn("Music button"));
     click("Options button");
     EXPECT_EQ(clicksHeard(), 1u);
 }
