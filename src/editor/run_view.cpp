@@ -128,6 +128,7 @@ void RunView::replaySlow() {
     runStarted();
     running_ = true;
     replaying_ = true;
+    vars->watchingReplay = true;
 }
 
 void RunView::replaySlowFromPanel() {
@@ -209,6 +210,9 @@ void RunView::runStopped() {
     if (replaying_) {
         replaying_ = false;
         engine().setTimeScale(1);
+        if (GlobalVars* vars = vars_.get()) {
+            vars->watchingReplay = false;
+        }
     }
     running_ = false;
 }

@@ -57,7 +57,9 @@ void Finish::onFixedUpdate() {
 void Finish::complete() {
     engine::GameObject* scripts = world().find("Scripts");
     GlobalVars* vars = scripts ? scripts->getComponent<GlobalVars>() : nullptr;
-    if (vars) {
+    if (vars && vars->watchingReplay) {
+        // A replay shows the panel again, for the way on, and saves nothing.
+    } else if (vars) {
         vars->load();
         vars->save();
     } else {

@@ -48,6 +48,9 @@ class GlobalVars : public SoundSwitch {
     int level = 1;
     int vehicle = 1;  // kept for scene data; the chosen vehicle lives in the store
     bool levelStart = false;
+    // The run shown is a slow replay: watching, not playing, so its completion writes nothing
+    // to the store (set by the run view, not by scenes).
+    bool watchingReplay = false;
     std::vector<std::string> constructionTypes{elementKindName(ElementKind::Rail),
                                                elementKindName(ElementKind::Prop)};
     std::string buildType = elementKindName(ElementKind::Rail);

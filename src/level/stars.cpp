@@ -4,6 +4,7 @@
 #include <string>
 
 #include "constructions/pool.h"
+#include "level/global_vars.h"
 #include "level/gui_events.h"
 #include "level/level.h"
 #include "platform/engine/engine.h"
@@ -85,6 +86,10 @@ void LevelStars::completed() {
         }
     }
     engine::SettingsStore& store = engine().store();
+    const GlobalVars* vars = scripts->getComponent<GlobalVars>();
+    if (vars && vars->watchingReplay) {
+        return;  // a replay earns nothing
+    }
     if (stars_ > storedStars(store, level->levelNumber)) {
         store.setInt(starsKey(level->levelNumber), stars_);
     }

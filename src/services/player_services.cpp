@@ -114,6 +114,12 @@ void VoteManager::onStart() {
 }
 
 void VoteManager::LevelComplete() {
+    // A slow replay of a completed run is watching, not another completion.
+    const engine::GameObject* scripts = world().find("Scripts");
+    const GlobalVars* vars = scripts ? scripts->getComponent<GlobalVars>() : nullptr;
+    if (vars && vars->watchingReplay) {
+        return;
+    }
     ++cycleCount;
     engine().store().setInt(kCycleCountKey, cycleCount);
     if (cycleCount >= cycle && canShow) {

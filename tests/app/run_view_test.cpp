@@ -12,6 +12,7 @@
 #include "level/level.h"
 #include "level/stars.h"
 #include "platform/core/world.h"
+#include "platform/input/scripted_input.h"
 #include "platform/toolkit/sprites.h"
 #include "support/test_game.h"
 
@@ -123,4 +124,29 @@ TEST(RunViewTest, TheShippedSolutionBreaksNothingAndEarnsItsStarsOnceRedone) {
     const engine::GameObject* left = game.find("Star left");
     ASSERT_NE(left, nullptr);
     EXPECT_EQ(left->getComponent<engine::Sprite>()->color, engine::Color{});
+}
+
+// A slow replay of a completed run is watching, not playing: the store is left exactly as the
+// completion left it (no second save, no rate-prompt count, no stars), and the panel comes back
+// at its end for the way on.
+TEST(RunViewTest, ASlowReplayOfACompletedRunChangesNothingInTheStore) {
+    TestGame game;
+    const PlayOutcome out = playLevel5(game, level5(), 30);
+    ASSERT_TRUE(out.completed);
+    game.seconds(2);  // the panel grows
+    engine::MemorySettingsStore& store = game.store;
+    ASSERT_EQ(store.getInt("5StarsCycleCount", -1), 1);
+    store.clearWrites();
+    engine::ScriptedInput input;
+    game.engine().addSystem(&input);
+    ASSERT_TRUE(play::clickItem(game.engine(), input, "Replay slow panel button").ok());
+    // The run took out.seconds; at a quarter of the speed, and the finish's countdown.
+    game.seconds(out.seconds * 4 + 6);
+    EXPECT_TRUE(store.writes().empty()) << store.writes().size() << " writes, the first to \""
+                                        << store.writes().front().key << "\"";
+    EXPECT_EQ(store.getInt("5StarsCycleCount", -1), 1);
+    const engine::GameObject* panel = game.find("Level complete");
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->localScale().x, 1) << "the panel is back once the replay arrived";
+    game.engine().removeSystem(&input);
 }
