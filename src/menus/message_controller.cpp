@@ -1,5 +1,7 @@
 #include "menus/message_controller.h"
 
+#include <cmath>
+
 #include "platform/app/services.h"
 #include "platform/engine/engine.h"
 #include "platform/tween/tween.h"
@@ -56,27 +58,28 @@ const engine::ObjectRef& MessageController::ref(Panel p) const {
 }
 
 void MessageController::onStart() {
-    // Where each panel rests and shows, along its own x: the main menu starts in view and rests
-    // to the left, the options rest to the left of where they show, the lists to the right.
+    // Where each panel rests and shows, along its own x: the main menu rests to the left of
+    // where it shows, the options to the left, the lists to the right. A panel at local x 0
+    // (as the back key reads the menu) starts in view, any other at rest.
     struct Move {
         Panel panel;
         float fromRest;  // from its resting place to where it shows
-        bool startsShown;
     };
-    const Move moves[] = {{Panel::Main, kMainMenuMove, true}, {Panel::Options, kOptionsMove, false},
-                          {Panel::Levels, -kListMove, false}, {Panel::Credits, -kListMove, false},
-                          {Panel::Games, -kListMove, false},  {Panel::Vehicles, -kListMove, false}};
+    const Move moves[] = {{Panel::Main, kMainMenuMove}, {Panel::Options, kOptionsMove},
+                          {Panel::Levels, -kListMove},  {Panel::Credits, -kListMove},
+                          {Panel::Games, -kListMove},   {Panel::Vehicles, -kListMove}};
     for (const Move& m : moves) {
         Places& at = places_[int(m.panel)];
         const engine::GameObject* o = ref(m.panel).get();
         if (!o) {
             continue;
         }
+        const bool inView = std::fabs(o->localPosition().x) < 1e-3f;
         const engine::Vec3 along = o->rotation() * engine::Vec3{m.fromRest, 0, 0};
         const engine::Vec3 now = o->position();
-        at.rest = m.startsShown ? now - along : now;
-        at.shown = m.startsShown ? now : now + along;
-        at.showing = m.startsShown;
+        at.rest = inView ? now - along : now;
+        at.shown = inView ? now : now + along;
+        at.showing = inView;
         at.known = true;
     }
 }

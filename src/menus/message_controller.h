@@ -1,9 +1,9 @@
 #pragma once
 // The main menu's panels: each is brought into view or sent away by sliding it sideways. Each
 // panel has two fixed places, where it rests and where it shows, read from the scene when the
-// controller starts; a slide always ends at one of them, whatever was sliding before, and
-// showing a panel sends every other shown panel back to rest. So however fast the player taps,
-// exactly one panel ends in view.
+// controller starts (a panel at local x 0 is in view); a slide always ends at one of them, whatever
+// was sliding before, and showing a panel sends every other shown panel back to rest. So however
+// fast the player taps, exactly one panel ends in view.
 
 #include "platform/core/component.h"
 #include "platform/core/handles.h"
