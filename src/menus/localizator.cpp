@@ -240,6 +240,12 @@ void Localizator::onCreated() {
     }
     const engine::Resources& resources = engine().resources();
     if (auto text = resources.readText(kResource)) {
+        // Another table than the one built (another resource root in the same process) is
+        // built anew rather than answered from the old one.
+        if (languageDetected && *text != csvFile) {
+            texts.clear();
+            languageDetected = false;
+        }
         csvFile = std::move(*text);
         std::error_code ec;
         tableLabel = std::filesystem::is_regular_file(resources.root() / "Languages.csv", ec)
