@@ -81,7 +81,8 @@ def music():
 
 def label(name, pos, key, words, size, color):
     """A word the player reads: a canvas label whose text comes from assets/Languages.csv under
-    key when it starts; words is the English text, shown should the table lack it."""
+    key when it starts. A language missing the text shows the table's English (logged once);
+    words is the English text, shown should the table lack the key altogether."""
     return {"name": name, "position": list(pos), "components": [
         {"type": "CanvasText", "text": words, "fontSize": size, "color": color},
         {"type": "LocalizedTextField", "fieldId": key}]}

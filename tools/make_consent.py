@@ -24,8 +24,9 @@ AGREE_TINT = [0.78, 0.95, 0.72, 1]
 
 
 def label(name, pos, key, size, color=INK):
-    """Every text of the window goes through here, by its localisation key; the English words
-    stand should the table lack the key."""
+    """Every text of the window goes through here, by its localisation key. A language missing
+    the text shows the table's English (logged once); the English words here stand should the
+    table lack the key altogether."""
     return {"name": name, "position": list(pos), "components": [
         {"type": "CanvasText", "text": TEXTS[key], "fontSize": size, "color": color},
         {"type": "LocalizedTextField", "fieldId": key}]}

@@ -26,7 +26,8 @@ MC = ("Scripts", "MessageController")
 
 def label(key, english, pos, size=34, color=INK, align="MiddleCenter"):
     """Every word a player reads: a CanvasText whose text comes from assets/Languages.csv under
-    key when it starts; english is shown should the table lack it."""
+    key when it starts. A language missing the text shows the table's English (logged once);
+    english is shown should the table lack the key altogether."""
     return {"name": key + " label", "position": list(pos), "components": [
         {"type": "CanvasText", "text": english, "fontSize": size, "color": color,
          "alignment": align},

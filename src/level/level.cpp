@@ -8,6 +8,7 @@
 #include "level/gui_events.h"
 #include "level/plane_construction.h"
 #include "level/smooth_follow.h"
+#include "level/text_table.h"
 #include "level/vehicle.h"
 #include "platform/engine/engine.h"
 #include "platform/physics2d/physics2d.h"
@@ -70,7 +71,10 @@ void Level::onStart() {
     }
 
     if (levelText) {
-        levelText->setText("Level: " + std::to_string(levelNumber));
+        const TextTable* table = findTextTable(world());
+        std::string word = table ? table->text("level") : std::string();
+        levelText->setText((word.empty() ? std::string("Level") : word) + ": " +
+                           std::to_string(levelNumber));
     }
     for (ElementKind kind : {ElementKind::Rail, ElementKind::Prop, ElementKind::Rope}) {
         showAllowance(kind);

@@ -14,6 +14,8 @@ std::map<std::string, std::map<std::string, std::string>> Localizator::texts;
 bool Localizator::languageDetected = false;
 engine::AppServices* Localizator::services_ = nullptr;
 int Localizator::kept_ = 0;
+engine::Log* Localizator::log_ = nullptr;
+std::set<std::string> Localizator::reported_;
 
 namespace {
 
@@ -206,24 +208,39 @@ void Localizator::FillArray(engine::Log* log) {
 
 std::string Localizator::GetText(const std::string& fieldId, const std::string& language) {
     FillArray();
-    if (auto lang = texts.find(language); lang != texts.end()) {
+    auto lookup = [&](const std::string& column) -> const std::string* {
+        auto lang = texts.find(column);
+        if (lang == texts.end()) {
+            return nullptr;
+        }
         auto text = lang->second.find(fieldId);
-        return text != lang->second.end() ? text->second : std::string();
+        return text != lang->second.end() && !text->second.empty() ? &text->second : nullptr;
+    };
+    if (const std::string* text = lookup(language)) {
+        return *text;
     }
-    if (auto english = texts.find("English"); english != texts.end()) {
-        auto text = english->second.find(fieldId);
-        return text != english->second.end() ? text->second : std::string();
+    const std::string* english = lookup("English");
+    // A language the table has, missing this text: English stands in, said once per text.
+    if (language != "English" && texts.count(language) && log_ &&
+        reported_.insert(language + "\n" + fieldId).second) {
+        log_->warning(tableLabel + ": \"" + fieldId + "\" has no " + language + " text; " +
+                      (english ? "showing the English" : "nor an English one"));
     }
-    return {};
+    return english ? *english : std::string();
 }
 
 std::string Localizator::GetText(const std::string& fieldId) {
     return GetText(fieldId, services_ ? services_->systemLanguage() : std::string("Unknown"));
 }
 
+std::string Localizator::text(const std::string& key) const {
+    return GetText(key, engine().app().systemLanguage());
+}
+
 void Localizator::resetForTests() {
     csvFile.clear();
     texts.clear();
+    reported_.clear();
     languageDetected = false;
     tableLabel = kDefaultLabel;
 }
@@ -237,6 +254,7 @@ void Localizator::onCreated() {
     if (keeping_) {
         ++kept_;
         world().keepOnLoad(gameObject());
+        log_ = &engine().log();
     }
     const engine::Resources& resources = engine().resources();
     if (auto text = resources.readText(kResource)) {
@@ -244,6 +262,7 @@ void Localizator::onCreated() {
         // built anew rather than answered from the old one.
         if (languageDetected && *text != csvFile) {
             texts.clear();
+            reported_.clear();
             languageDetected = false;
         }
         csvFile = std::move(*text);
@@ -263,6 +282,9 @@ void Localizator::onDestroyed() {
         if (services_ == &engine().app()) {
             services_ = nullptr;
         }
+        if (log_ == &engine().log()) {
+            log_ = nullptr;
+        }
     }
 }
 
@@ -274,6 +296,10 @@ void LocalizedTextField::onStart() {
     textField = engine::Ref<engine::CanvasText>(gameObject().getComponent<engine::CanvasText>());
     if (engine::CanvasText* label = textField.get()) {
         // Read anew: the player may have changed the device's language since the table loaded.
-        label->setText(Localizator::GetText(fieldId, engine().app().systemLanguage()));
+        // A key the table lacks altogether keeps the scene's own (English) words.
+        std::string text = Localizator::GetText(fieldId, engine().app().systemLanguage());
+        if (!text.empty()) {
+            label->setText(std::move(text));
+        }
     }
 }

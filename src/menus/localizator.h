@@ -5,9 +5,11 @@
 
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "level/text_table.h"
 #include "platform/core/component.h"
 #include "platform/core/handles.h"
 #include "platform/data/registry.h"
@@ -21,7 +23,7 @@ class CanvasText;
 // A grid of cells indexed [column][row]; a cell that no field of its row reaches is absent.
 using CsvGrid = std::vector<std::vector<std::optional<std::string>>>;
 
-class Localizator : public engine::Component {
+class Localizator : public TextTable {
   public:
     // The table's text, as loaded from the text resource "Languages".
     static std::string csvFile;
@@ -30,9 +32,9 @@ class Localizator : public engine::Component {
     // True once the table has been built, or its building begun.
     static bool languageDetected;
 
-    // The text for fieldId in the device's language: the language's column when the table has
-    // one (empty when its cell or the key is missing there), else English, else empty.
-    // Builds the table first when that has not happened.
+    // The text for fieldId in the device's language: the language's column when it has a text
+    // there, else the English column's (a language the table has but lacks this text in is
+    // logged once per text), else empty. Builds the table first when that has not happened.
     static std::string GetText(const std::string& fieldId);
     // The same lookup for a given language name.
     static std::string GetText(const std::string& fieldId, const std::string& language);
@@ -48,6 +50,9 @@ class Localizator : public engine::Component {
     // Forgets the table and the services, as at the start of a run. Tests only.
     static void resetForTests();
 
+    // GetText in the language of this engine's device.
+    std::string text(const std::string& key) const override;
+
   protected:
     void onCreated() override;
     void onDestroyed() override;
@@ -56,7 +61,9 @@ class Localizator : public engine::Component {
     // The services of the engine whose kept Localizator lives, for the device's language; null
     // when none lives (lookups then fall back to English).
     static engine::AppServices* services_;
-    static int kept_;  // Localizators marked to survive scene loads, alive now
+    static int kept_;          // Localizators marked to survive scene loads, alive now
+    static engine::Log* log_;  // the kept Localizator's engine log, for missing translations
+    static std::set<std::string> reported_;  // language and key of those already logged
     bool keeping_ = false;
 };
 

@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "platform/toolkit/sprites.h"
 #include "platform/toolkit/ui_controls.h"
 #include "support/temp_dir.h"
 #include "support/test_game.h"
@@ -69,7 +71,7 @@ class LocalizatorTest : public testing::Test {
     }
 };
 
-TEST_F(LocalizatorTest, LooksUpTheDevicesLanguageWithEnglishOnlyWhenItHasNoColumn) {
+TEST_F(LocalizatorTest, LooksUpTheDevicesLanguageWithEnglishWhereItHasNoText) {
     const std::string table = "Key,English,Russian\nplay,Play,Играть\nquit,Quit\nback,Back,\n";
     const std::string crlf =
         "Key,English,Russian\r\nplay,Play,Играть\r\nquit,Quit\r\n"
@@ -81,9 +83,9 @@ TEST_F(LocalizatorTest, LooksUpTheDevicesLanguageWithEnglishOnlyWhenItHasNoColum
         {"play", "Russian", "Играть"},
         {"play", "German", "Play"},  // no German column: English
         {"play", "Unknown", "Play"},
-        {"quit", "Russian", ""},  // beyond the end of its row: empty, not English
-        {"back", "Russian", ""},  // an empty cell: empty, not English
-        {"more", "Russian", ""},  // not in the table at all
+        {"quit", "Russian", "Quit"},  // beyond the end of its row: English
+        {"back", "Russian", "Back"},  // an empty cell: English
+        {"more", "Russian", ""},      // not in the table at all
         {"more", "German", ""},
     };
     for (const std::string& t : {table, crlf}) {
@@ -190,13 +192,29 @@ TEST_F(LocalizatorTest, AFaultyTableLoadsItsSoundPartAndNamesEachFaultOnce) {
     }
 }
 
-TEST_F(LocalizatorTest, AMissingTableIsLoggedAndLabelsGoEmpty) {
+TEST_F(LocalizatorTest, AMissingTableIsLoggedAndLabelsKeepTheirScenesWords) {
     TempDir dir;
     TestGame game(dir.path());
     ASSERT_TRUE(game.load(kLabels));
     game.frame();
-    EXPECT_EQ(label(game, "Title"), "");
+    EXPECT_EQ(label(game, "Title"), "?");
     EXPECT_TRUE(game.log.contains(engine::LogLevel::Error, "Languages"));
+}
+
+TEST_F(LocalizatorTest, AMissingTranslationShowsTheEnglishAndIsLoggedOnce) {
+    TempDir dir;
+    dir.write("Languages.csv", "Key,English,Russian\ntitle,Bridges,\nquit,Quit,Выход\n");
+    TestGame game(dir.path());
+    game.app.language = "Russian";
+    for (const char* scene : {"One", "Two"}) {
+        ASSERT_TRUE(game.load(kLabels, scene));
+        game.frame();
+        EXPECT_EQ(label(game, "Title"), "Bridges");
+        EXPECT_EQ(label(game, "Quit"), "Выход");
+    }
+    const auto warnings = game.log.texts(engine::LogLevel::Warning);
+    ASSERT_EQ(warnings.size(), 1u) << testing::PrintToString(warnings);
+    EXPECT_EQ(warnings[0], "Languages.csv: \"title\" has no Russian text; showing the English");
 }
 
 TEST_F(LocalizatorTest, TheShippedTableHasEveryKeyInEveryLanguage) {
@@ -208,7 +226,7 @@ TEST_F(LocalizatorTest, TheShippedTableHasEveryKeyInEveryLanguage) {
                                "Portuguese",        "Russian", "Ukrainian", "Polish",  "Turkish",
                                "ChineseSimplified", "Japanese"};
     const auto& english = Localizator::texts["English"];
-    EXPECT_EQ(english.size(), 45u);
+    EXPECT_EQ(english.size(), 41u);
     for (const char* language : languages) {
         ASSERT_EQ(Localizator::texts.count(language), 1u) << language;
         for (const auto& [key, words] : english) {
@@ -218,3 +236,17 @@ TEST_F(LocalizatorTest, TheShippedTableHasEveryKeyInEveryLanguage) {
 }
 
 }  // namespace
+
+// The level's number plate says "Level" in the player's language, as every other label does.
+TEST_F(LocalizatorTest, TheLevelsNumberPlateIsInThePlayersLanguage) {
+    for (const auto& [language, words] :
+         {std::pair{"Russian", "Уровень: 3"}, {"Japanese", "レベル: 3"}, {"English", "Level: 3"}}) {
+        TestGame game;
+        game.app.language = language;
+        ASSERT_TRUE(game.loadScene("Level3"));
+        game.frame();
+        const auto* plate = game.component<engine::TextMesh>("Level number text");
+        ASSERT_NE(plate, nullptr);
+        EXPECT_EQ(plate->text, words) << language;
+    }
+}
