@@ -61,11 +61,15 @@ void MusicManager::mute() {
         report_.error(*this, "MusicManager", "no AudioSource on this object; nothing to mute");
         return;
     }
-    const StoredSwitch read = readStoredSwitch(engine().store(), kMusicKey, !source->mute);
+    // A missing key reads as on: the music plays. A word that is neither True nor False keeps
+    // what the music does now.
+    const engine::SettingsStore& store = engine().store();
+    const StoredSwitch read = store.hasKey(kMusicKey)
+                                  ? readStoredSwitch(store, kMusicKey, !source->mute)
+                                  : StoredSwitch{true, {}};
     if (!read.problem.empty()) {
         report_.error(*this, "MusicManager", read.problem);
     }
-    // A missing key reads as on: the music plays.
     source->setMute(!read.on);
 }
 

@@ -148,3 +148,17 @@ TEST(AudioManagerTest, PlaysOnceAtThePointWhateverTheSwitch) {
 }
 
 }  // namespace
+
+// The music manager reads a missing "music" key as on, whatever the music did before.
+TEST_F(SwitchesTest, MuteWithNoMusicKeyUnmutesTheMusic) {
+    game.store.seedString("music", "False");
+    open();
+    ASSERT_TRUE(musicMuted());
+    game.store.deleteKey("music");
+    game.find("Music")->getComponent<MusicManager>()->mute();
+    EXPECT_FALSE(musicMuted());
+    // A stored word that is neither True nor False keeps what the music does, and is logged.
+    game.store.setString("music", "maybe");
+    game.find("Music")->getComponent<MusicManager>()->mute();
+    EXPECT_FALSE(musicMuted());
+}
