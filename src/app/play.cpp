@@ -302,10 +302,39 @@ std::vector<engine::UIInput*> uiInputs(engine::Engine& eng) {
     return all;
 }
 
+// The UI inputs that take a press now: while a full-screen ad holds the pointer, only its own.
+std::vector<engine::UIInput*> pressableInputs(engine::Engine& eng) {
+    std::vector<engine::UIInput*> inputs = uiInputs(eng);
+    if (const auto* system = eng.system<engine::InputSystem>();
+        system && system->holdingPointer()) {
+        std::erase_if(inputs, [](const engine::UIInput* in) { return !in->pointerHolder; });
+    }
+    return inputs;
+}
+
+// The name of the full-screen layer holding the pointer, or empty.
+std::string pointerHolderName(engine::Engine& eng) {
+    const auto* system = eng.system<engine::InputSystem>();
+    if (!system || !system->holdingPointer()) {
+        return {};
+    }
+    for (const engine::UIInput* in : uiInputs(eng)) {
+        if (in->pointerHolder) {
+            const engine::GameObject* o = &in->gameObject();
+            while (o->parent()) {
+                o = o->parent();
+            }
+            return o->name();
+        }
+    }
+    return "a full-screen layer";
+}
+
 // Where the item named name can be clicked now, through which UI camera; else why not.
 ClickTarget findClickable(engine::Engine& eng, const std::string& name) {
     ClickTarget out{{}, "is inactive"};
     const std::vector<engine::UIInput*> inputs = uiInputs(eng);
+    const std::string holder = pointerHolderName(eng);
     for (engine::GameObject* root : eng.world().roots()) {
         // Switched-off items too: the object's own activity decides below.
         for (engine::UIItem* item : root->getComponentsInChildren<engine::UIItem>(true)) {
@@ -337,6 +366,11 @@ ClickTarget findClickable(engine::Engine& eng, const std::string& name) {
                     out.reason =
                         "is covered by another control or has no collider on layer "
                         "\"GUI\"";
+                    continue;
+                }
+                // A full-screen ad takes every press: what lies under it gets none.
+                if (!holder.empty() && !in->pointerHolder) {
+                    out.reason = "is covered by \"" + holder + "\", which holds the pointer";
                     continue;
                 }
                 return {at, {}};
@@ -720,12 +754,8 @@ namespace play {
 
 std::vector<TappableItem> tappableItems(engine::Engine& eng) {
     std::vector<TappableItem> out;
-    std::vector<engine::UIInput*> inputs = uiInputs(eng);
     // While a full-screen ad holds the pointer only its own controls take a tap.
-    if (const auto* system = eng.system<engine::InputSystem>();
-        system && system->holdingPointer()) {
-        std::erase_if(inputs, [](const engine::UIInput* in) { return !in->pointerHolder; });
-    }
+    const std::vector<engine::UIInput*> inputs = pressableInputs(eng);
     for (engine::GameObject* root : eng.world().roots()) {
         for (engine::UIItem* item : root->getComponentsInChildren<engine::UIItem>(true)) {
             const engine::GameObject& o = item->gameObject();

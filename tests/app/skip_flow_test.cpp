@@ -9,6 +9,9 @@
 
 #include "app/game_app.h"
 #include "app/play.h"
+#include "level/global_vars.h"
+#include "platform/ads/ads.h"
+#include "platform/core/world.h"
 #include "platform/input/scripted_input.h"
 #include "support/temp_dir.h"
 #include "support/test_game.h"
@@ -63,3 +66,37 @@ TEST(SkipFlow, TheVideoPlaysOutToTheNextLevelProSkipsAtOnceAndOfflineNothingHapp
 }
 
 }  // namespace
+
+// A click the scripted pointer aims at a control under a shown interstitial is not taken: the
+// ad holds the pointer, so the click waits and then fails, naming what covers the control.
+TEST(SkipFlow, AClickUnderAnInterstitialIsRefusedNamingTheAd) {
+    testing_support::TempDir dir;
+    engine::ScriptedInput input;
+    GameOptions options;
+    options.assetDir = testing_support::shippedAssets();
+    options.dataDir = dir.path().string();
+    options.logOnStderr = true;
+    auto app = GameApp::create(options);
+    ASSERT_TRUE(app.ok());
+    engine::Engine& eng = (*app)->engine();
+    ASSERT_TRUE(play::startLevel(eng, input, "Level4", 1, false).ok());
+    engine::Ads* ads = eng.system<engine::Ads>();
+    ASSERT_NE(ads, nullptr);
+    ads->cache(engine::AdType::kInterstitial);
+    bool shown = false;
+    for (int frame = 0; frame < 600 && !shown; ++frame) {
+        if (ads->isLoaded(engine::AdType::kInterstitial)) {
+            shown = ads->show(engine::AdType::kInterstitial);
+        }
+        eng.frame(engine::Engine::kFixedStep);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_TRUE(shown);
+    eng.frame(engine::Engine::kFixedStep);
+    const engine::Status click = play::clickItem(eng, input, "Start button");
+    ASSERT_FALSE(click.ok()) << "the start button under the ad took the click";
+    EXPECT_NE(click.error().message.find("House interstitial"), std::string::npos)
+        << click.error().message;
+    EXPECT_FALSE(eng.world().find("Scripts")->getComponent<GlobalVars>()->levelStart);
+    eng.removeSystem(&input);
+}
