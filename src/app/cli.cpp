@@ -381,6 +381,15 @@ int runValidate(const ValidateArgs& args, const GameOptions& base) {
         std::printf("%s\n", play::tableRow(reports.back()).c_str());
         std::fflush(stdout);
     }
+    // Placeholders in the services' addresses would ship unnoticed: said, though no check fails.
+    {
+        engine::ConsoleLog quiet(engine::ConsoleLog::Streams::StderrOnly);
+        const engine::ServiceSettings services =
+            engine::loadServiceSettings(engine::Resources(base.assetDir), quiet);
+        for (const std::string& line : play::placeholderWarnings(services)) {
+            std::printf("%s\n", line.c_str());
+        }
+    }
     std::printf("%s\n", play::summaryLine(reports).c_str());
     if (!scratch.empty()) {
         std::error_code ec;

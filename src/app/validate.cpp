@@ -1,6 +1,7 @@
 #include "app/validate.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cstdio>
 #include <system_error>
@@ -165,6 +166,79 @@ std::string summaryLine(const std::vector<LevelReport>& reports) {
         return "validate: " + levels + ", every check held";
     }
     return "validate: " + levels + ", " + std::to_string(bad) + " failed a check: " + failed;
+}
+
+}  // namespace play
+
+namespace play {
+
+namespace {
+
+// The host of an http(s) address, lower case; empty when there is none.
+std::string hostOf(std::string_view address) {
+    const size_t scheme = address.find("://");
+    if (scheme == std::string_view::npos) {
+        return {};
+    }
+    std::string_view rest = address.substr(scheme + 3);
+    rest = rest.substr(0, rest.find_first_of("/?#"));
+    rest = rest.substr(rest.find('@') == std::string_view::npos ? 0 : rest.find('@') + 1);
+    rest = rest.substr(0, rest.find(':'));
+    std::string host(rest);
+    for (char& c : host) {
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    }
+    return host;
+}
+
+bool reservedHost(const std::string& host) {
+    for (const char* name : {"example.com", "example.net", "example.org", "example"}) {
+        if (host == name || host.ends_with(std::string(".") + name)) {
+            return true;
+        }
+    }
+    for (const char* tld : {".test", ".invalid", ".localhost"}) {
+        if (host.ends_with(tld) || host == tld + 1) {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+std::vector<std::string> placeholderWarnings(const engine::ServiceSettings& settings) {
+    const std::pair<const char*, const std::string*> addresses[] = {
+        {"storeWebPage", &settings.storeWebPage},
+        {"storeDeveloperPage", &settings.storeDeveloperPage},
+        {"privacyPolicyUrl", &settings.privacyPolicyUrl},
+        {"partnersPolicyUrl", &settings.partnersPolicyUrl}};
+    const std::pair<const char*, const std::string*> hosts[] = {
+        {"storeHost", &settings.storeHost},
+        {"facebookShareHost", &settings.facebookShareHost},
+        {"twitterShareHost", &settings.twitterShareHost},
+        {"vkontakteShareHost", &settings.vkontakteShareHost},
+        {"odnoklassnikiShareHost", &settings.odnoklassnikiShareHost},
+        {"mailShareHost", &settings.mailShareHost}};
+    std::vector<std::string> out;
+    auto warn = [&](const char* key, const std::string& value, const std::string& host) {
+        if (reservedHost(host)) {
+            out.push_back("validate: warning: " + std::string(engine::kServiceSettingsPath) + ": " +
+                          key + " is \"" + value + "\", on a reserved placeholder domain no " +
+                          "player can reach; set the real address before a release");
+        }
+    };
+    for (const auto& [key, value] : addresses) {
+        warn(key, *value, hostOf(*value));
+    }
+    for (const auto& [key, value] : hosts) {
+        std::string host = *value;
+        for (char& c : host) {
+            c = char(std::tolower(static_cast<unsigned char>(c)));
+        }
+        warn(key, *value, host);
+    }
+    return out;
 }
 
 }  // namespace play

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/play.h"
+#include "platform/app/service_settings.h"
 #include "platform/core/result.h"
 #include "platform/engine/engine.h"
 
@@ -58,5 +59,10 @@ LevelReport checkLevel(const std::filesystem::path& assets, int level, const Run
 std::string tableHeading();
 std::string tableRow(const LevelReport& report);
 std::string summaryLine(const std::vector<LevelReport>& reports);
+
+// Warning lines, one per address of the settings whose host is a reserved example or test name
+// (example.com, *.example, *.test, *.invalid, *.localhost: RFC 2606 and 6761), which no player
+// can reach: placeholders a release must replace. Empty when every address is real.
+std::vector<std::string> placeholderWarnings(const engine::ServiceSettings& settings);
 
 }  // namespace play

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "app/validate.h"
 #include "platform/core/log.h"
 #include "platform/store/sqlite_store.h"
 #include "support/png_image.h"
@@ -410,16 +411,52 @@ TEST(ValidateCommandTest, ReportsBrokenLevelsByFileAndPlaceAndChecksTheRest) {
     for (size_t at = 0, end; (end = r.out.find('\n', at)) != std::string::npos; at = end + 1) {
         rows.push_back(r.out.substr(at, end - at));
     }
-    ASSERT_EQ(rows.size(), 5u) << r.out;  // heading, three levels, summary
+    // Heading, three levels, the shipped placeholder policy addresses, summary.
+    ASSERT_EQ(rows.size(), 7u) << r.out;
+    EXPECT_NE(rows[4].find("warning: Services.json: privacyPolicyUrl"), std::string::npos);
+    EXPECT_NE(rows[5].find("warning: Services.json: partnersPolicyUrl"), std::string::npos);
     EXPECT_NE(rows[1].find("held      held    -"), std::string::npos) << rows[1];
     EXPECT_NE(rows[2].find("Level2.json"), std::string::npos) << rows[2];
     EXPECT_NE(rows[2].find("/objects/0/position"), std::string::npos) << rows[2];
     EXPECT_NE(rows[3].find("Level5.json"), std::string::npos) << rows[3];
     EXPECT_NE(rows[3].find("/strokes/0/from"), std::string::npos) << rows[3];
-    EXPECT_EQ(rows[4], "validate: 3 levels, 2 failed a check: Level2, Level5");
+    EXPECT_EQ(rows[6], "validate: 3 levels, 2 failed a check: Level2, Level5");
 
     // One level alone, and the good one holds: exit 0.
     r = run({"validate", "--level", "1"}, dir, assets.path());
     EXPECT_EQ(r.code, 0) << r.out << r.err;
     EXPECT_NE(r.out.find("validate: 1 level, every check held"), std::string::npos) << r.out;
+}
+
+// Addresses on reserved example and test domains are placeholders: validate names each one.
+TEST(Validate, PlaceholderAddressesAreWarnedOfAndRealOnesAreNot) {
+    engine::ServiceSettings real;
+    real.privacyPolicyUrl = "https://tarrowby.com/privacy.html";
+    real.partnersPolicyUrl = "https://tarrowby.com/partners.html";
+    EXPECT_TRUE(play::placeholderWarnings(real).empty());
+    struct Case {
+        std::string engine::ServiceSettings::*field;
+        const char* value;
+        const char* key;
+    };
+    const Case cases[] = {
+        {&engine::ServiceSettings::privacyPolicyUrl, "https://tarrowby.example/p.html",
+         "privacyPolicyUrl"},
+        {&engine::ServiceSettings::partnersPolicyUrl, "https://www.EXAMPLE.com/x",
+         "partnersPolicyUrl"},
+        {&engine::ServiceSettings::storeWebPage, "http://user@shop.test:8080/apps", "storeWebPage"},
+        {&engine::ServiceSettings::twitterShareHost, "share.invalid", "twitterShareHost"},
+    };
+    for (const Case& c : cases) {
+        engine::ServiceSettings s = real;
+        s.*c.field = c.value;
+        const std::vector<std::string> lines = play::placeholderWarnings(s);
+        ASSERT_EQ(lines.size(), 1u) << c.value;
+        EXPECT_NE(lines[0].find(c.key), std::string::npos) << lines[0];
+        EXPECT_NE(lines[0].find(c.value), std::string::npos) << lines[0];
+    }
+    // Not a placeholder: a name that merely contains the word.
+    engine::ServiceSettings near = real;
+    near.privacyPolicyUrl = "https://example-games.com/privacy";
+    EXPECT_TRUE(play::placeholderWarnings(near).empty());
 }
