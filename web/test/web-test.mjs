@@ -6,8 +6,11 @@
 //
 // Checks, in order: the first frame within 5 s of opening the page; the consent, the menu,
 // level 1 and a vehicle reached by taps; a rail drawn by a touch drag between Level1's pivots
-// (from the shipped solution) and the start button complete the level; the sound runs after
-// the first touch; after a reload the progress is still there. Exits 0 when every check held.
+// (from the shipped solution) and the start button complete the level; the sound waits for the
+// first touch and runs after it; after a reload the progress is still there; and more (the
+// README lists them). Then the layout's parts of the walk on phones of 640x360, 740x360 and
+// 844x390 at ratio 3, touch only, each run's fps printed beside 844x390 at ratio 1. Exits 0
+// when every check held.
 //
 // The page is served by a server of our own on 127.0.0.1 (a free port) that lives only as
 // long as this run; a watchdog ends the whole run after kRunLimitMs whatever happens.
