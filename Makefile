@@ -103,7 +103,8 @@ web: web-deps
 	$(WEB_ENV) cmake --build build/web-cmake -j $(JOBS)
 
 # Serves build/web on 127.0.0.1 and plays it in headless Chromium as a phone would (touch,
-# 915x412 at device pixel ratio 2.625): screenshots in build/web-test/.
+# 915x412 at device pixel ratio 2.625; then 640x360, 740x360 and 844x390 at 3): screenshots in
+# build/web-test/.
 web-test: web
 	scripts/web/web-test
 

@@ -20,8 +20,11 @@ target_link_options(quillmarsh PRIVATE
   # the names begin with a dollar sign.
   -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${QM_WEB_SOURCE}/sdl_library_funcs.json
   -sEXPORTED_FUNCTIONS=_main,_malloc,_free -sEXPORTED_RUNTIME_METHODS=ccall,cwrap,UTF8ToString
-  "SHELL:--pre-js ${QM_WEB_SOURCE}/pre.js")
-set_property(TARGET quillmarsh APPEND PROPERTY LINK_DEPENDS ${QM_WEB_SOURCE}/pre.js)
+  "SHELL:--pre-js ${QM_WEB_SOURCE}/pre.js"
+  # The drawing buffer's pixel ratio is the game's choice, not the device's.
+  "SHELL:--js-library ${QM_WEB_SOURCE}/drawing_ratio.js")
+set_property(TARGET quillmarsh APPEND PROPERTY LINK_DEPENDS ${QM_WEB_SOURCE}/pre.js
+             ${QM_WEB_SOURCE}/drawing_ratio.js)
 
 # The resource root as the browser fetches it: one file packed by emscripten's packager, with
 # the loader that mounts it at /assets (where the game looks, beside its executable at /).

@@ -14,12 +14,14 @@ namespace {
 engine::Engine* game = nullptr;
 
 // Screen pixels (y up, in the window's input size) to the page's CSS pixels (y down); the
-// canvas fills the page from its top-left corner.
+// canvas stands inside the page's safe area, so its corner may be off the page's.
 void toPage(engine::Vec2 at, float* xy) {
     const auto* input = game->system<engine::InputSystem>();
     const float height = input ? input->heldInput().screenSize().y : 0;
-    xy[0] = at.x;
-    xy[1] = height - at.y;
+    const double left = EM_ASM_DOUBLE({ return Module.canvas.getBoundingClientRect().left; });
+    const double top = EM_ASM_DOUBLE({ return Module.canvas.getBoundingClientRect().top; });
+    xy[0] = static_cast<float>(left) + at.x;
+    xy[1] = static_cast<float>(top) + height - at.y;
 }
 
 }  // namespace
@@ -64,6 +66,17 @@ EMSCRIPTEN_KEEPALIVE int qm_world_point(float x, float y, float* xy) {
 // A number in the settings store ("Levels": the levels opened), or fallback.
 EMSCRIPTEN_KEEPALIVE int qm_stored_int(const char* key, int fallback) {
     return game ? game->store().getInt(key, fallback) : fallback;
+}
+
+// A text in the settings store ("PrivacyPolicy": "True" or "False"), "" when the key holds a
+// number, null when it is absent: a test tells "not stored" from any stored answer.
+EMSCRIPTEN_KEEPALIVE const char* qm_stored_text(const char* key) {
+    static std::string text;
+    if (!game || !game->store().hasKey(key)) {
+        return nullptr;
+    }
+    text = game->store().getString(key);
+    return text.c_str();
 }
 
 }  // extern "C"

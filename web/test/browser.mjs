@@ -82,6 +82,9 @@ export function launchPhone(profileDir, options, extraArgs = []) {
       '--disable-background-networking', '--disable-component-update', '--disable-sync',
       // WebGL without a GPU: Chromium's own software rasteriser.
       '--enable-unsafe-swiftshader', '--use-angle=swiftshader',
+      // Sound only after a touch, click or key, as a phone's browser has it (headless Chromium
+      // would otherwise start it at once, and a check of the page's waking could not fail).
+      '--autoplay-policy=document-user-activation-required',
       ...extraArgs,
     ],
     ...options,

@@ -6,8 +6,11 @@
 //
 // Checks, in order: the first frame within 5 s of opening the page; the consent, the menu,
 // level 1 and a vehicle reached by taps; a rail drawn by a touch drag between Level1's pivots
-// (from the shipped solution) and the start button complete the level; the sound runs after
-// the first touch; after a reload the progress is still there. Exits 0 when every check held.
+// (from the shipped solution) and the start button complete the level; the sound waits for the
+// first touch and runs after it; after a reload the progress is still there; and more (the
+// README lists them). Then the layout's parts of the walk on phones of 640x360, 740x360 and
+// 844x390 at ratio 3, touch only, each run's fps printed beside 844x390 at ratio 1. Exits 0
+// when every check held.
 //
 // The page is served by a server of our own on 127.0.0.1 (a free port) that lives only as
 // long as this run; a watchdog ends the whole run after kRunLimitMs whatever happens.
@@ -17,7 +20,7 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 
-const kRunLimitMs = 240000;
+const kRunLimitMs = 480000;
 const kFirstFrameMs = 5000;
 const kViewport = { width: 915, height: 412 };
 const kPixelRatio = 2.625;
@@ -56,13 +59,32 @@ async function shot(page, name) {
   return file;
 }
 
+// Runs fn(arg) in the page and returns its value, as a read, not as a touch: Playwright's own
+// evaluate counts as a user gesture, which lets the page start its sound (and anything else
+// that waits for the player's first touch) with no touch at all.
+const pageSessions = new WeakMap();
+async function quietly(page, fn, arg) {
+  let cdp = pageSessions.get(page);
+  if (!cdp) {
+    cdp = await page.context().newCDPSession(page);
+    pageSessions.set(page, cdp);
+  }
+  const { result, exceptionDetails } = await cdp.send('Runtime.evaluate', {
+    expression: `(${fn})(${JSON.stringify(arg)})`, returnByValue: true, awaitPromise: true, userGesture: false,
+  });
+  if (exceptionDetails) {
+    throw new Error(`in the page: ${exceptionDetails.exception ? exceptionDetails.exception.description : exceptionDetails.text}`);
+  }
+  return result.value;
+}
+
 // The game's own answers (src/app/web_hooks.cpp).
 async function scene(page) {
-  return page.evaluate(() => (window.Module && Module._qm_scene ? Module.UTF8ToString(Module._qm_scene()) : ''));
+  return quietly(page, () => (window.Module && Module._qm_scene ? Module.UTF8ToString(Module._qm_scene()) : ''));
 }
 
 async function pointOf(page, fn, a, b) {
-  return page.evaluate(([fn, a, b]) => {
+  return quietly(page, ([fn, a, b]) => {
     const xy = Module._malloc(8);
     try {
       const ok = fn === 'item' ? Module.ccall('qm_item_point', 'number', ['string', 'number'], [a, xy])
@@ -75,7 +97,29 @@ async function pointOf(page, fn, a, b) {
 }
 
 async function storedInt(page, key) {
-  return page.evaluate((key) => Module.ccall('qm_stored_int', 'number', ['string', 'number'], [key, -1]), key);
+  return quietly(page, (key) => Module.ccall('qm_stored_int', 'number', ['string', 'number'], [key, -1]), key);
+}
+
+// The text stored under key, null when the key is absent.
+async function storedText(page, key) {
+  return quietly(page, (key) => {
+    const at = Module.ccall('qm_stored_text', 'number', ['string'], [key]);
+    return at ? Module.UTF8ToString(at) : null;
+  }, key);
+}
+
+async function soundState(page) {
+  return quietly(page, () => (Module.SDL2 && Module.SDL2.audioContext ? Module.SDL2.audioContext.state : 'none'));
+}
+
+// The drawing buffer as it is: its pixels per CSS pixel, the ratio the game chose and the
+// device's.
+async function drawing(page) {
+  return quietly(page, () => {
+    const c = document.getElementById('canvas');
+    return { drawn: c.width / c.clientWidth, chosen: Module.qmDrawingRatio, device: devicePixelRatio,
+      width: c.width, height: c.height };
+  });
 }
 
 async function until(what, fn, timeoutMs = 30000, everyMs = 100) {
@@ -125,12 +169,152 @@ async function drag(cdp, from, to) {
 async function openPage(page, url) {
   const opened = Date.now();
   await page.goto(url, { waitUntil: 'load' });
-  const firstFrame = await until('the first frame', () => page.evaluate(() => window.qmFirstFrameAt || 0),
+  const firstFrame = await until('the first frame', () => quietly(page, () => window.qmFirstFrameAt || 0),
     kFirstFrameMs + 10000, 50);
   // Counted from the page's own start (navigation), as a player waits from the tap on the link.
-  const navStart = await page.evaluate(() => performance.timeOrigin);
+  const navStart = await quietly(page, () => performance.timeOrigin);
   const ms = firstFrame + (navStart - opened > 0 ? navStart - opened : 0);
   return Math.round(ms);
+}
+
+// The drawing buffer draws at the game's choice, at most 2 pixels per CSS pixel.
+function checkCapped(buffer, where = '') {
+  const expected = Math.min(buffer.chosen, buffer.device);
+  check(buffer.drawn <= 2.001 && Math.abs(buffer.drawn - expected) < 0.01,
+    `${where}the drawing buffer is capped: ${buffer.width}x${buffer.height} at ratio ${buffer.drawn.toFixed(3)} ` +
+    `(chosen ${buffer.chosen}, device ${buffer.device})`);
+}
+
+// The phone takes the sound away (a call, another app's sound: the AudioContext is suspended)
+// and the next touch, touch(), brings it back.
+async function soundAfterInterruption(page, touch) {
+  await quietly(page, () => Module.SDL2.audioContext.suspend());
+  await page.waitForTimeout(400);
+  const away = await soundState(page);
+  await touch();
+  const back = await until('the sound back', async () => ((await soundState(page)) === 'running' ? 'running' : ''), 3000)
+    .catch(() => soundState(page));
+  check(away === 'suspended' && back === 'running',
+    `after an interruption the next touch resumes the sound (AudioContext ${away}, then ${back})`);
+}
+
+// Phones held sideways, touch only, at device pixel ratio 3; 844x390 is a notched one.
+const kPhones = [
+  { width: 640, height: 360 },
+  { width: 740, height: 360 },
+  { width: 844, height: 390, notch: { top: 0, left: 47, right: 47, bottom: 21 } },
+];
+const kPhoneRatio = 3;
+
+// Counts the page's animation frames (the game draws one in each) from now on.
+async function countFrames(page) {
+  await quietly(page, () => {
+    window.qmCounted = { frames: 0, from: performance.now() };
+    const tick = () => {
+      window.qmCounted.frames += 1;
+      requestAnimationFrame(tick);
+    };
+    requestAnimationFrame(tick);
+  });
+}
+
+async function countedFps(page) {
+  return quietly(page, () => window.qmCounted.frames * 1000 / (performance.now() - window.qmCounted.from));
+}
+
+// Every control named lies inside the safe area left by the notch, and so does the canvas.
+async function checkSafeArea(page, name, notch, controls) {
+  const box = await quietly(page, () => {
+    const r = document.getElementById('canvas').getBoundingClientRect();
+    return [r.left, r.top, r.right, r.bottom, innerWidth, innerHeight];
+  });
+  const [left, top, right, bottom, w, h] = box;
+  const inside = (x, y) => x >= notch.left && x <= w - notch.right && y >= notch.top && y <= h - notch.bottom;
+  check(left === notch.left && top === notch.top && right === w - notch.right && bottom === h - notch.bottom,
+    `${name}: the canvas keeps to the safe area (${left}, ${top} to ${right}, ${bottom} of ${w}x${h})`);
+  const outside = [];
+  for (const control of controls) {
+    const at = await pointOf(page, 'item', control);
+    if (!at || !inside(at[0], at[1])) {
+      outside.push(`${control} at ${at ? at.map((v) => v.toFixed(0)).join(', ') : 'nowhere'}`);
+    }
+  }
+  check(outside.length === 0, `${name}: the controls stand clear of the notch (${outside.join('; ') || controls.length + ' checked'})`);
+}
+
+// The parts of the walk-through that show a size's layout, by touch alone: the menu, level 1
+// built by a touch drag and completed, with the run's frame rate and the drawing ratio the game
+// chose on the way. Returns the run's fps.
+async function phoneWalk(url, profileRoot, rail, phone, ratio) {
+  const name = `${phone.width}x${phone.height} at ratio ${ratio}`;
+  const tag = `${phone.width}x${phone.height}-r${ratio}`;
+  const profile = fs.mkdtempSync(path.join(profileRoot, 'phone-'));
+  const context = await launchPhone(profile, {
+    viewport: { width: phone.width, height: phone.height }, deviceScaleFactor: ratio, isMobile: true, hasTouch: true,
+  });
+  const logs = [];
+  try {
+    const page = context.pages()[0] || (await context.newPage());
+    page.on('console', (m) => logs.push(m.text()));
+    const cdp = await context.newCDPSession(page);
+    if (phone.notch) {
+      await cdp.send('Emulation.setSafeAreaInsetsOverride', { insets: phone.notch });
+    }
+    await openPage(page, url);
+    await page.waitForTimeout(1200);
+    await shot(page, `${tag}-consent`);
+    await tap(page, 'Agree button');
+    await tap(page, 'Play button');
+    await page.waitForTimeout(1200);
+    await shot(page, `${tag}-levels`);
+    await tap(page, 'Level 1 button');
+    await page.waitForTimeout(1200);
+    await shot(page, `${tag}-vehicles`);
+    await tap(page, 'Vehicle 1 button');
+    await until('Level1', async () => (await scene(page)) === 'Level1');
+    await until('the rail button', () => pointOf(page, 'item', '2_Rail button'));
+    await page.waitForTimeout(1500);
+    await shot(page, `${tag}-level1`);
+    if (phone.notch) {
+      await checkSafeArea(page, name, phone.notch,
+        ['2_Rail button', 'Remove button', 'Menu button', 'Skip button', 'Start button', 'Clear button', 'Undo button']);
+    }
+    await tap(page, '2_Rail button');
+    await page.waitForTimeout(300);
+    const from = await pointOf(page, 'world', rail.from[0], rail.from[1]);
+    const to = await pointOf(page, 'world', rail.to[0], rail.to[1]);
+    await drag(cdp, from, to);
+    await page.waitForTimeout(500);
+    await shot(page, `${tag}-rail-drawn`);
+    await tap(page, 'Start button');
+    await countFrames(page);
+    const stars = await until('level 1 completed', async () => Math.max(0, await storedInt(page, 'Stars1')), 60000, 100)
+      .catch(() => 0);
+    const fps = await countedFps(page);
+    const buffer = await drawing(page);
+    check(stars > 0, `${name}: level 1 built by a touch drag and completed (${stars} stars)`);
+    if (ratio > 2) {
+      checkCapped(buffer, `${name}: `);
+    }
+    const steps = logs.map((l) => /drawing at ([\d.]+) pixels per CSS pixel/.exec(l)).filter(Boolean).map((m) => m[1]);
+    console.log(`web-test: fps ${name}: the run of level 1 at ${fps.toFixed(1)} fps, drawn at ratio ` +
+      `${buffer.drawn.toFixed(3)} (${buffer.width}x${buffer.height}; lowered on the way: ${steps.join(' -> ') || 'no'})`);
+    await page.waitForTimeout(2000);
+    await shot(page, `${tag}-complete`);
+    return fps;
+  } finally {
+    await context.close();
+  }
+}
+
+// Each phone size in turn; on 844x390 the same walk at ratio 1 too, the frame rate the ratio
+// chosen at 3 is to come near.
+async function phoneSizes(url, profileRoot, rail) {
+  for (const phone of kPhones) {
+    await phoneWalk(url, profileRoot, rail, phone, kPhoneRatio);
+  }
+  const last = kPhones[kPhones.length - 1];
+  await phoneWalk(url, profileRoot, rail, { width: last.width, height: last.height }, 1);
 }
 
 // The page in a browser that lacks what the game needs: the cover says so in words.
@@ -258,20 +442,27 @@ async function main() {
     const firstMs = await openPage(page, url);
     await shot(page, 'first-frame');
     check(firstMs <= kFirstFrameMs, `first frame after ${firstMs} ms (at most ${kFirstFrameMs})`);
-    const size = await page.evaluate(() => {
+    const size = await quietly(page, () => {
       const c = document.getElementById('canvas');
       return [c.width, c.height, c.clientWidth, c.clientHeight, devicePixelRatio];
     });
+    const buffer = await drawing(page);
     check(size[2] === kViewport.width && size[3] === kViewport.height,
-      `canvas fills the page: ${size[2]}x${size[3]} CSS pixels, ${size[0]}x${size[1]} drawn at ratio ${size[4]}`);
+      `canvas fills the page: ${size[2]}x${size[3]} CSS pixels, ${size[0]}x${size[1]} drawn at ratio ${buffer.drawn.toFixed(3)} (device ${size[4]})`);
+    checkCapped(buffer);
 
     // 2. Consent, menu, level 1, a vehicle: by taps.
     check((await scene(page)) === 'Main menu', 'the game opens on "Main menu"');
+    const soundBefore = await soundState(page);
+    check(soundBefore === 'suspended', `the sound waits for the first touch (AudioContext ${soundBefore})`);
+    const consentBefore = await storedText(page, 'PrivacyPolicy');
+    check(consentBefore === null, `no consent answer is stored before Agree (${JSON.stringify(consentBefore)})`);
     await tap(page, 'Agree button');
     await page.waitForTimeout(600);
-    const sound = await page.evaluate(() => (Module.SDL2 && Module.SDL2.audioContext ? Module.SDL2.audioContext.state : 'none'));
+    const sound = await soundState(page);
     check(sound === 'running', `the sound runs after the first touch (AudioContext ${sound})`);
-    check((await storedInt(page, 'PrivacyPolicy')) !== 0, 'the consent answer is stored');
+    const consent = await storedText(page, 'PrivacyPolicy');
+    check(consent === 'True', `the consent answer is stored (${JSON.stringify(consent)})`);
     await tap(page, 'Play button');
     // The panels slide in; the pictures wait for them to stand.
     await page.waitForTimeout(1200);
@@ -331,7 +522,8 @@ async function main() {
     const keptStars = await storedInt(page, 'Stars1');
     check(starsAfter > 0 && kept === levelsAfter && keptStars === starsAfter,
       `after a reload "Levels" is ${kept} and "Stars1" ${keptStars}`);
-    check((await storedInt(page, 'PrivacyPolicy')) !== 0, 'after a reload the consent answer is kept');
+    const consentKept = await storedText(page, 'PrivacyPolicy');
+    check(consentKept === 'True', `after a reload the consent answer is kept (${JSON.stringify(consentKept)})`);
     await page.waitForTimeout(1000);
     await tap(page, 'Play button');
     await page.waitForTimeout(1200);
@@ -350,7 +542,8 @@ async function main() {
       return [a, Math.hypot(b[0] - a[0], b[1] - a[1])];
     };
     const [panBefore] = await span();
-    await drag(cdp, [600, 150], [450, 150]);
+    // Many touches after the first, the sound is taken away; the pan's touch brings it back.
+    await soundAfterInterruption(page, () => drag(cdp, [600, 150], [450, 150]));
     await page.waitForTimeout(400);
     const [panAfter, spanBefore] = await span();
     check(Math.abs(panAfter[0] - panBefore[0]) > 20,
@@ -380,10 +573,10 @@ async function main() {
     await page.waitForTimeout(800);
     const turned = await page.evaluate(() => {
       const c = document.getElementById('canvas');
-      return [c.clientWidth, c.clientHeight, c.width, c.height];
+      return [c.clientWidth, c.clientHeight, c.width, c.height, Module.qmDrawingRatio];
     });
     check(turned[0] === kViewport.height && turned[1] === kViewport.width &&
-      Math.abs(turned[2] - kViewport.height * kPixelRatio) < 2,
+      Math.abs(turned[2] - kViewport.height * turned[4]) < 2,
       `after a rotation the canvas is ${turned[0]}x${turned[1]} CSS pixels, ${turned[2]}x${turned[3]} drawn`);
     await shot(page, 'portrait');
     await page.setViewportSize(kViewport);
@@ -412,6 +605,7 @@ async function main() {
     check(/closed/.test(endedText), `the back key on the main menu quits: "${endedText}"`);
     await shot(page, 'quit');
 
+    await phoneSizes(url, os.tmpdir(), rail);
     await backLeaves(url, os.tmpdir());
     await loadingBar(url, os.tmpdir());
     await inChinese(url, os.tmpdir());
