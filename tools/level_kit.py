@@ -79,13 +79,28 @@ def music():
         {"type": "MusicManager"}]}
 
 
-def label(name, pos, key, words, size, color):
+def label(name, pos, key, words, size, color, fit=0):
     """A word the player reads: a canvas label whose text comes from assets/Languages.csv under
     key when it starts. A language missing the text shows the table's English (logged once);
-    words is the English text, shown should the table lack the key altogether."""
+    words is the English text, shown should the table lack the key altogether. With fit (sprite
+    pixels), a longer text is drawn smaller and then on more lines, so it keeps that width."""
+    text = {"type": "CanvasText", "text": words, "fontSize": size, "color": color}
+    if fit:
+        text["fitWidth"] = fit
     return {"name": name, "position": list(pos), "components": [
-        {"type": "CanvasText", "text": words, "fontSize": size, "color": color},
-        {"type": "LocalizedTextField", "fieldId": key}]}
+        text, {"type": "LocalizedTextField", "fieldId": key}]}
+
+
+ICON_HALF = 0.4  # half an icon's width at scale 1, world units (the icons are 80 pixels)
+
+
+def slot(width, icon_x=None, icon_scale=0.6, margin=0.12):
+    """Where a button's word sits and how wide it may run: between its icon (its centre icon_x
+    from the button's, or none) and the button's right edge. Returns the word's x and its
+    width in sprite pixels."""
+    right = width / 2 - margin
+    left = icon_x + ICON_HALF * icon_scale + 0.06 if icon_x is not None else -right
+    return (left + right) / 2, round((right - left) * P)
 
 
 def button(name, pos, on_click, icon, label=None, size=(1.1, 1.1, 1), tint=None, icon_scale=0.95):
@@ -103,13 +118,14 @@ def button(name, pos, on_click, icon, label=None, size=(1.1, 1.1, 1), tint=None,
     return o
 
 
-def menu_button(name, path, pos, event, icon, key, words, size, icon_x=0.42, label_x=0.22):
+def menu_button(name, path, pos, event, icon, key, words, size, icon_x=0.42):
     """A wide panel button: icon at the left, its word beside it."""
     b = button(name, pos, [call("GameMenu/" + path, "ButtonEvents", "Broadcast")], icon, size=size)
     b["components"].append({"type": "ButtonEvents", "broadcastEvent": event})
     left = -size[0] / 2
+    x, fit = slot(size[0], left + icon_x)
     b["children"] = [sprite("Icon", (left + icon_x, 0.03, -0.03), icon, 0.6),
-                     label(name + " label", (label_x, 0.03, -0.05), key, words, 34, INK)]
+                     label(name + " label", (x, 0.03, -0.05), key, words, 34, INK, fit)]
     return b
 
 
@@ -170,13 +186,21 @@ def letterbox():
             fill("Letterbox bottom", -40, 40, -60, -4.8, 10.5, dark)]
 
 
+CLEAR_WIDTH = 2.1  # room for "Очистити" at the least text size beside the icon
+SKIP_WIDTH = 2.5
+
+
 def building_aids(controls_group):
     """The editor's own controls and hints, among the level controls so they hide with them:
     the Clear button, and the hints it shows (written clear; the editor makes them opaque)."""
-    clear = button("Clear button", (0.95, 0.65, 0), [call("Level camera", "TouchActions", "Clear")],
-                   "icon_remove", size=(1.6, 1.0, 1), icon_scale=0.6)
-    clear["children"] = [sprite("Icon", (-0.5, 0.03, -0.03), "icon_remove", 0.55),
-                         label("Clear label", (0.18, 0.03, -0.05), "clear", "Clear", 30, INK)]
+    width = CLEAR_WIDTH
+    clear = button("Clear button", (0.15 + width / 2, 0.65, 0),
+                   [call("Level camera", "TouchActions", "Clear")], "icon_remove",
+                   size=(width, 1.0, 1), icon_scale=0.6)
+    icon_x = -width / 2 + 0.45
+    x, fit = slot(width, icon_x, 0.55)
+    clear["children"] = [sprite("Icon", (icon_x, 0.03, -0.03), "icon_remove", 0.55),
+                         label("Clear label", (x, 0.03, -0.05), "clear", "Clear", 30, INK, fit)]
     hint_colour = INK[:3] + [0]
     hints = [label(name, (0, 2.1, 0), key, words, 38, hint_colour) for name, key, words in [
         ("Too short hint", "hint_too_short", "Too short"),
@@ -236,10 +260,13 @@ def run_controls(controls_group):
     off["active"] = False
     stress["children"].append(off)
     groups["Upper right"]["children"] += [stress, stress_legend()]
-    undo = button("Undo button", (2.35, 0.65, 0), [call("Level camera", "TouchActions", "Undo")],
+    # Beside Clear, a finger's gap apart.
+    undo_x = 0.15 + CLEAR_WIDTH + 0.1 + 0.5
+    undo = button("Undo button", (undo_x, 0.65, 0), [call("Level camera", "TouchActions", "Undo")],
                   "icon_undo", size=(1.0, 1.0, 1), icon_scale=0.7)
-    redo = button("Redo button", (3.5, 0.65, 0), [call("Level camera", "TouchActions", "Redo")],
-                  "icon_redo", size=(1.0, 1.0, 1), icon_scale=0.7)
+    redo = button("Redo button", (undo_x + 1.15, 0.65, 0),
+                  [call("Level camera", "TouchActions", "Redo")], "icon_redo",
+                  size=(1.0, 1.0, 1), icon_scale=0.7)
     slow = wide_button("Replay slow button", (-2.85, 0.75, 0),
                        [call(RUN_VIEW, "RunView", "replaySlow")], "icon_slow")
     slow["active"] = False
@@ -250,9 +277,11 @@ def run_controls(controls_group):
 
 def wide_button(name, pos, on_click, icon, size=(2.3, 1.0, 1)):
     b = button(name, pos, on_click, icon, size=size, icon_scale=0.55)
-    b["children"] = [sprite("Icon", (-size[0] / 2 + 0.4, 0.03, -0.03), icon, 0.55),
-                     label(name.replace(" button", " label"), (0.25, 0.03, -0.05), "replay_slow",
-                           "Replay slow", 28, INK)]
+    icon_x = -size[0] / 2 + 0.4
+    x, fit = slot(size[0], icon_x, 0.55)
+    b["children"] = [sprite("Icon", (icon_x, 0.03, -0.03), icon, 0.55),
+                     label(name.replace(" button", " label"), (x, 0.03, -0.05), "replay_slow",
+                           "Replay slow", 28, INK, fit)]
     return b
 
 
@@ -313,7 +342,7 @@ def panels(end=False):
                     "icon_restart", "restart", "Restart", wide),
         menu_button("Main menu button", "In game menu/Main menu button", (0, -1.2, 0),
                     "MainMenuScene", "icon_home", "main_menu", "Main menu", wide)]}
-    pair = (1.8, 1.0, 1)
+    pair = (2.0, 1.0, 1)
     leave = (2.4, 1.0, 1) if end else pair
     # One row at the bottom: Replay, Replay slow, then the way on (Next, or on the last level
     # Main menu), with a gap between buttons so each stays a finger's target.
@@ -331,16 +360,16 @@ def panels(end=False):
         sprite("Star right", (1.0, 2.45, -0.02), "star", 0.75, 1),
         label("Complete text", (0, 1.38, 0), "level_complete", "Level complete!", 48, INK),
         menu_button("Replay button", "Level complete/Replay button", (replay_x, PANEL_ROW_Y, 0),
-                    "RestartLevel", "icon_restart", "replay", "Replay", pair, 0.36, 0.3)]}
+                    "RestartLevel", "icon_restart", "replay", "Replay", pair, 0.36)]}
     if end:
         # The last level takes its Next button away; the way on is back to the menu.
         complete["children"].append(
             menu_button("Home button", "Level complete/Home button", (leave_x, PANEL_ROW_Y, 0),
-                        "MainMenuScene", "icon_home", "main_menu", "Main menu", leave, 0.36, 0.28))
+                        "MainMenuScene", "icon_home", "main_menu", "Main menu", leave, 0.36))
     else:
         complete["children"].append(
             menu_button("Next button", "Level complete/Next button", (leave_x, PANEL_ROW_Y, 0),
-                        "NextLevel", "icon_next", "next", "Next", pair, 0.36, 0.3))
+                        "NextLevel", "icon_next", "next", "Next", pair, 0.36))
     share_row(complete)
     return [menu, run_panel(complete), run_view()]
 
@@ -547,11 +576,14 @@ def ads(banner_offset_target=None, skip=True):
 def skip_button():
     """Skips the level after a rewarded video; off while the device is offline."""
     path = "GameMenu/Controls/Upper right/Skip button"
-    size = (1.9, 1.0, 1)
-    b = button("Skip button", (-3.6, -0.65, 0), [call(path, "SkipButton", "skip")], "VideoAd",
-               size=size)
-    b["children"] = [sprite("Icon", (-0.5, 0.02, -0.03), "VideoAd", 0.7),
-                     label("Skip label", (0.32, 0.03, -0.05), "skip", "Skip", 30, INK)]
+    # Wide enough for "Überspringen" at the least text size, right of the stress button.
+    size = (SKIP_WIDTH, 1.0, 1)
+    b = button("Skip button", (-2.65 - size[0] / 2, -0.65, 0), [call(path, "SkipButton", "skip")],
+               "VideoAd", size=size)
+    icon_x = -size[0] / 2 + 0.42
+    x, fit = slot(size[0], icon_x, 0.6, margin=0.1)
+    b["children"] = [sprite("Icon", (icon_x, 0.02, -0.03), "VideoAd", 0.6),
+                     label("Skip label", (x, 0.03, -0.05), "skip", "Skip", 30, INK, fit)]
     b["components"].append({"type": "SkipButton", "icon": path + "/Icon", "button": path,
                             "OnClick": [call("Ads", "AdRewardedVideo", "ShowRevardedVideo")]})
     return b
@@ -568,8 +600,8 @@ def rate_window():
          "openPosition": [0, GAME_MENU[1] + shown, 0]}], "children": [
         {"name": "Panel", "position": [0, 0, 0.5],
          "components": [sliced("panel", (800, 130), PANEL_BORDER)]},
-        label("Rate text", (-1.75, 0.02, 0), "rate_question", "Enjoying the game? Rate it!", 28,
-              INK),
+        label("Rate text", (-1.725, 0.02, 0), "rate_question", "Enjoying the game? Rate it!", 28,
+              INK, 410),
         button("Thumb up button", (1.0, 0, 0), [call(path, "VoteManager", "ThumbUp")],
                "icon_thumb_up", size=(1.0, 1.0, 1), tint=[0.78, 0.95, 0.72, 1], icon_scale=0.8),
         button("Thumb down button", (2.15, 0, 0), [call(path, "VoteManager", "ThumbsDown")],

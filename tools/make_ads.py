@@ -28,13 +28,13 @@ def camera(holds_pointer):
 
 
 def banner():
-    # 2.8 units wide: between the element buttons and the menu button at every landscape width;
+    # 2.5 units wide: between the element buttons and the skip button at every landscape width;
     # a unit tall, as it can be tapped: 48 CSS pixels on the smallest phone.
     strip = {"name": "Strip", "position": [0, -0.55, 0],
-             "components": [sliced("plate", (280, 100), PLATE_BORDER, [0.2, 0.3, 0.42, 1])],
+             "components": [sliced("plate", (250, 100), PLATE_BORDER, [0.2, 0.3, 0.42, 1])],
              "children": [
-                 text("Ad label", (-1.08, 0.22, -0.05), "AD", 24, GOLD),
-                 text("Text", (0.2, 0.17, -0.05), "Quillmarsh Pro", 28, WHITE),
+                 text("Text", (0, 0.17, -0.05), "Quillmarsh Pro", 26, WHITE),
+                 text("Ad label", (-0.75, -0.2, -0.05), "AD", 24, GOLD),
                  text("Text 2", (0.2, -0.2, -0.05), "no ads", 24, WHITE)]}
     return {"name": "House banner", "children": [
         camera(False),

@@ -23,12 +23,13 @@ TEXTS = {
 AGREE_TINT = [0.78, 0.95, 0.72, 1]
 
 
-def label(name, pos, key, size, color=INK):
+def label(name, pos, key, size, color=INK, fit=0):
     """Every text of the window goes through here, by its localisation key. A language missing
     the text shows the table's English (logged once); the English words here stand should the
     table lack the key altogether."""
     return {"name": name, "position": list(pos), "components": [
-        {"type": "CanvasText", "text": TEXTS[key], "fontSize": size, "color": color},
+        dict({"type": "CanvasText", "text": TEXTS[key], "fontSize": size, "color": color},
+             **({"fitWidth": fit} if fit else {})),
         {"type": "LocalizedTextField", "fieldId": key}]}
 
 
@@ -39,7 +40,8 @@ def answer_button(name, pos, op, key, size, region="button", border=BUTTON_BORDE
         {"type": "BoxCollider3D", "size": [size[0], size[1], 1]},
         sliced(region, (size[0] * P, size[1] * P), border, tint, collider=True),
         {"type": "UIItem", "OnClick": [call(".", "PrivacyPolicy", op)]}, click_sound()],
-        "children": [label(name + " label", (0, 0.02, -0.05), key, text_size, text_color)]}
+        "children": [label(name + " label", (0, 0.02, -0.05), key, text_size, text_color,
+                           round((size[0] - 0.3) * P))]}
 
 
 def consent():

@@ -10,7 +10,7 @@ import os
 import re
 
 from backdrops import THEMES
-from level_kit import (ADS_FREE_KEY, BUTTON_BORDER, INK, P, PANEL_BORDER, WHITE, call,
+from level_kit import (ADS_FREE_KEY, BUTTON_BORDER, INK, P, PANEL_BORDER, WHITE, call, slot,
                          click_sound, fill, music, sliced, sprite, tiled)
 
 # Where each panel rests, as local x under "UI"; every panel shows at x 0. The moves of
@@ -24,14 +24,16 @@ SHADOW = [0.08, 0.1, 0.16, 0.35]
 MC = ("Scripts", "MessageController")
 
 
-def label(key, english, pos, size=34, color=INK, align="MiddleCenter"):
+def label(key, english, pos, size=34, color=INK, align="MiddleCenter", fit=0):
     """Every word a player reads: a CanvasText whose text comes from assets/Languages.csv under
     key when it starts. A language missing the text shows the table's English (logged once);
     english is shown should the table lack the key altogether."""
+    text = {"type": "CanvasText", "text": english, "fontSize": size, "color": color,
+            "alignment": align}
+    if fit:
+        text["fitWidth"] = fit
     return {"name": key + " label", "position": list(pos), "components": [
-        {"type": "CanvasText", "text": english, "fontSize": size, "color": color,
-         "alignment": align},
-        {"type": "LocalizedTextField", "fieldId": key}]}
+        text, {"type": "LocalizedTextField", "fieldId": key}]}
 
 
 def plain(name, words, pos, size=24, color=INK, align="MiddleCenter"):
@@ -58,8 +60,9 @@ def clickable(name, pos, size, on_click, tint=None, extra=()):
 def word_button(name, pos, size, op, icon, key, english, tint=None):
     b = clickable(name, pos, size, [call(*MC, op)], tint)
     left = -size[0] / 2
+    x, fit = slot(size[0], left + 0.45)
     b["children"] = [sprite("Icon", (left + 0.45, 0.03, -0.03), icon, 0.6),
-                     label(key, english, (0.25, 0.03, -0.05))]
+                     label(key, english, (x, 0.03, -0.05), fit=fit)]
     return b
 
 
@@ -101,16 +104,18 @@ def quit_button():
 
 
 def switch(name, pos, icon, key, english, component):
-    """A toggle: the icon stays, a red slash lies over it while the switch is off."""
+    """A toggle: the icon stays, a red slash lies over it while the switch is off. Its word is
+    on the key, under the icon, so a tap on the word switches too."""
     path = "UI/Options/" + name
-    b = clickable(name, pos, (1.4, 1.4), [], extra=[
+    size = (2.0, 2.1)
+    b = clickable(name, pos, size, [], extra=[
         {"type": "ToggleButton", "offState": path + "/Off"},
         component])
     b["components"][-2]["OnToggle"] = [call(path, component["type"], "onToggle")]
-    off = sprite("Off", (-0.02, 0.05, -0.06), "icon_off", 1.2)
+    off = sprite("Off", (-0.02, 0.3, -0.06), "icon_off", 1.2)
     off["active"] = False
-    b["children"] = [sprite("Icon", (-0.02, 0.05, -0.03), icon, 1.2), off,
-                     label(key, english, (0, -1.1, 0), 32)]
+    b["children"] = [sprite("Icon", (-0.02, 0.3, -0.03), icon, 1.2), off,
+                     label(key, english, (0, -0.65, -0.05), 32, fit=round((size[0] - 0.3) * P))]
     return b
 
 

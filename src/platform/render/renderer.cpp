@@ -483,6 +483,8 @@ class SdlRenderer final : public Renderer {
         // Text is laid out per camera, as its texture depends on the size on screen.
         const std::string* text = nullptr;
         float textHeight = 0;  // world units per line
+        float fitWidth = 0;    // world units the text keeps within (0: any)
+        float minHeight = 0;   // world units per line the fitting shrinks to at most
         Anchor anchor = Anchor::MiddleCenter;
         Color color;
         Mat4 matrix;
@@ -742,7 +744,7 @@ class SdlRenderer final : public Renderer {
     }
 
     void gatherText(const std::string& text, float size, const std::string& anchor, int order,
-                    Color color, const Mat4& m) {
+                    Color color, const Mat4& m, float fitWidth = 0, float minSize = 0) {
         if (text.empty() || !usable(size)) {
             return;
         }
@@ -750,6 +752,10 @@ class SdlRenderer final : public Renderer {
         item.kind = Kind::Text;
         item.text = &text;
         item.textHeight = size / pixelScale_;
+        if (usable(fitWidth) && fitWidth > 0) {
+            item.fitWidth = fitWidth / pixelScale_;
+            item.minHeight = std::min(size, usable(minSize) ? minSize : size) / pixelScale_;
+        }
         item.anchor = anchorFromName(anchor);
         item.order = order;
         item.color = color;
@@ -787,7 +793,8 @@ class SdlRenderer final : public Renderer {
             } else if (const auto* t = dynamic_cast<const TextMesh*>(c)) {
                 gatherText(t->text, t->size, t->anchor, t->sortingOrder, t->color, matrix());
             } else if (const auto* ct = dynamic_cast<const CanvasText*>(c)) {
-                gatherText(ct->text, ct->fontSize, ct->alignment, 0, ct->color, matrix());
+                gatherText(ct->text, ct->fontSize, ct->alignment, 0, ct->color, matrix(),
+                           ct->fitWidth, ct->minFontSize);
             } else if (const auto* cam = dynamic_cast<const Camera*>(c)) {
                 cameras_.push_back(cam);
             }
@@ -1293,14 +1300,64 @@ class SdlRenderer final : public Renderer {
         return read;
     }
 
+    struct FittedText {
+        const TextCache::Entry* entry = nullptr;
+        float lineHeight = 0;  // world units
+    };
+
+    // The texture a text is drawn from at pixelsPerUnit: at its height when it keeps within
+    // fitWidth (or has none); else shrunk until it does, but not below minHeight; else broken
+    // into lines of fitWidth at minHeight.
+    FittedText fitText(const std::string& text, float height, float fitWidth, float minHeight,
+                       float pixelsPerUnit) {
+        auto at = [&](float h, int wrap = 0) {
+            return FittedText{text_->get(text, int(std::lround(h * pixelsPerUnit)), wrap), h};
+        };
+        auto width = [](const FittedText& f) {
+            return float(f.entry->width) * f.lineHeight / float(f.entry->lineHeight);
+        };
+        FittedText f = at(height);
+        if (!f.entry || !(fitWidth > 0) || width(f) <= fitWidth) {
+            return f;
+        }
+        // Glyphs do not scale exactly with the size: aim a little small, and try again.
+        float h = height * fitWidth / width(f);
+        for (int attempt = 0; attempt < 3 && h >= minHeight; ++attempt) {
+            const FittedText smaller = at(h);
+            if (!smaller.entry || width(smaller) <= fitWidth) {
+                return smaller;
+            }
+            h *= 0.98f * fitWidth / width(smaller);
+        }
+        return at(minHeight, std::max(1, int(fitWidth * pixelsPerUnit)));
+    }
+
+    Vec2 canvasTextSize(const CanvasText& text, float pixelsPerUnit) override {
+        if (text.text.empty() || !usable(text.fontSize) || !usable(pixelsPerUnit) ||
+            pixelsPerUnit <= 0) {
+            return {};
+        }
+        const float height = text.fontSize / pixelScale_;
+        const bool fits = usable(text.fitWidth) && text.fitWidth > 0;
+        const float minSize = usable(text.minFontSize) ? text.minFontSize : text.fontSize;
+        const FittedText f = fitText(text.text, height, fits ? text.fitWidth / pixelScale_ : 0,
+                                     std::min(text.fontSize, minSize) / pixelScale_, pixelsPerUnit);
+        if (!f.entry) {
+            return {};
+        }
+        const float unit = f.lineHeight / float(f.entry->lineHeight);
+        return {float(f.entry->width) * unit, float(f.entry->height) * unit};
+    }
+
     void drawText(const Item& item, float vx0, float vy0, float vx1, float vy1) {
-        const int px = int(std::lround(item.textHeight * view_.pixelsPerUnit));
-        const TextCache::Entry* t = text_->get(*item.text, px);
+        const FittedText fitted = fitText(*item.text, item.textHeight, item.fitWidth,
+                                          item.minHeight, view_.pixelsPerUnit);
+        const TextCache::Entry* t = fitted.entry;
         if (!t) {
             return;
         }
         // The texture is a little larger or smaller than asked; its lines keep the asked height.
-        const float unit = item.textHeight / float(t->lineHeight);
+        const float unit = fitted.lineHeight / float(t->lineHeight);
         const Vec2 size{float(t->width) * unit, float(t->height) * unit};
         const Vec2 ll = centreFromAnchor(item.anchor, size) - size * 0.5f;
         SpriteMesh& quad = textQuad_;

@@ -17,6 +17,8 @@
 
 namespace engine {
 
+class CanvasText;
+
 struct RenderOptions {
     bool headless = false;  // dummy video driver and software renderer, no window shown
     int width = 1280;       // window size in pixels
@@ -70,6 +72,9 @@ class Renderer : public ScreenSystem {
     // vehicle and each pivot stand apart; texts and the other cameras keep their colours.
     virtual void setNameTint(bool on) = 0;
     virtual bool nameTint() const = 0;
+    // The size (world units, unscaled by its object) a CanvasText is drawn at on a camera
+    // showing pixelsPerUnit screen pixels a unit: its lines after fitting to its fitWidth.
+    virtual Vec2 canvasTextSize(const CanvasText& text, float pixelsPerUnit) = 0;
 };
 
 }  // namespace engine

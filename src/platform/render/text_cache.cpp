@@ -107,16 +107,18 @@ TextCache::Face* TextCache::faceFor(std::string_view text) {
     return &main_;
 }
 
-const TextCache::Entry* TextCache::get(std::string_view text, int pixelHeight) {
+const TextCache::Entry* TextCache::get(std::string_view text, int pixelHeight, int wrapWidth) {
     if (text.empty() || pixelHeight < 1) {
         return nullptr;
     }
     pixelHeight = std::min(pixelHeight, kMaxPixelHeight);
+    wrapWidth = std::clamp(wrapWidth, 0, 1 << 20);
     auto byText = slots_.find(text);
     if (byText == slots_.end()) {
-        byText = slots_.emplace(std::string(text), std::map<int, Slot>{}).first;
+        byText = slots_.emplace(std::string(text), std::map<int64_t, Slot>{}).first;
     }
-    auto [it, fresh] = byText->second.try_emplace(pixelHeight);
+    const int64_t slotKey = (int64_t(wrapWidth) << 16) | pixelHeight;
+    auto [it, fresh] = byText->second.try_emplace(slotKey);
     Slot& slot = it->second;
     slot.lastUsed = frame_;
     if (!fresh) {
@@ -134,7 +136,7 @@ const TextCache::Entry* TextCache::get(std::string_view text, int pixelHeight) {
     const std::string line(text);
     // A wrap length of 0 breaks lines at newlines only.
     SDL_Surface* surface =
-        TTF_RenderUTF8_Blended_Wrapped(font, line.c_str(), {255, 255, 255, 255}, 0);
+        TTF_RenderUTF8_Blended_Wrapped(font, line.c_str(), {255, 255, 255, 255}, wrapWidth);
     if (!surface) {
         return nullptr;
     }

@@ -30,9 +30,10 @@ class TextCache {
     TextCache(const TextCache&) = delete;
     TextCache& operator=(const TextCache&) = delete;
 
-    // The texture for text whose lines are about pixelHeight pixels high, or nullptr when the
-    // font is missing or the text is empty.
-    const Entry* get(std::string_view text, int pixelHeight);
+    // The texture for text whose lines are about pixelHeight pixels high, broken into lines no
+    // wider than wrapWidth pixels where it has spaces (0: at its newlines only), or nullptr when
+    // the font is missing or the text is empty.
+    const Entry* get(std::string_view text, int pixelHeight, int wrapWidth = 0);
     // Drops textures not asked for during the last frames.
     void endFrame();
     // Forgets every texture (the renderer lost them).
@@ -63,7 +64,8 @@ class TextCache {
     Face main_;
     Face cjk_;
     uint64_t frame_ = 0;
-    std::map<std::string, std::map<int, Slot>, std::less<>> slots_;
+    // By text, then by pixel height and wrap width (slotKey).
+    std::map<std::string, std::map<int64_t, Slot>, std::less<>> slots_;
 };
 
 }  // namespace engine

@@ -122,6 +122,8 @@ void CanvasText::describe(TypeBuilder<CanvasText>& t) {
     t.field("color", &CanvasText::color);
     t.field("fontSize", &CanvasText::fontSize);
     t.field("alignment", &CanvasText::alignment);
+    t.field("fitWidth", &CanvasText::fitWidth);
+    t.field("minFontSize", &CanvasText::minFontSize);
     t.op("setText", &CanvasText::setText);
 }
 

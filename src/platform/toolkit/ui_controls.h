@@ -74,13 +74,21 @@ class CameraAnchor : public Component {
 };
 
 // A text label of the canvas UI (localised labels): drawn like a TextMesh, centred on its object
-// by alignment, fontSize sprite pixels high.
+// by alignment, fontSize sprite pixels high. With a fitWidth, a text wider than that is drawn
+// smaller, down to minFontSize, and beyond that broken into lines at minFontSize, so a word of
+// any language stays on its button.
 class CanvasText : public Component {
   public:
+    // The least size a fitted text is shrunk to: 12 CSS pixels on the smallest landscape phone
+    // (360 pixels high), the least that reads well there.
+    static constexpr float kMinFontSize = 24;
+
     std::string text;
     Color color;
     float fontSize = 28;  // pixels at the 720-pixel design height
     std::string alignment = "MiddleCenter";
+    float fitWidth = 0;  // the width the text must keep within, same pixels; 0: any width
+    float minFontSize = kMinFontSize;  // the floor of the shrinking (fontSize when smaller)
     void setText(const std::string& t) { text = t; }
     static void describe(TypeBuilder<CanvasText>& t);
 };
