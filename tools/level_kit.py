@@ -174,7 +174,7 @@ def controls():
             {"name": "Level number text", "position": [0, -0.5, 0],
              "components": [{"type": "TextMesh", "text": "Level", "size": 36, "color": WHITE}],
              "children": [{"name": "Plate", "position": [0, 0, 0.05],
-                           "components": [sliced("plate", (260, 62), PLATE_BORDER)]}]}])]})
+                           "components": [sliced("plate", (240, 62), PLATE_BORDER)]}]}])]})
 
 
 def letterbox():

@@ -48,17 +48,18 @@ def consent():
     window = {"name": "Window", "children": [
         # Dims whatever is behind and sits in front of it, so nothing there takes a click.
         fill("Shade", -12, 12, -7, 7, 1, [0.08, 0.1, 0.16, 0.55]),
-        {"name": "Panel", "position": [0, 0.1, 0.5],
-         "components": [sliced("panel", (980, 620), PANEL_BORDER)]},
-        label("Title", (0, 2.35, 0), "consent_title", 46),
-        label("Text 1", (0, 1.45, 0), "consent_text_1", 24),
-        label("Text 2", (0, 0.95, 0), "consent_text_2", 24),
-        answer_button("Disagree button", (-1.8, -0.3, 0), "DisagreeClick", "disagree", (3.0, 1.0)),
-        answer_button("Agree button", (1.8, -0.3, 0), "AgreeClick", "agree", (3.0, 1.0),
+        # Below the banner strip at the top of the screen, above the maker's name at the bottom.
+        {"name": "Panel", "position": [0, -0.5, 0.5],
+         "components": [sliced("panel", (980, 540), PANEL_BORDER)]},
+        label("Title", (0, 1.6, 0), "consent_title", 46),
+        label("Text 1", (0, 0.85, 0), "consent_text_1", 24),
+        label("Text 2", (0, 0.4, 0), "consent_text_2", 24),
+        answer_button("Disagree button", (-1.8, -0.7, 0), "DisagreeClick", "disagree", (3.0, 1.0)),
+        answer_button("Agree button", (1.8, -0.7, 0), "AgreeClick", "agree", (3.0, 1.0),
                       tint=AGREE_TINT),
-        answer_button("Privacy policy button", (-2.2, -1.6, 0), "PrivacyClick", "privacy_policy",
+        answer_button("Privacy policy button", (-2.2, -1.95, 0), "PrivacyClick", "privacy_policy",
                       (3.6, 1.0), "plate", PLATE_BORDER, text_size=24, text_color=WHITE),
-        answer_button("Partners policy button", (2.2, -1.6, 0), "PartnersClick",
+        answer_button("Partners policy button", (2.2, -1.95, 0), "PartnersClick",
                       "partners_policy", (3.6, 1.0), "plate", PLATE_BORDER, text_size=24,
                       text_color=WHITE)]}
     # Controls sit 10 units in front of the UI camera when the scene places the template at

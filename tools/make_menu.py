@@ -216,21 +216,23 @@ def vehicles_panel(vehicles):
     return panel("Vehicles list", kids)
 
 
+# What the game is built on and ships with, with their licences; the tools it was made with,
+# which it does not ship, by name on one line.
 LIBRARIES = [("SDL2, SDL2_image, SDL2_ttf, SDL2_mixer", "zlib"), ("Box2D", "MIT"),
              ("Bullet Physics", "zlib"), ("SQLite", "Public domain"),
-             ("nlohmann/json", "MIT"), ("CLI11", "BSD-3-Clause"),
-             ("GoogleTest", "BSD-3-Clause"), ("Google Benchmark", "Apache-2.0")]
+             ("nlohmann/json", "MIT"), ("CLI11", "BSD-3-Clause")]
 FONTS = [("DejaVu Sans", "Bitstream Vera / DejaVu"),
          ("WenQuanYi Micro Hei", "Apache-2.0 / GPL-3.0 + font exc.")]
-TOOLS = [("Python 3", "PSF"), ("CMake", "BSD-3-Clause"), ("clang-format", "Apache-2.0 / LLVM")]
+TOOLS = [("Python 3, CMake, clang-format, GoogleTest, Google Benchmark", "")]
 
 
 def credits_panel():
-    kids = [board("Board", (10.4, 6.6), 0),
-            label("credits", "Credits", (0, 2.75, 0), 44),
-            label("credits_made_by", "A game by Tarrowby", (0, 2.2, 0), 30),
-            label("credits_licence", "Licence", (2.6, 1.7, 0), 26)]
-    y = 1.7
+    # Below the banner strip at the top of the screen.
+    kids = [board("Board", (10.4, 5.8), -0.4),
+            label("credits", "Credits", (0, 2.05, 0), 44),
+            label("credits_made_by", "A game by Tarrowby", (0, 1.6, 0), 30),
+            label("credits_licence", "Licence", (2.2, 1.15, 0), 26)]
+    y = 1.15
     for key, english, rows in (("credits_libraries", "Libraries", LIBRARIES),
                                ("credits_fonts", "Fonts", FONTS),
                                ("credits_tools", "Tools", TOOLS)):
@@ -238,9 +240,10 @@ def credits_panel():
         y -= 0.33
         # 24 pixels: 12 CSS pixels on the smallest phone, the least that reads well there.
         for i, (name, licence) in enumerate(rows):
-            kids += [plain("%s %d" % (key, i), name, (-4.2, y, 0), 24, INK, "MiddleLeft"),
-                     plain("%s %d licence" % (key, i), licence, (1.6, y, 0), 24, INK,
-                           "MiddleLeft")]
+            kids.append(plain("%s %d" % (key, i), name, (-4.2, y, 0), 24, INK, "MiddleLeft"))
+            if licence:
+                kids.append(plain("%s %d licence" % (key, i), licence, (1.2, y, 0), 24, INK,
+                                  "MiddleLeft"))
             y -= 0.27
         y -= 0.06
     kids.append(back_button("backCreditsClick"))

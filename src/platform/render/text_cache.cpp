@@ -134,7 +134,10 @@ const TextCache::Entry* TextCache::get(std::string_view text, int pixelHeight, i
         face->points = points;
     }
     const std::string line(text);
-    // A wrap length of 0 breaks lines at newlines only.
+    // A wrap length of 0 breaks lines at newlines only. The lines of a broken text are centred
+    // on each other, as a word on a button is.
+    TTF_SetFontWrappedAlign(font,
+                            wrapWidth > 0 ? TTF_WRAPPED_ALIGN_CENTER : TTF_WRAPPED_ALIGN_LEFT);
     SDL_Surface* surface =
         TTF_RenderUTF8_Blended_Wrapped(font, line.c_str(), {255, 255, 255, 255}, wrapWidth);
     if (!surface) {
