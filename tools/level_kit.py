@@ -112,6 +112,17 @@ def menu_button(name, path, pos, event, icon, key, words, size, icon_x=0.42, lab
     return b
 
 
+def fullscreen_button(path, pos):
+    """The fullscreen switch at path: FullscreenButton hides it where the device cannot toggle
+    fullscreen (a run without a window, a browser without the Fullscreen API). Its icon lies
+    in the second atlas."""
+    b = button("Fullscreen button", pos, [call(path, "FullscreenButton", "toggle")],
+               "icon_fullscreen")
+    b["children"][0]["components"][0]["collection"] = "Sprites/Game2"
+    b["components"].append({"type": "FullscreenButton"})
+    return b
+
+
 def gui_event(name, path, pos, event, icon):
     b = button(name, pos, [call("GameMenu/" + path, "ButtonEvents", "Broadcast")], icon)
     b["components"].append({"type": "ButtonEvents", "broadcastEvent": event})
@@ -303,7 +314,10 @@ def panels(end=False):
         menu_button("Restart button", "In game menu/Restart button", (0, 0, 0), "RestartLevel",
                     "icon_restart", "restart", "Restart", wide),
         menu_button("Main menu button", "In game menu/Main menu button", (0, -1.2, 0),
-                    "MainMenuScene", "icon_home", "main_menu", "Main menu", wide)]}
+                    "MainMenuScene", "icon_home", "main_menu", "Main menu", wide),
+        # The upper left is free while the menu is open (the tools hide), and far from the
+        # menu button the player has just tapped, so a second tap there toggles nothing.
+        fullscreen_button("GameMenu/In game menu/Fullscreen button", (-5.2, 2.9, 0))]}
     pair = (1.8, 1.0, 1)
     # Behind the in-game menu, so the menu's panel and buttons are in front should both show.
     complete = {"name": "Level complete", "position": [0, 0, 12], "scale": [0, 0, 1], "children": [

@@ -208,7 +208,7 @@ TEST_F(LocalizatorTest, TheShippedTableHasEveryKeyInEveryLanguage) {
                                "Portuguese",        "Russian", "Ukrainian", "Polish",  "Turkish",
                                "ChineseSimplified", "Japanese"};
     const auto& english = Localizator::texts["English"];
-    EXPECT_EQ(english.size(), 45u);
+    EXPECT_EQ(english.size(), 46u);
     for (const char* language : languages) {
         ASSERT_EQ(Localizator::texts.count(language), 1u) << language;
         for (const auto& [key, words] : english) {
