@@ -296,10 +296,13 @@ async function backStaysOnTheMenu(page, url) {
   await page.keyboard.press('Escape');
   await page.goBack({ waitUntil: 'commit' }).catch(() => {});
   await page.waitForTimeout(1500);
-  const covered = await page.evaluate(() => !document.getElementById('cover').classList.contains('hidden'));
-  const play = await pointOf(page, 'item', 'Play button');
-  check(!covered && page.url() === url && (await scene(page)) === 'Main menu' && play !== null,
-    'the back key on the main menu stays on the menu, in the page');
+  // Should the game have ended, the page says so, and the browser's back leaves it.
+  const covered = await page.evaluate(() => !document.getElementById('cover').classList.contains('hidden'))
+    .catch(() => true);
+  const play = await pointOf(page, 'item', 'Play button').catch(() => null);
+  const now = await scene(page).catch(() => '');
+  check(!covered && page.url() === url && now === 'Main menu' && play !== null,
+    `the back key on the main menu stays on the menu, in the page (at ${page.url()}, scene "${now}")`);
   await shot(page, 'menu-stays');
 }
 
