@@ -19,7 +19,8 @@ target_link_options(quillmarsh PRIVATE
   # What SDL's own JavaScript calls (emscripten's SDL port would add them); from a file, as
   # the names begin with a dollar sign.
   -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${QM_WEB_SOURCE}/sdl_library_funcs.json
-  -sEXPORTED_FUNCTIONS=_main,_malloc,_free -sEXPORTED_RUNTIME_METHODS=ccall,cwrap,UTF8ToString
+  # FS: the page reads its turn picture (Sprites/TurnPhone.png) from the packed assets.
+  -sEXPORTED_FUNCTIONS=_main,_malloc,_free -sEXPORTED_RUNTIME_METHODS=ccall,cwrap,UTF8ToString,FS
   "SHELL:--pre-js ${QM_WEB_SOURCE}/pre.js"
   # The drawing buffer's pixel ratio is the game's choice, not the device's.
   "SHELL:--js-library ${QM_WEB_SOURCE}/drawing_ratio.js")

@@ -129,6 +129,17 @@ def menu_button(name, path, pos, event, icon, key, words, size, icon_x=0.42):
     return b
 
 
+def fullscreen_button(path, pos):
+    """The fullscreen switch at path: FullscreenButton hides it where the device cannot toggle
+    fullscreen (a run without a window, a browser without the Fullscreen API). Its icon lies
+    in the second atlas."""
+    b = button("Fullscreen button", pos, [call(path, "FullscreenButton", "toggle")],
+               "icon_fullscreen")
+    b["children"][0]["components"][0]["collection"] = "Sprites/Game2"
+    b["components"].append({"type": "FullscreenButton"})
+    return b
+
+
 def gui_event(name, path, pos, event, icon):
     b = button(name, pos, [call("GameMenu/" + path, "ButtonEvents", "Broadcast")], icon)
     b["components"].append({"type": "ButtonEvents", "broadcastEvent": event})
@@ -341,7 +352,10 @@ def panels(end=False):
         menu_button("Restart button", "In game menu/Restart button", (0, 0, 0), "RestartLevel",
                     "icon_restart", "restart", "Restart", wide),
         menu_button("Main menu button", "In game menu/Main menu button", (0, -1.2, 0),
-                    "MainMenuScene", "icon_home", "main_menu", "Main menu", wide)]}
+                    "MainMenuScene", "icon_home", "main_menu", "Main menu", wide),
+        # The upper left is free while the menu is open (the tools hide), and far from the
+        # menu button the player has just tapped, so a second tap there toggles nothing.
+        fullscreen_button("GameMenu/In game menu/Fullscreen button", (-5.2, 2.9, 0))]}
     pair = (2.0, 1.0, 1)
     leave = (2.4, 1.0, 1) if end else pair
     # One row at the bottom: Replay, Replay slow, then the way on (Next, or on the last level

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
-"""Draws the game's sprite atlas: assets/Sprites/Game.png and its region table
-assets/Sprites/Game.json. Everything is drawn here from shapes (signed distances,
+"""Draws the game's sprite atlases: assets/Sprites/Game.png and its region table
+assets/Sprites/Game.json, the second atlas Game2.png (+ .json) for regions added once the
+first was full, and the web page's picture TurnPhone.png. Everything is drawn here from shapes (signed distances,
 one pixel of anti-aliasing), so the art stays ours, deterministic and editable.
 Standard library only. Run from the repository root."""
 
@@ -14,6 +15,7 @@ import zlib
 from backdrops import THEMES
 
 ATLAS_WIDTH = 1024
+SECOND_ATLAS_WIDTH = 512
 PAD = 2  # edge pixels repeated outward, so linear filtering never reads a neighbour
 # Regions drawn stretched far beyond their size get a wider margin of their own edge: over a
 # quad many screens wide, texture coordinates drift by a few texels.
@@ -1594,6 +1596,78 @@ RUN_REGIONS = [
     ("icon_slow", r_icon_slow),
 ]
 
+# ---- the window's controls. The first atlas is full (2048 px), so regions added after it go in
+# a second one, "Sprites/Game2", packed the same way: new groups below the earlier ones.
+
+
+def r_icon_fullscreen():
+    # A small screen with four corners pushed out: the picture grows to the whole screen.
+    cv = icon()
+    blob(cv, rbox(40, 40, 12, 9, 2.5), hexc("#bfe3f5"), INK, 2.5)
+    arms = []
+    for sx in (-1, 1):
+        for sy in (-1, 1):
+            cx, cy = 40 + sx * 25, 40 + sy * 25
+            arms.append(capsule(cx, cy, cx - sx * 15, cy, 4))
+            arms.append(capsule(cx, cy, cx, cy - sy * 15, 4))
+    blob(cv, union(*arms), hexc("#4aa6d6"), INK, 3.0)
+    return cv
+
+
+SECOND_ATLAS_REGIONS = [
+    ("icon_fullscreen", r_icon_fullscreen),
+]
+
+# ---- the web page's picture for a phone held upright: the phone turning to lie on its side,
+# a file of its own (assets/Sprites/TurnPhone.png) that the page shows over the game.
+
+TURN_SCALE = 2  # drawn at twice its layout size, for the dense screens of phones
+PHONE_BODY = hexc("#dfe6ec")
+
+
+def phone(cv, cx, cy, hw, hh, s):
+    """A phone at (cx, cy), half sizes hw by hh in layout units: a light body, the game's sky
+    and ground on its screen."""
+    body = rbox(cx * s, cy * s, hw * s, hh * s, 7 * s)
+    blob(cv, body, PHONE_BODY, INK, 3 * s)
+    m = 5  # the body's margin around the screen
+    x0, y0, x1, y1 = cx - hw + m, cy - hh + m, cx + hw - m, cy + hh - m
+    screen = rbox((x0 + x1) / 2 * s, (y0 + y1) / 2 * s, (x1 - x0) / 2 * s, (y1 - y0) / 2 * s, 2 * s)
+    cv.fill(screen, vgrad(y0 * s, y1 * s, hexc("#8fd3f4"), hexc("#d3eef9")))
+    ground = inter(screen, below_curve(
+        lambda x: (y1 - (y1 - y0) * 0.3) * s + 3 * s * math.sin(x / (9 * s)), 0.4))
+    cv.fill(ground, hexc("#7cc36a"))
+    return screen
+
+
+def turn_phone():
+    s = TURN_SCALE
+    w, h = 240, 150
+    cv = Canvas(w * s, h * s)
+    phone(cv, 46, 88, 23, 42, s)
+    screen = phone(cv, 180, 100, 46, 27, s)
+    # The bridge a player builds: one rail between the banks of the level on its side.
+    plank = rotate(rbox(180 * s, 104 * s, 22 * s, 3 * s, 1.5 * s), -8, 180 * s, 104 * s)
+    cv.fill(inter(grow(plank, 1.5 * s), screen), RAIL_EDGE)
+    cv.fill(inter(plank, screen), RAIL_WOOD)
+    # A quarter turn over the top, from beside the upright phone's top to the one on its side:
+    # the part of a circle above the chord between the two ends, a head on the right one.
+    cx, cy, r = 126, 92, 52
+    ax, bx = 84, 168
+    ay = by = cy - math.sqrt(r * r - (bx - cx) ** 2)
+    slope = (by - ay) / (bx - ax)
+    chord = poly([(0, (ay - ax * slope) * s), (w * s, (ay + (w - ax) * slope) * s),
+                  (w * s, (h + 40) * s), (0, (h + 40) * s)])
+    arc = sub(ring(circle(cx * s, cy * s, r * s), 5 * s), chord)
+    nx, ny = (bx - cx) / r, (by - cy) / r  # outward at the head
+    tx, ty = -ny, nx  # onward, clockwise
+    head = poly([((bx + 13 * nx - 3 * tx) * s, (by + 13 * ny - 3 * ty) * s),
+                 ((bx - 13 * nx - 3 * tx) * s, (by - 13 * ny - 3 * ty) * s),
+                 ((bx + 15 * tx) * s, (by + 15 * ty) * s)])
+    blob(cv, union(arc, head), hexc("#f2b544"), INK, 3 * s)
+    return cv
+
+
 # ---------------------------------------------------------------- atlas
 
 
@@ -1659,26 +1733,33 @@ def write_png(path, w, h, rgba):
         f.write(png)
 
 
-def main():
+def write_canvas(path, cv):
+    img = bytearray(cv.w * cv.h * 4)
+    for i in range(cv.w * cv.h):
+        img[i * 4:i * 4 + 4] = bytes((to_byte(cv.r[i]), to_byte(cv.g[i]), to_byte(cv.b[i]),
+                                      to_byte(cv.a[i])))
+    write_png(path, cv.w, cv.h, img)
+
+
+def write_atlas(stem, groups, width):
+    """Packs the groups of regions, each below the ones before, into assets/Sprites/<stem>.png
+    and its table <stem>.json."""
     canvases, places, height = [], [], 0
-    for group, packer in ((REGIONS, pack), (LATER_REGIONS, pack), (CAMPAIGN_REGIONS, pack_skyline),
-                          # The services' and the run view's regions share one skyline: on shelves
-                          # of their own they would outgrow 2048 px.
-                          (SERVICE_REGIONS + RUN_REGIONS, pack_skyline)):
+    for group, packer in groups:
         drawn = []
         for name, fn in group:
             cv = fn()
             cv.bleed()
             drawn.append((name, cv))
         group_pads = [STRETCHED_PAD if name in STRETCHED else PAD for name, _ in drawn]
-        at, used = packer([(cv.w, cv.h) for _, cv in drawn], group_pads, ATLAS_WIDTH)
+        at, used = packer([(cv.w, cv.h) for _, cv in drawn], group_pads, width)
         places += [(x, y + height) for x, y in at]
         canvases += drawn
         height = (height + used + 15) // 16 * 16  # the earlier image stays as it was
     pads = [STRETCHED_PAD if name in STRETCHED else PAD for name, _ in canvases]
     height = (height + 15) // 16 * 16
     assert height <= 2048, "the atlas outgrew 2048 px"
-    img = bytearray(ATLAS_WIDTH * height * 4)
+    img = bytearray(width * height * 4)
     table = {}
     for (name, cv), (px, py), pad in zip(canvases, places, pads):
         table[name] = {"rect": [px, py, cv.w, cv.h]}
@@ -1687,17 +1768,26 @@ def main():
             for x in range(-pad, cv.w + pad):
                 sx = min(max(x, 0), cv.w - 1)
                 i = sy * cv.w + sx
-                o = ((py + y) * ATLAS_WIDTH + px + x) * 4
+                o = ((py + y) * width + px + x) * 4
                 img[o] = to_byte(cv.r[i])
                 img[o + 1] = to_byte(cv.g[i])
                 img[o + 2] = to_byte(cv.b[i])
                 img[o + 3] = to_byte(cv.a[i])
     os.makedirs("assets/Sprites", exist_ok=True)
-    write_png("assets/Sprites/Game.png", ATLAS_WIDTH, height, img)
-    with open("assets/Sprites/Game.json", "w") as f:
-        json.dump({"image": "Sprites/Game.png",
+    write_png("assets/Sprites/%s.png" % stem, width, height, img)
+    with open("assets/Sprites/%s.json" % stem, "w") as f:
+        json.dump({"image": "Sprites/%s.png" % stem,
                    "sprites": {k: table[k] for k in sorted(table)}}, f, indent=1)
         f.write("\n")
+
+
+def main():
+    write_atlas("Game", ((REGIONS, pack), (LATER_REGIONS, pack), (CAMPAIGN_REGIONS, pack_skyline),
+                         # The services' and the run view's regions share one skyline: on shelves
+                         # of their own they would outgrow 2048 px.
+                         (SERVICE_REGIONS + RUN_REGIONS, pack_skyline)), ATLAS_WIDTH)
+    write_atlas("Game2", ((SECOND_ATLAS_REGIONS, pack),), SECOND_ATLAS_WIDTH)
+    write_canvas("assets/Sprites/TurnPhone.png", turn_phone())
 
 
 if __name__ == "__main__":

@@ -11,7 +11,7 @@ import re
 
 from backdrops import THEMES
 from level_kit import (ADS_FREE_KEY, BUTTON_BORDER, INK, P, PANEL_BORDER, WHITE, call, slot,
-                         click_sound, fill, music, sliced, sprite, tiled)
+                       click_sound, fill, fullscreen_button, music, sliced, sprite, tiled)
 
 # Where each panel rests, as local x under "UI"; every panel shows at x 0. The moves of
 # MessageController take them there and back: 15 for the main menu, 12 for the options, 16 for
@@ -94,11 +94,15 @@ def main_panel():
                     "icon_credits", "credits", "Credits"),
         word_button("Games button", (0, -2.3, 0), (4.0, 1.0), "gamesMainMenuClick", "icon_games",
                     "more_games", "More games"),
-        quit_button()])
+        quit_button(),
+        # Upper left, where the pause menu has its own: no other panel has a control there.
+        fullscreen_button("UI/Main menu/Fullscreen button", (-5.2, 2.9, 0))])
 
 
 def quit_button():
-    b = clickable("Quit button", (5.2, -2.9, 0), (1.1, 1.1), [call(*MC, "exitGame")])
+    # QuitButton hides it where the game cannot quit (a web page).
+    b = clickable("Quit button", (5.2, -2.9, 0), (1.1, 1.1), [call(*MC, "exitGame")],
+                  extra=[{"type": "QuitButton"}])
     b["children"] = [sprite("Icon", (-0.02, 0.05, -0.03), "icon_quit", 0.95)]
     return b
 

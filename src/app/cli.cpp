@@ -442,7 +442,7 @@ int runInWindow(const std::string& scene, GameOptions options) {
     }
     GameApp& game = **app;
 #ifdef __EMSCRIPTEN__
-    exposeToPage(game.engine());
+    exposeToPage(game.engine(), *game.window());
 #endif
     game.window()->run([&game] { return game.quitRequested(); });
     return 0;

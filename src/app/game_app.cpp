@@ -121,6 +121,9 @@ engine::Result<std::unique_ptr<GameApp>> GameApp::create(const GameOptions& opti
         app->window_ =
             std::make_unique<engine::WindowSystem>(app->engine(), *app->renderer_, *app->audio_);
         app->host_->addSystem(&app->window_->input());
+        // The fullscreen button does what F11 does.
+        app->app_->setFullscreenToggle(
+            [renderer = app->renderer_.get()] { renderer->toggleFullscreen(); });
     }
     // Last, so the frame draws what physics and input made of it.
     app->host_->addSystem(app->renderer_.get());

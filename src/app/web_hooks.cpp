@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/play.h"
+#include "menus/localizator.h"
 #include "platform/camera/camera.h"
 #include "platform/input/input.h"
 #include "platform/store/settings_store.h"
@@ -12,6 +13,7 @@
 namespace {
 
 engine::Engine* game = nullptr;
+engine::WindowSystem* gameWindow = nullptr;
 
 // Screen pixels (y up, in the window's input size) to the page's CSS pixels (y down); the
 // canvas stands inside the page's safe area, so its corner may be off the page's.
@@ -26,8 +28,9 @@ void toPage(engine::Vec2 at, float* xy) {
 
 }  // namespace
 
-void exposeToPage(engine::Engine& engine) {
+void exposeToPage(engine::Engine& engine, engine::WindowSystem& window) {
     game = &engine;
+    gameWindow = &window;
 }
 
 extern "C" {
@@ -77,6 +80,27 @@ EMSCRIPTEN_KEEPALIVE const char* qm_stored_text(const char* key) {
     }
     text = game->store().getString(key);
     return text.c_str();
+}
+
+// The text of key in assets/Languages.csv in the game's language (English behind it), "" when
+// the table has none: the page's own words (the portrait screen) in the game's language.
+EMSCRIPTEN_KEEPALIVE const char* qm_text(const char* key) {
+    static std::string text;
+    text = Localizator::GetText(key);
+    return text.c_str();
+}
+
+// Holds the game paused with its sound (held 1) or lets it go on where it was (0), whatever
+// the page's focus does meanwhile: the page holds it while a phone stands upright.
+EMSCRIPTEN_KEEPALIVE void qm_hold(int held) {
+    if (gameWindow) {
+        gameWindow->hold(held != 0);
+    }
+}
+
+// Game time in seconds: it stands still while the game is held or paused.
+EMSCRIPTEN_KEEPALIVE double qm_time() {
+    return game ? game->time() : 0;
 }
 
 }  // extern "C"

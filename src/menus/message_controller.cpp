@@ -173,5 +173,8 @@ void MessageController::MainMenuScene() {
 }
 
 void MessageController::exitGame() {
-    engine().app().quit();
+    // A page has no process to end (its quit button is hidden): the menu stays.
+    if (engine().app().canQuit()) {
+        engine().app().quit();
+    }
 }

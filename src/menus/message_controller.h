@@ -57,7 +57,7 @@ class MessageController : public engine::Component {
 
     // Loads "Main menu" at the end of the frame.
     void MainMenuScene();
-    // Asks the application to end; writes nothing.
+    // Asks the application to end, where it can (not in a page); writes nothing.
     void exitGame();
 
     static void describe(engine::TypeBuilder<MessageController>& t);

@@ -1,5 +1,6 @@
 #include "menus/register.h"
 
+#include "menus/app_buttons.h"
 #include "menus/localizator.h"
 #include "menus/menu_back_key.h"
 #include "menus/message_controller.h"
@@ -25,4 +26,6 @@ void registerMenuComponents(engine::Registry& registry) {
     registry.add<PageStrip>("PageStrip");
     registry.addPlain<Localizator>("Localizator");
     registry.add<LocalizedTextField>("LocalizedTextField");
+    registry.add<FullscreenButton>("FullscreenButton");
+    registry.addPlain<QuitButton>("QuitButton");
 }

@@ -96,15 +96,19 @@ TEST(ShippedArt, EverySpriteTheShippedFilesNameIsInItsAtlas) {
     EXPECT_GT(used.size(), 10u) << "the scan found the shipped sprites";
 }
 
-TEST(ShippedArt, RegionsAndTheirPaddingLieInsideTheImageApart) {
+// Both atlases: the first, and the second that took the regions added once it was full.
+class ShippedAtlas : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(ShippedAtlas, RegionsAndTheirPaddingLieInsideTheImageApart) {
     const std::filesystem::path root = testing_support::shippedAssets();
-    const nlohmann::json atlas = readJson(root / "Sprites/Game.json");
+    const std::string stem = std::string("Sprites/") + GetParam();
+    const nlohmann::json atlas = readJson(root / (stem + ".json"));
     ASSERT_FALSE(atlas.is_discarded());
-    ASSERT_EQ(atlas.value("image", ""), "Sprites/Game.png");
-    const testing_support::PngImage image(root / "Sprites/Game.png");
+    ASSERT_EQ(atlas.value("image", ""), stem + ".png");
+    const testing_support::PngImage image(root / (stem + ".png"));
     const uint32_t width = image.ok() ? uint32_t(image.width()) : 0;
     const uint32_t height = image.ok() ? uint32_t(image.height()) : 0;
-    ASSERT_GT(width, 0u) << "Sprites/Game.png is not a PNG";
+    ASSERT_GT(width, 0u) << stem << ".png is not a PNG";
     EXPECT_LE(width, 2048u);
     EXPECT_LE(height, 2048u);
 
@@ -124,3 +128,5 @@ TEST(ShippedArt, RegionsAndTheirPaddingLieInsideTheImageApart) {
         padded.push_back({name, p});
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Shipped, ShippedAtlas, ::testing::Values("Game", "Game2"));

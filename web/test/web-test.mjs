@@ -7,9 +7,11 @@
 // Checks, in order: the first frame within 5 s of opening the page; the consent, the menu,
 // level 1 and a vehicle reached by taps; a rail drawn by a touch drag between Level1's pivots
 // (from the shipped solution) and the start button complete the level; the sound waits for the
-// first touch and runs after it; after a reload the progress is still there; and more (the
-// README lists them). Then the layout's parts of the walk on phones of 640x360, 740x360 and
-// 844x390 at ratio 3, touch only, each run's fps printed beside 844x390 at ratio 1. Exits 0
+// first touch and runs after it; after a reload the progress is still there; the fullscreen
+// buttons; a phone held upright waits under the turn screen; the main menu stays in place of
+// quitting; and more (the README lists them). Then the layout's parts of the walk on phones of
+// 640x360, 740x360 and 844x390 at ratio 3, touch only, each run's fps printed beside 844x390 at
+// ratio 1. Exits 0
 // when every check held.
 //
 // The page is served by a server of our own on 127.0.0.1 (a free port) that lives only as
@@ -379,30 +381,161 @@ async function inChinese(url, profileRoot) {
     await until('the first frame in Chinese', () => page.evaluate(() => window.qmFirstFrameAt || 0), 15000, 50);
     await page.waitForTimeout(1200);
     await shot(page, 'consent-in-chinese');
+    await portraitWords(page, 'ChineseSimplified');
   } finally {
     await context.close();
   }
 }
 
-// After the game has ended, the browser's back leaves the page (to the blank page it came from).
-async function backLeaves(url, profileRoot) {
-  const profile = fs.mkdtempSync(path.join(profileRoot, 'leave-'));
+// The text of key in the game's table (assets/Languages.csv) in language.
+function tableText(key, language) {
+  const cells = (line) => {
+    const out = [''];
+    let quoted = false;
+    for (let i = 0; i < line.length; ++i) {
+      const c = line[i];
+      if (c === '"' && quoted && line[i + 1] === '"') {
+        out[out.length - 1] += '"';
+        ++i;
+      } else if (c === '"') {
+        quoted = !quoted;
+      } else if (c === ',' && !quoted) {
+        out.push('');
+      } else {
+        out[out.length - 1] += c;
+      }
+    }
+    return out;
+  };
+  const lines = fs.readFileSync(path.join(root, 'assets', 'Languages.csv'), 'utf8').split('\n');
+  const header = cells(lines[0]);
+  const row = lines.map(cells).find((r) => r[0] === key);
+  return row ? row[header.indexOf(language)] : undefined;
+}
+
+async function gameTime(page) {
+  return page.evaluate(() => Module._qm_time());
+}
+
+// What the turn screen shows: null while it is hidden.
+async function turnScreen(page) {
+  return page.evaluate(() => {
+    const turn = document.getElementById('turn');
+    const picture = document.getElementById('turn-picture');
+    return turn.classList.contains('hidden') ? null : {
+      text: document.getElementById('turn-text').textContent,
+      picture: picture.complete && picture.naturalWidth > 0,
+    };
+  });
+}
+
+// Where the game is: its scene, game time and where the level's origin shows (a restarted
+// level frames itself anew).
+async function whereTheGameIs(page) {
+  return { scene: await scene(page), time: await gameTime(page), origin: await pointOf(page, 'world', 0, 0) };
+}
+
+// A phone held upright: the game stands still under the page's turn screen, in the game's
+// words with its picture; turned back, it goes on where it was.
+async function portraitHoldsTheGame(page, before) {
+  const english = tableText('turn_phone', 'English');
+  const shown = await until('the turn screen', () => turnScreen(page), 5000).catch(() => null);
+  check(shown && shown.text === english && shown.picture,
+    `upright, the page shows the turn screen: "${shown && shown.text}", picture ${shown && shown.picture}`);
+  const heldAt = await gameTime(page);
+  await page.waitForTimeout(1000);
+  const heldTime = await gameTime(page);
+  check(heldTime === heldAt, `upright, the game stands still (game time ${heldAt.toFixed(2)} -> ${heldTime.toFixed(2)} s)`);
+  await page.setViewportSize(kViewport);
+  await page.waitForTimeout(800);
+  const after = await whereTheGameIs(page);
+  const hidden = (await turnScreen(page)) === null;
+  const samePlace = before.origin && after.origin &&
+    Math.hypot(after.origin[0] - before.origin[0], after.origin[1] - before.origin[1]) < 1;
+  check(hidden && after.scene === before.scene && after.time > heldTime && samePlace,
+    `turned back, the game goes on where it was (${after.scene}, game time ${heldTime.toFixed(2)} -> ` +
+    `${after.time.toFixed(2)} s, the level's origin at ${after.origin} as before)`);
+  await shot(page, 'turned-back');
+}
+
+// The fullscreen button of a menu: a tap enters the browser's fullscreen, a second leaves it.
+async function fullscreenByTap(page, where) {
+  const fullscreen = () => page.evaluate(() => document.fullscreenElement !== null);
+  await tap(page, 'Fullscreen button');
+  const entered = await until('fullscreen', fullscreen, 5000).catch(() => false);
+  check(entered, `the fullscreen button of ${where} enters fullscreen on a tap`);
+  await shot(page, `fullscreen-${where.replace(/^the /, '').replace(/ /g, '-')}`);
+  await tap(page, 'Fullscreen button');
+  const left = await until('fullscreen left', async () => !(await fullscreen()), 5000).catch(() => false);
+  check(left, `a second tap on it leaves fullscreen (${where})`);
+  await page.waitForTimeout(600);
+}
+
+// In a page there is no process to end: the main panel has no quit button, and the back key
+// there (Escape or the browser's back) leaves the player on the menu, in the page.
+async function backStaysOnTheMenu(page, url) {
+  await until('the play button', () => pointOf(page, 'item', 'Play button'), 10000);
+  const quit = await pointOf(page, 'item', 'Quit button');
+  check(quit === null, 'the main menu in the page has no quit button');
+  await page.keyboard.press('Escape');
+  await page.goBack({ waitUntil: 'commit' }).catch(() => {});
+  await page.waitForTimeout(1500);
+  // Should the game have ended, the page says so, and the browser's back leaves it.
+  const covered = await page.evaluate(() => !document.getElementById('cover').classList.contains('hidden'))
+    .catch(() => true);
+  const play = await pointOf(page, 'item', 'Play button').catch(() => null);
+  const now = await scene(page).catch(() => '');
+  check(!covered && page.url() === url && now === 'Main menu' && play !== null,
+    `the back key on the main menu stays on the menu, in the page (at ${page.url()}, scene "${now}")`);
+  await shot(page, 'menu-stays');
+}
+
+// The upright text in another language: the game's own words for it.
+async function portraitWords(page, language) {
+  await page.setViewportSize({ width: kViewport.height, height: kViewport.width });
+  const expected = tableText('turn_phone', language);
+  const shown = await until('the turn screen', () => turnScreen(page), 5000).catch(() => null);
+  check(shown && shown.text === expected, `upright in ${language} the page says: "${shown && shown.text}"`);
+  await shot(page, `portrait-in-${language.toLowerCase()}`);
+}
+
+// A desktop browser: a tall window with a mouse keeps the game's own letterbox (no turn
+// screen), and without the Fullscreen API the menu shows no fullscreen button.
+async function desktopTallWindow(url, profileRoot) {
+  const profile = fs.mkdtempSync(path.join(profileRoot, 'desktop-'));
   const context = await launchPhone(profile, {
-    viewport: kViewport, deviceScaleFactor: kPixelRatio, isMobile: true, hasTouch: true,
+    viewport: { width: 560, height: 900 }, deviceScaleFactor: 1, isMobile: false, hasTouch: false,
   });
   try {
+    await context.addInitScript(() => {
+      for (const name of ['fullscreenEnabled', 'webkitFullscreenEnabled']) {
+        Object.defineProperty(Document.prototype, name, { get: () => false, configurable: true });
+      }
+    });
     const page = context.pages()[0] || (await context.newPage());
     await page.goto(url, { waitUntil: 'load' });
     await until('the first frame', () => page.evaluate(() => window.qmFirstFrameAt || 0), 15000, 50);
-    await tap(page, 'Agree button');
+    const click = async (name) => {
+      const at = await until(`"${name}" clickable`, () => pointOf(page, 'item', name));
+      await page.mouse.click(at[0], at[1]);
+    };
+    await click('Agree button');
+    await until('the play button', () => pointOf(page, 'item', 'Play button'), 10000);
     await page.waitForTimeout(1200);
-    await page.keyboard.press('Escape');
-    await until('the game ended', () => page.evaluate(() =>
-      /closed/.test(document.getElementById('status').textContent)), 10000);
-    await page.goBack({ waitUntil: 'commit' }).catch(() => {});
-    const left = await until('the page left', async () => !page.url().startsWith(url.split('?')[0]),
-      10000).catch(() => false);
-    check(left, `after the game ended, back leaves the page (now at ${page.url()})`);
+    check((await pointOf(page, 'item', 'Fullscreen button')) === null,
+      'without the Fullscreen API the menu shows no fullscreen button');
+    await click('Play button');
+    await page.waitForTimeout(1200);
+    await click('Level 1 button');
+    await page.waitForTimeout(1200);
+    await click('Vehicle 1 button');
+    await until('Level1', async () => (await scene(page)) === 'Level1');
+    const t0 = await gameTime(page);
+    await page.waitForTimeout(1500);
+    const t1 = await gameTime(page);
+    check((await turnScreen(page)) === null && t1 > t0,
+      `a tall desktop window keeps the letterbox: no turn screen, game time ${t0.toFixed(2)} -> ${t1.toFixed(2)} s`);
+    await shot(page, 'desktop-tall-window');
   } finally {
     await context.close();
   }
@@ -463,6 +596,8 @@ async function main() {
     check(sound === 'running', `the sound runs after the first touch (AudioContext ${sound})`);
     const consent = await storedText(page, 'PrivacyPolicy');
     check(consent === 'True', `the consent answer is stored (${JSON.stringify(consent)})`);
+    await page.waitForTimeout(600);
+    await fullscreenByTap(page, 'the main menu');
     await tap(page, 'Play button');
     // The panels slide in; the pictures wait for them to stand.
     await page.waitForTimeout(1200);
@@ -561,6 +696,7 @@ async function main() {
       .catch(() => null);
     check(menuOpen !== null, 'the browser\'s back opens the in-game menu');
     await shot(page, 'back-key-menu');
+    await fullscreenByTap(page, 'the in-game menu');
     // Escape is the same key: it closes the menu again.
     await page.keyboard.press('Escape');
     const closed = await until('the menu closed', async () => (await pointOf(page, 'item', 'Resume button')) === null, 5000)
@@ -568,7 +704,8 @@ async function main() {
     check(closed, 'Escape closes the in-game menu');
 
 
-    // A rotation to portrait: the canvas follows and the level shows letterboxed.
+    // A rotation to portrait: the canvas follows, and the game waits under the turn screen.
+    const beforeTurn = await whereTheGameIs(page);
     await page.setViewportSize({ width: kViewport.height, height: kViewport.width });
     await page.waitForTimeout(800);
     const turned = await page.evaluate(() => {
@@ -579,7 +716,7 @@ async function main() {
       Math.abs(turned[2] - kViewport.height * turned[4]) < 2,
       `after a rotation the canvas is ${turned[0]}x${turned[1]} CSS pixels, ${turned[2]}x${turned[3]} drawn`);
     await shot(page, 'portrait');
-    await page.setViewportSize(kViewport);
+    await portraitHoldsTheGame(page, beforeTurn);
 
     // The skip button: a house rewarded video (its notifications come from browser timers
     // through the main-thread queue), played out, skips to the next level.
@@ -591,22 +728,16 @@ async function main() {
       .catch(() => false);
     check(skipped, 'the skip button plays the rewarded video and skips to level 3');
 
-    // Quitting: the back key in the level opens the menu, its main menu button goes home, and
-    // the back key on the main panel is its quit button; the page then says the game closed.
+    // Home: the back key in the level opens the menu, its main menu button goes home; there the
+    // back key stays on the menu, as the page has no process to quit.
     await page.keyboard.press('Escape');
     await tap(page, 'Main menu button');
     await until('the main menu', async () => (await scene(page)) === 'Main menu');
     await page.waitForTimeout(1200);
-    await page.keyboard.press('Escape');
-    const endedText = await until('the page saying the game closed', () => page.evaluate(() => {
-      const cover = document.getElementById('cover');
-      return !cover.classList.contains('hidden') && document.getElementById('status').textContent;
-    }), 10000).catch(() => '');
-    check(/closed/.test(endedText), `the back key on the main menu quits: "${endedText}"`);
-    await shot(page, 'quit');
+    await backStaysOnTheMenu(page, url);
 
     await phoneSizes(url, os.tmpdir(), rail);
-    await backLeaves(url, os.tmpdir());
+    await desktopTallWindow(url, os.tmpdir());
     await loadingBar(url, os.tmpdir());
     await inChinese(url, os.tmpdir());
     await lacking(url, os.tmpdir(), 'WebGL', ['--disable-webgl'], /WebGL/);

@@ -315,6 +315,42 @@ bool DesktopAppServices::internetReachable() {
 #endif
 }
 
+#ifdef __EMSCRIPTEN__
+// A page has no process of its own to end: the game stays on its menu.
+bool DesktopAppServices::canQuit() {
+    return false;
+}
+
+bool DesktopAppServices::canToggleFullscreen() {
+    return EM_ASM_INT({
+               return document.fullscreenEnabled || document.webkitFullscreenEnabled ? 1 : 0;
+           }) != 0;
+}
+
+// The browser allows fullscreen only during or just after the player's tap; the page's
+// qmToggleFullscreen (web/index.html) asks again on the next tap should it be refused.
+void DesktopAppServices::toggleFullscreen() {
+    EM_ASM({
+        if (Module.qmToggleFullscreen)
+            Module.qmToggleFullscreen();
+    });
+}
+#else
+bool DesktopAppServices::canQuit() {
+    return true;
+}
+
+bool DesktopAppServices::canToggleFullscreen() {
+    return static_cast<bool>(fullscreenToggle_);
+}
+
+void DesktopAppServices::toggleFullscreen() {
+    if (fullscreenToggle_) {
+        fullscreenToggle_();
+    }
+}
+#endif
+
 std::string DesktopAppServices::systemLanguage() {
     if (!languageOverride_.empty()) {
         return languageOverride_;

@@ -26,6 +26,13 @@ class AppServices {
     virtual std::string applicationId() = 0;
     // Asks the application to end after the current frame.
     virtual void quit() = 0;
+    // False where there is no process to end (a web page): the quit button hides itself.
+    virtual bool canQuit() = 0;
+    // Whether toggleFullscreen does anything here: a window, or a page whose browser has the
+    // Fullscreen API; never in a run without a window.
+    virtual bool canToggleFullscreen() = 0;
+    // Switches between fullscreen and a window (or the page in its tab).
+    virtual void toggleFullscreen() = 0;
     // Where the game's links lead (the store page, the privacy policies).
     virtual const ServiceSettings& settings() const = 0;
 };
@@ -54,6 +61,9 @@ class RecordingAppServices : public AppServices {
     std::string systemLanguage() override { return language; }
     std::string applicationId() override { return appId; }
     void quit() override { ++quitRequests; }
+    bool canQuit() override { return quitAvailable; }
+    bool canToggleFullscreen() override { return fullscreenAvailable; }
+    void toggleFullscreen() override { ++fullscreenToggles; }
     const ServiceSettings& settings() const override { return links; }
 
     ServiceSettings links;
@@ -63,6 +73,9 @@ class RecordingAppServices : public AppServices {
     std::vector<std::string> opened;   // addresses accepted
     std::vector<std::string> refused;  // addresses refused by scheme
     int quitRequests = 0;
+    bool quitAvailable = true;
+    bool fullscreenAvailable = false;
+    int fullscreenToggles = 0;
 };
 
 // The desktop backend: addresses through SDL's URL opener, SDL's preferred locales. A desktop
@@ -76,8 +89,18 @@ class DesktopAppServices : public AppServices {
     std::string systemLanguage() override;
     std::string applicationId() override { return appId_; }
     void quit() override { quitRequested_ = true; }
+    // A page cannot quit; its fullscreen is the browser's Fullscreen API, and the window's
+    // toggle is not used there (services.cpp).
+    bool canQuit() override;
+    bool canToggleFullscreen() override;
+    void toggleFullscreen() override;
     const ServiceSettings& settings() const override { return settings_; }
     bool quitRequested() const { return quitRequested_; }
+    // What toggleFullscreen does in a window (the renderer's toggle, as F11); unset, as in
+    // runs without a window, the game offers no fullscreen.
+    void setFullscreenToggle(std::function<void()> toggle) {
+        fullscreenToggle_ = std::move(toggle);
+    }
     // Answers systemLanguage() with name instead of the device's; empty goes back to the device.
     void overrideLanguage(std::string name) { languageOverride_ = std::move(name); }
     // Answers internetReachable() with false whatever the machine has (--offline).
@@ -94,6 +117,7 @@ class DesktopAppServices : public AppServices {
     bool quitRequested_ = false;
     bool offline_ = false;
     std::string languageOverride_;
+    std::function<void()> fullscreenToggle_;
 };
 
 // For runs without a window (play, screenshot, --headless): opens nothing and reports each

@@ -93,6 +93,21 @@ void WindowSystem::run(const std::function<bool()>& quitRequested) {
 #endif
 }
 
+void WindowSystem::hold(bool on) {
+    held_ = on;
+    applyPause();
+}
+
+void WindowSystem::applyPause() {
+    const bool pause = background_ || held_;
+    if (!pause && engine_.paused()) {
+        // The time spent away is not a frame.
+        last_ = SDL_GetPerformanceCounter();
+    }
+    engine_.setPaused(pause);
+    audio_.setPaused(pause);
+}
+
 bool WindowSystem::pollAndRunFrame() {
     Engine& eng = engine_;
     Renderer& renderer = renderer_;
@@ -137,13 +152,8 @@ bool WindowSystem::pollAndRunFrame() {
         }
         const Lifecycle change = lifecycleOf(e);
         if (change != Lifecycle::None) {
-            const bool pause = change == Lifecycle::Pause;
-            if (!pause && eng.paused()) {
-                // The time spent away is not a frame.
-                last_ = SDL_GetPerformanceCounter();
-            }
-            eng.setPaused(pause);
-            audio_.setPaused(pause);
+            background_ = change == Lifecycle::Pause;
+            applyPause();
         }
     }
     if (quit) {

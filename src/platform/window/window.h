@@ -41,9 +41,16 @@ class WindowSystem {
     // never returns to its caller (see runInBrowser).
     void run(const std::function<bool()>& quit);
 
+    // Holds the game paused, with its sound, until hold(false), whatever focus and background
+    // events say meanwhile (the web page holds it while a phone stands upright). Released, the
+    // game goes on where it was unless the window is in the background.
+    void hold(bool on);
+
   private:
     // Takes the pending events and runs one frame; false once the window was closed.
     bool pollAndRunFrame();
+    // Pauses the engine and the sound while in the background or held; resumes otherwise.
+    void applyPause();
 #ifdef __EMSCRIPTEN__
     // The browser calls the frame from its animation frames (web_window.cpp); this returns only
     // by unwinding to the page, leaving the caller's objects alive for the frames to come.
@@ -54,7 +61,9 @@ class WindowSystem {
     Renderer& renderer_;
     Audio& audio_;
     std::unique_ptr<SdlInput> input_;
-    uint64_t last_ = 0;  // SDL's performance counter at the previous frame
+    uint64_t last_ = 0;        // SDL's performance counter at the previous frame
+    bool background_ = false;  // by the last lifecycle event
+    bool held_ = false;
 };
 
 }  // namespace engine

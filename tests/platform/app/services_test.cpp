@@ -223,4 +223,20 @@ TEST(DesktopAppServicesTest, AnOverrideStandsInForTheDevicesLanguage) {
     EXPECT_EQ(app.systemLanguage(), device);
 }
 
+TEST(DesktopAppServicesTest, FullscreenIsOfferedOnlyOnceAWindowGivesItsToggleAndQuitIsAllowed) {
+    engine::RecordingLog log;
+    engine::HeadlessAppServices headless("id", log, {}, [](const std::string&) {});
+    EXPECT_FALSE(headless.canToggleFullscreen()) << "a run without a window has none";
+    headless.toggleFullscreen();  // and asking does nothing
+
+    engine::DesktopAppServices app("id", log);
+    int toggles = 0;
+    app.setFullscreenToggle([&toggles] { ++toggles; });
+    EXPECT_TRUE(app.canToggleFullscreen());
+    app.toggleFullscreen();
+    app.toggleFullscreen();
+    EXPECT_EQ(toggles, 2);
+    EXPECT_TRUE(app.canQuit()) << "a desktop process can end";
+}
+
 }  // namespace

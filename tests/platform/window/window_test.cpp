@@ -108,6 +108,36 @@ TEST_F(WindowSystemTest, BackgroundPausesTheGameAndItsSoundAndForegroundResumes)
     }
 }
 
+TEST_F(WindowSystemTest, AHoldPausesThroughFocusChangesAndItsReleaseLeavesTheBackgroundPaused) {
+    engine::Engine& eng = game.engine();
+    window->hold(true);
+    EXPECT_TRUE(eng.paused());
+    EXPECT_TRUE(game.audio.paused);
+    // The phone still upright: focus coming back does not resume the game under the page.
+    run({windowEvent(SDL_WINDOWEVENT_FOCUS_LOST), windowEvent(SDL_WINDOWEVENT_FOCUS_GAINED)}, 5);
+    EXPECT_TRUE(eng.paused());
+    EXPECT_TRUE(game.audio.paused);
+    const double time = eng.time();
+    run({}, 5);
+    EXPECT_EQ(eng.time(), time) << "held, game time stands still";
+
+    window->hold(false);
+    EXPECT_FALSE(eng.paused());
+    EXPECT_FALSE(game.audio.paused);
+    run({}, 5);
+    EXPECT_GT(eng.time(), time) << "released, the game goes on";
+
+    // Released while in the background: it stays paused until the foreground.
+    window->hold(true);
+    run({windowEvent(SDL_WINDOWEVENT_FOCUS_LOST)}, 2);
+    window->hold(false);
+    EXPECT_TRUE(eng.paused());
+    EXPECT_TRUE(game.audio.paused);
+    run({windowEvent(SDL_WINDOWEVENT_FOCUS_GAINED)}, 2);
+    EXPECT_FALSE(eng.paused());
+    EXPECT_FALSE(game.audio.paused);
+}
+
 }  // namespace
 
 TEST_F(WindowSystemTest, F3TogglesThePerformanceOverlayAndF4TheDebugView) {
