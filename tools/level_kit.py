@@ -599,6 +599,7 @@ def skip_button():
     b["children"] = [sprite("Icon", (icon_x, 0.02, -0.03), "VideoAd", 0.6),
                      label("Skip label", (x, 0.03, -0.05), "skip", "Skip", 30, INK, fit)]
     b["components"].append({"type": "SkipButton", "icon": path + "/Icon", "button": path,
+                            "offlineHint": "GameMenu/Controls/Upper right/No connection hint",
                             "OnClick": [call("Ads", "AdRewardedVideo", "ShowRevardedVideo")]})
     return b
 
@@ -652,7 +653,12 @@ def player_services(objects, n, end):
     centre = child(controls, "Upper center")
     centre["components"].append({"type": "TKOffsetChange"})
     if not end:
-        child(controls, "Upper right")["children"].append(skip_button())
+        skip = skip_button()
+        # Under the skip button, shown for a moment when it is tapped offline; clear until then.
+        x, y = skip["position"][0], skip["position"][1] - 0.85
+        hint = label("No connection hint", (x, y, -0.05), "no_connection", "No connection", 26,
+                     INK[:3] + [0])
+        child(controls, "Upper right")["children"] += [skip, hint]
     menu["children"].append(rate_window())
     if n >= FIRST_INTERSTITIAL_LEVEL:
         complete = child(menu, "Level complete")

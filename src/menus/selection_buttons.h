@@ -8,15 +8,15 @@
 #include "platform/core/math.h"
 #include "platform/data/event_list.h"
 #include "platform/data/registry.h"
+#include "platform/toolkit/ui_item.h"
 
 namespace engine {
 class UIItem;
 class TextMesh;
 }  // namespace engine
 
-// What a locked button's sliced sprite is tinted with: the colour channels lie far above the
-// 0-to-1 scale on purpose (they saturate to white), only the alpha fades it.
-inline constexpr engine::Color kLockedColor{154, 154, 154, 0.4f};
+// What a locked button's sliced sprite is tinted with: faded, as every unusable button is.
+inline constexpr engine::Color kLockedColor = engine::kUnusableTint;
 
 class LevelButton : public engine::Component {
   public:

@@ -3,12 +3,14 @@
 #include "level/global_vars.h"
 #include "level/gui_events.h"
 #include "level/level.h"
+#include "platform/ads/ads.h"
 #include "platform/app/services.h"
 #include "platform/core/world.h"
 #include "platform/engine/engine.h"
 #include "platform/events/broadcaster.h"
 #include "platform/store/settings_store.h"
 #include "platform/toolkit/sprites.h"
+#include "platform/toolkit/ui_controls.h"
 #include "platform/toolkit/ui_item.h"
 #include "services/ad_components.h"
 
@@ -17,6 +19,7 @@
 void SkipButton::describe(engine::TypeBuilder<SkipButton>& t) {
     t.field("icon", &SkipButton::icon);
     t.field("button", &SkipButton::button);
+    t.field("offlineHint", &SkipButton::offlineHint);
     t.field("internet", &SkipButton::internet);
     t.field("OnClick", &SkipButton::OnClick);
     t.op("skip", &SkipButton::skip);
@@ -32,6 +35,14 @@ void SkipButton::onStart() {
     // The last level has nowhere to skip to.
     if (const Level* l = level.get(); l && l->endLevel) {
         gameObject().setActive(false);
+        return;
+    }
+    if (!engine().system<engine::Ads>()) {
+        if (engine::GameObject* o = icon.get()) {
+            if (auto* sprite = o->getComponent<engine::BaseSprite>()) {
+                sprite->setSprite(kProIcon);
+            }
+        }
     }
 }
 
@@ -50,16 +61,36 @@ engine::Routine SkipButton::watch() {
     }
 }
 
-bool SkipButton::_CheckInternetConnection() {
-    const bool online = engine().app().internetReachable();
-    if (engine::UIItem* item = button.get()) {
-        item->setEnabled(online);
+// The button stays enabled offline, so a tap reaches skip() and can say why nothing happens;
+// it looks as a locked button does.
+void SkipButton::showState(bool online) {
+    const engine::UIItem* item = button.get();
+    engine::GameObject* face = item ? &item->gameObject() : nullptr;
+    auto* sliced = face ? face->getComponent<engine::SlicedSprite>() : nullptr;
+    auto* label = face ? face->getComponentInChildren<engine::CanvasText>() : nullptr;
+    if (!colorsKept_) {
+        buttonColor_ = sliced ? sliced->color : engine::Color{};
+        labelColor_ = label ? label->color : engine::Color{};
+        colorsKept_ = true;
+    }
+    if (sliced) {
+        sliced->color = online ? buttonColor_ : engine::kUnusableTint;
+    }
+    if (label) {
+        label->color = labelColor_;
+        label->color.a = online ? labelColor_.a : labelColor_.a * engine::kUnusableTint.a;
     }
     if (engine::GameObject* o = icon.get()) {
         if (auto* sprite = o->getComponent<engine::BaseSprite>()) {
-            sprite->setSprite(online ? kOnlineIcon : kOfflineIcon);
+            const bool pro = !engine().system<engine::Ads>();
+            sprite->setSprite(!online ? kOfflineIcon : pro ? kProIcon : kOnlineIcon);
         }
     }
+}
+
+bool SkipButton::_CheckInternetConnection() {
+    const bool online = engine().app().internetReachable();
+    showState(online);
     if (online) {
         internet = true;
     }
@@ -69,6 +100,25 @@ bool SkipButton::_CheckInternetConnection() {
 void SkipButton::skip() {
     if (_CheckInternetConnection()) {
         OnClick.invoke();
+        return;
+    }
+    stopRoutine("Hint");
+    startRoutine("Hint", showHint());
+}
+
+engine::Routine SkipButton::showHint() {
+    auto text = [this]() -> engine::CanvasText* {
+        engine::GameObject* o = offlineHint.get();
+        return o ? o->getComponent<engine::CanvasText>() : nullptr;
+    };
+    if (engine::CanvasText* label = text()) {
+        label->color.a = 1;
+    } else {
+        co_return;
+    }
+    co_await engine::WaitSeconds{kHintSeconds};
+    if (engine::CanvasText* label = text()) {
+        label->color.a = 0;
     }
 }
 

@@ -26,17 +26,23 @@ class Level;
 class SkipButton : public engine::Component {
   public:
     static constexpr const char* kOnlineIcon = "VideoAd";
+    // The Pro edition plays no video: a plain skip arrow.
+    static constexpr const char* kProIcon = "icon_next";
     static constexpr const char* kOfflineIcon = "internet off";
     static constexpr double kCheckEvery = 2.0;
+    static constexpr double kHintSeconds = 2.0;  // how long a tap offline shows the hint
 
     engine::Ref<GlobalVars> globalVars;
     engine::Ref<Level> level;
     engine::ObjectRef icon;  // the object whose sprite shows the connection state
     engine::Ref<engine::UIItem> button;
+    // A label ("No connection") shown for a while when the button is tapped offline.
+    engine::ObjectRef offlineHint;
     bool internet = false;  // set by a check that finds a connection; never cleared
     engine::EventList OnClick;
 
-    // Bound to the button: checks the connection, and invokes OnClick if there is one.
+    // Bound to the button: checks the connection, and invokes OnClick if there is one; else
+    // shows why nothing happens (the offline hint).
     void skip();
     bool _CheckInternetConnection();
     void CheckInternetConnection() { _CheckInternetConnection(); }
@@ -52,6 +58,12 @@ class SkipButton : public engine::Component {
 
   private:
     engine::Routine watch();
+    engine::Routine showHint();
+    // Faded as a locked button is while offline, as the scene made it while online.
+    void showState(bool online);
+    engine::Color buttonColor_;
+    engine::Color labelColor_;
+    bool colorsKept_ = false;
 };
 
 // The rate-the-game window: opens every `cycle` level completions (counted across runs in the

@@ -14,6 +14,7 @@
 #include "level/gui_events.h"
 #include "platform/app/services.h"
 #include "platform/toolkit/sprites.h"
+#include "platform/toolkit/ui_controls.h"
 #include "platform/toolkit/ui_item.h"
 #include "services/ad_components.h"
 #include "services/ads_kit.h"
@@ -39,14 +40,29 @@ const char* kSkipScene = R"({"objects": [
   {"name": "P0", "components": [{"type": "Probe"}]},
   {"name": "Skip button", "components": [
     {"type": "UIItem"},
+    {"type": "SlicedSprite", "sprite": "button", "dimensions": [190, 100]},
     {"type": "SkipButton", "icon": "Skip button/Icon", "button": "Skip button",
+     "offlineHint": "Hint",
      "OnClick": [{"target": "P0", "component": "Probe", "op": "hit"}]}],
-   "children": [{"name": "Icon", "components": [{"type": "Sprite", "sprite": "VideoAd"}]}]}
+   "children": [{"name": "Icon", "components": [{"type": "Sprite", "sprite": "VideoAd"}]},
+                {"name": "Label", "components": [{"type": "CanvasText", "text": "Skip"}]}]},
+  {"name": "Hint", "components": [
+    {"type": "CanvasText", "text": "No connection", "color": [0, 0, 0, 0]}]}
 ]})";
 
 class Skip : public ::testing::Test {
   protected:
     Skip() { game.registry.add<Probe>("Probe"); }
+    ~Skip() override {
+        if (adsAdded) {
+            game.engine().removeSystem(&ads);
+        }
+    }
+    // The free edition: an advertising SDK is there.
+    void withAds() {
+        game.engine().addSystem(&ads);
+        adsAdded = true;
+    }
     std::string icon() {
         return game.world()
             .find("Skip button")
@@ -55,27 +71,43 @@ class Skip : public ::testing::Test {
             ->sprite;
     }
     bool enabled() { return game.component<engine::UIItem>("Skip button")->enabled(); }
+    // Faded as a locked button is.
+    bool faded() {
+        return game.component<engine::SlicedSprite>("Skip button")->color == engine::kUnusableTint;
+    }
+    float hintAlpha() { return game.component<engine::CanvasText>("Hint")->color.a; }
     SkipButton& skip() { return *game.component<SkipButton>("Skip button"); }
     size_t clicks() { return game.component<Probe>("P0")->hits.size(); }
 
     TestGame game;
+    ads_kit::RecordingAds ads;
+    bool adsAdded = false;
 };
 
-TEST_F(Skip, OfflineTheButtonTurnsOffTwoSecondsInAndOnlineItComesBackWithinTwo) {
+TEST_F(Skip, OfflineTheButtonFadesTwoSecondsInATapSaysWhyAndOnlineItComesBackWithinTwo) {
+    withAds();
     game.app.reachable = false;
     ASSERT_TRUE(game.load(kSkipScene));
     game.seconds(1.9);
     // Until the first check the button keeps what the scene gave it.
-    EXPECT_TRUE(enabled());
+    EXPECT_FALSE(faded());
     EXPECT_EQ(icon(), "VideoAd");
     game.seconds(0.2);
-    EXPECT_FALSE(enabled());
+    EXPECT_TRUE(faded());
     EXPECT_EQ(icon(), "internet off");
     EXPECT_FALSE(skip().internet);
+    // Still tappable, so a tap can say why it does nothing: the hint shows for a while.
+    EXPECT_TRUE(enabled());
+    skip().skip();
+    EXPECT_EQ(clicks(), 0u);
+    game.frame();
+    EXPECT_EQ(hintAlpha(), 1);
+    game.seconds(2.1);
+    EXPECT_EQ(hintAlpha(), 0);
 
     game.app.reachable = true;
     game.seconds(2.0);
-    EXPECT_TRUE(enabled());
+    EXPECT_FALSE(faded());
     EXPECT_EQ(icon(), "VideoAd");
     EXPECT_TRUE(skip().internet);
     skip().skip();
@@ -85,9 +117,20 @@ TEST_F(Skip, OfflineTheButtonTurnsOffTwoSecondsInAndOnlineItComesBackWithinTwo) 
     game.app.reachable = false;
     skip().skip();
     EXPECT_EQ(clicks(), 1u);
-    EXPECT_FALSE(enabled());
+    EXPECT_TRUE(faded());
     // The flag is never cleared.
     EXPECT_TRUE(skip().internet);
+}
+
+TEST_F(Skip, TheProEditionShowsAPlainSkipIconNotTheVideos) {
+    ASSERT_TRUE(game.load(kSkipScene));  // no advertising SDK: the Pro edition
+    game.frame();
+    EXPECT_EQ(icon(), "icon_next");
+    game.seconds(2.1);
+    EXPECT_EQ(icon(), "icon_next");
+    game.app.reachable = false;
+    game.seconds(2.1);
+    EXPECT_EQ(icon(), "internet off");
 }
 
 TEST_F(Skip, SkippingLevelFourLoadsLevelFiveAndLeavesProgressAndAllowanceAlone) {

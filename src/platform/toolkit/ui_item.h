@@ -9,10 +9,16 @@
 
 #include "platform/core/component.h"
 #include "platform/core/handles.h"
+#include "platform/core/math.h"
 #include "platform/data/event_list.h"
 #include "platform/data/registry.h"
 
 namespace engine {
+
+// What an unusable button's sliced sprite is tinted with (a locked level, skip without a
+// connection): the colour channels lie far above the 0-to-1 scale on purpose (they saturate to
+// white), only the alpha fades it.
+inline constexpr Color kUnusableTint{154, 154, 154, 0.4f};
 
 class UIItem : public Component {
   public:
