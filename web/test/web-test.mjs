@@ -7,12 +7,14 @@
 // Checks, in order: the first frame within 5 s of opening the page; the consent, the menu,
 // level 1 and a vehicle reached by taps; a rail drawn by a touch drag between Level1's pivots
 // (from the shipped solution) and the start button complete the level; the sound runs after
-// the first touch; after a reload the progress is still there. Exits 0 when every check held.
+// the first touch; after a reload the progress is still there; the bytes and first frames of a
+// first and a repeat visit on a 4G line (light.mjs). Exits 0 when every check held.
 //
 // The page is served by a server of our own on 127.0.0.1 (a free port) that lives only as
 // long as this run; a watchdog ends the whole run after kRunLimitMs whatever happens.
 
 import { launchPhone, serve } from './browser.mjs';
+import { lightness, soundsLoaded } from './light.mjs';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
@@ -411,7 +413,9 @@ async function main() {
     }), 10000).catch(() => '');
     check(/closed/.test(endedText), `the back key on the main menu quits: "${endedText}"`);
     await shot(page, 'quit');
+    soundsLoaded(logs, check);
 
+    await lightness(url.split('?')[0], os.tmpdir(), kViewport, kPixelRatio, check);
     await backLeaves(url, os.tmpdir());
     await loadingBar(url, os.tmpdir());
     await inChinese(url, os.tmpdir());
