@@ -23,6 +23,15 @@ target_link_options(quillmarsh PRIVATE
   "SHELL:--pre-js ${QM_WEB_SOURCE}/pre.js")
 set_property(TARGET quillmarsh APPEND PROPERTY LINK_DEPENDS ${QM_WEB_SOURCE}/pre.js)
 
+# Code that runs once (the command line, the app's set-up, the store, the ads, the menus and
+# the services' panels, the registration of every type) is compiled for size: 60 kB less for
+# the page to fetch, and no slower a run frame (make web-bench). Everything a frame runs
+# (physics, the engine, rendering, the level and its constructions, the loader) stays at -O3.
+foreach(qm_cold qm_app qm_play qm_game qm_menus qm_services qm_platform_store qm_platform_ads
+        qm_platform_app qm_platform_devaids qm_platform_host)
+  target_compile_options(${qm_cold} PRIVATE -Oz)
+endforeach()
+
 # The resource root as the browser fetches it: the repository's assets slimmed by
 # web/stage_assets.py (sounds as Ogg Vorbis, scenes without indentation, the fonts cut down to
 # the game's letters: about 2 MB where the desktop's copy is 12 MB), packed into one file by
