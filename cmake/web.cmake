@@ -34,7 +34,7 @@ endforeach()
 
 # The resource root as the browser fetches it: the repository's assets slimmed by
 # web/stage_assets.py (sounds as Ogg Vorbis, scenes without indentation, the fonts cut down to
-# the game's letters: about 2 MB where the desktop's copy is 12 MB), packed into one file by
+# the game's letters: 1.8 MB where the desktop's copy is 12 MB), packed into one file by
 # emscripten's packager with the loader that mounts it at /assets (where the game looks,
 # beside its executable at /). The game draws with the regular DejaVu face only
 # (render/text_cache.cpp), so the bold one stays out. Debian's own Python has fontTools
