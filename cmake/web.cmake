@@ -27,32 +27,47 @@ target_link_options(quillmarsh PRIVATE
 set_property(TARGET quillmarsh APPEND PROPERTY LINK_DEPENDS ${QM_WEB_SOURCE}/pre.js
              ${QM_WEB_SOURCE}/drawing_ratio.js)
 
-# The resource root as the browser fetches it: one file packed by emscripten's packager, with
-# the loader that mounts it at /assets (where the game looks, beside its executable at /).
+# Code that runs once (the command line, the app's set-up, the store, the ads, the menus and
+# the services' panels, the registration of every type) is compiled for size: 60 kB less for
+# the page to fetch, and no slower a run frame (make web-bench). Everything a frame runs
+# (physics, the engine, rendering, the level and its constructions, the loader) stays at -O3.
+foreach(qm_cold qm_app qm_play qm_game qm_menus qm_services qm_platform_store qm_platform_ads
+        qm_platform_app qm_platform_devaids qm_platform_host)
+  target_compile_options(${qm_cold} PRIVATE -Oz)
+endforeach()
+
+# The resource root as the browser fetches it: the repository's assets slimmed by
+# web/stage_assets.py (sounds as Ogg Vorbis, scenes without indentation, the fonts cut down to
+# the game's letters: 1.8 MB where the desktop's copy is 12 MB), packed into one file by
+# emscripten's packager with the loader that mounts it at /assets (where the game looks,
+# beside its executable at /). The game draws with the regular DejaVu face only
+# (render/text_cache.cpp), so the bold one stays out. Debian's own Python has fontTools
+# (python3-fonttools); oggenc is Debian's vorbis-tools.
 file(GLOB_RECURSE qm_web_assets CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/*)
 find_program(QM_FILE_PACKAGER file_packager.py PATHS ${EMSCRIPTEN_ROOT_PATH}/tools
              /usr/share/emscripten/tools REQUIRED NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH)
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
-# The CJK font cut down to the letters of the game's texts (web/subset_font.py): 60 kB in
-# place of 5 MB the page would fetch. Debian's own Python has fontTools (python3-fonttools).
 find_program(QM_DEBIAN_PYTHON python3 PATHS /usr/bin NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH
              REQUIRED)
-set(QM_WEB_CJK ${CMAKE_BINARY_DIR}/web-fonts/cjk-subset.ttf)
-add_custom_command(
-  OUTPUT ${QM_WEB_CJK}
-  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/web-fonts
-  COMMAND ${QM_DEBIAN_PYTHON} ${QM_WEB_SOURCE}/subset_font.py ${QM_FONT_CJK} ${QM_WEB_CJK}
-          ${CMAKE_SOURCE_DIR}/assets
-  DEPENDS ${QM_WEB_SOURCE}/subset_font.py ${QM_FONT_CJK} ${qm_web_assets}
-  COMMENT "Cutting the CJK font down to the game's letters")
+find_program(QM_OGGENC oggenc PATHS /usr/bin NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH REQUIRED)
+set(QM_WEB_ASSETS ${CMAKE_BINARY_DIR}/web-assets)
+get_filename_component(qm_font_name ${QM_FONT_REGULAR} NAME)
 get_filename_component(qm_cjk_name ${QM_FONT_CJK} NAME)
+add_custom_command(
+  OUTPUT ${QM_WEB_ASSETS}.stamp
+  COMMAND ${QM_DEBIAN_PYTHON} ${QM_WEB_SOURCE}/stage_assets.py ${CMAKE_SOURCE_DIR}/assets
+          ${QM_WEB_ASSETS} --oggenc ${QM_OGGENC} --main-font ${QM_FONT_REGULAR}@Fonts/${qm_font_name}
+          --font ${QM_FONT_CJK}@Fonts/${qm_cjk_name}
+  COMMAND ${CMAKE_COMMAND} -E touch ${QM_WEB_ASSETS}.stamp
+  DEPENDS ${QM_WEB_SOURCE}/stage_assets.py ${qm_web_assets} ${QM_FONT_REGULAR} ${QM_FONT_CJK}
+  COMMENT "Slimming the assets for the browser"
+  VERBATIM)
 add_custom_command(
   OUTPUT ${QM_WEB_OUT}/quillmarsh.data ${QM_WEB_OUT}/quillmarsh.data.js
   COMMAND ${Python3_EXECUTABLE} ${QM_FILE_PACKAGER} ${QM_WEB_OUT}/quillmarsh.data
-          --preload ${QM_ASSET_DIR}@/assets ${QM_WEB_CJK}@/assets/Fonts/${qm_cjk_name}
-          --exclude */Fonts/${qm_cjk_name} --js-output=${QM_WEB_OUT}/quillmarsh.data.js
+          --preload ${QM_WEB_ASSETS}@/assets --js-output=${QM_WEB_OUT}/quillmarsh.data.js
           --no-node
-  DEPENDS qm_assets ${qm_web_assets} ${QM_FONT_REGULAR} ${QM_FONT_BOLD} ${QM_WEB_CJK}
+  DEPENDS ${QM_WEB_ASSETS}.stamp
   WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
   COMMENT "Packing the assets for the browser"
   VERBATIM)

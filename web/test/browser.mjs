@@ -4,8 +4,10 @@
 import { chromium } from 'playwright-core';
 import { createServer } from 'node:http';
 import { execFileSync } from 'node:child_process';
+import { createHash } from 'node:crypto';
 import fs from 'node:fs';
 import path from 'node:path';
+import zlib from 'node:zlib';
 
 // ------------------------------------------------------------------ the server
 
@@ -17,8 +19,61 @@ const kTypes = {
   '.png': 'image/png',
 };
 
-// Files of pageDir only: a path that leaves it is refused.
-export function serve(dir) {
+// As a static host serves them: compressed (brotli, else gzip) when the browser accepts it,
+// except what is compressed already; with an ETag and "no-cache", so a repeat visit asks once
+// per file and gets a 304 when the file is unchanged. Quality 9 for both, what a host
+// compressing on the fly gets (a host that stores brotli at 11 serves a tenth less).
+const kStored = new Set(['.png']);
+const kQuality = 9;
+
+function encodings(accept) {
+  const offered = new Set();
+  for (const part of (accept || '').split(',')) {
+    const [name, ...params] = part.trim().toLowerCase().split(';');
+    if (!params.some((p) => /^\s*q=0(\.0*)?\s*$/.test(p))) {
+      offered.add(name.trim());
+    }
+  }
+  return ['br', 'gzip'].find((e) => offered.has(e)) || null;
+}
+
+// One compressed copy per file, encoding and version of the file.
+const variants = new Map();
+function variant(file, data, stat, encoding) {
+  const key = `${file}\n${encoding}`;
+  const known = variants.get(key);
+  if (known && known.mtimeMs === stat.mtimeMs && known.size === stat.size) {
+    return known;
+  }
+  let body = data;
+  if (encoding === 'br') {
+    body = zlib.brotliCompressSync(data, { params: {
+      [zlib.constants.BROTLI_PARAM_QUALITY]: kQuality,
+      [zlib.constants.BROTLI_PARAM_SIZE_HINT]: data.length,
+    } });
+  } else if (encoding === 'gzip') {
+    body = zlib.gzipSync(data, { level: kQuality });
+  }
+  const hash = createHash('sha1').update(data).digest('base64url').slice(0, 20);
+  const made = { mtimeMs: stat.mtimeMs, size: stat.size, body,
+    etag: `"${hash}${encoding ? '-' + encoding : ''}"` };
+  variants.set(key, made);
+  return made;
+}
+
+// Files of pageDir only: a path that leaves it is refused. Every file is compressed once
+// before the server answers, so no request waits for it.
+export function serve(pageDir) {
+  const dir = path.resolve(pageDir);
+  for (const f of fs.readdirSync(dir)) {
+    const file = path.join(dir, f);
+    const stat = fs.statSync(file);
+    if (stat.isFile() && !kStored.has(path.extname(file))) {
+      const data = fs.readFileSync(file);
+      variant(file, data, stat, 'br');
+      variant(file, data, stat, 'gzip');
+    }
+  }
   const server = createServer((req, res) => {
     let name;
     try {
@@ -35,16 +90,32 @@ export function serve(dir) {
       res.writeHead(403).end();
       return;
     }
-    fs.readFile(file, (err, data) => {
-      if (err) {
-        res.writeHead(404).end();
-        return;
-      }
-      res.writeHead(200, {
-        'Content-Type': kTypes[path.extname(file)] || 'application/octet-stream',
-        'Cache-Control': 'no-store',
+    fs.stat(file, (statErr, stat) => {
+      fs.readFile(file, (err, data) => {
+        if (statErr || err) {
+          res.writeHead(404).end();
+          return;
+        }
+        const encoding = kStored.has(path.extname(file)) ? null
+          : encodings(req.headers['accept-encoding']);
+        const served = variant(file, data, stat, encoding);
+        const headers = {
+          'Content-Type': kTypes[path.extname(file)] || 'application/octet-stream',
+          'Cache-Control': 'no-cache',
+          ETag: served.etag,
+          Vary: 'Accept-Encoding',
+        };
+        if (req.headers['if-none-match'] === served.etag) {
+          res.writeHead(304, headers).end();
+          return;
+        }
+        if (encoding) {
+          headers['Content-Encoding'] = encoding;
+        }
+        headers['Content-Length'] = served.body.length;
+        res.writeHead(200, headers);
+        res.end(served.body);
       });
-      res.end(data);
     });
   });
   return new Promise((resolve) => {

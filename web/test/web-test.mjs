@@ -9,15 +9,16 @@
 // (from the shipped solution) and the start button complete the level; the sound waits for the
 // first touch and runs after it; after a reload the progress is still there; the fullscreen
 // buttons; a phone held upright waits under the turn screen; the main menu stays in place of
-// quitting; and more (the README lists them). Then the layout's parts of the walk on phones of
-// 640x360, 740x360 and 844x390 at ratio 3, touch only, each run's fps printed beside 844x390 at
-// ratio 1. Exits 0
-// when every check held.
+// quitting; the bytes and first frames of a first and a repeat visit on a 4G line (light.mjs);
+// and more (the README lists them). Then the layout's parts of the walk on phones of 640x360,
+// 740x360 and 844x390 at ratio 3, touch only, each run's fps printed beside 844x390 at ratio 1.
+// Exits 0 when every check held.
 //
 // The page is served by a server of our own on 127.0.0.1 (a free port) that lives only as
 // long as this run; a watchdog ends the whole run after kRunLimitMs whatever happens.
 
 import { launchPhone, serve } from './browser.mjs';
+import { lightness, soundsLoaded } from './light.mjs';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
@@ -735,7 +736,9 @@ async function main() {
     await until('the main menu', async () => (await scene(page)) === 'Main menu');
     await page.waitForTimeout(1200);
     await backStaysOnTheMenu(page, url);
+    soundsLoaded(logs, check);
 
+    await lightness(url.split('?')[0], os.tmpdir(), kViewport, kPixelRatio, check);
     await phoneSizes(url, os.tmpdir(), rail);
     await desktopTallWindow(url, os.tmpdir());
     await loadingBar(url, os.tmpdir());

@@ -13,7 +13,8 @@ namespace engine {
 class MixerAudio : public Audio {
   public:
     // Opens the device (or the dummy driver); never null. Clips are read below resourceRoot
-    // ("Sounds/x" → "Sounds/x.wav") when first played, and failures are logged once per clip.
+    // ("Sounds/x" → "Sounds/x.wav", "Sounds/x.ogg" in the web build) when first played, and
+    // failures are logged once per clip.
     // When not even the dummy driver opens, that is logged and every call plays nothing.
     static std::unique_ptr<MixerAudio> open(const std::filesystem::path& resourceRoot, Log& log);
 
