@@ -151,7 +151,10 @@ def level_button(n):
     b["components"][2]["OnClick"] = [call("UI/Levels list/Pages/Page %d/Level %d button"
                                           % ((n - 1) // (COLUMNS * ROWS) + 1, n),
                                           "LevelButton", "clickButton")]
-    b["children"] = [number("Number", str(n), (0, 0.04, -0.05), 44)]
+    # A lock in the corner while the level is locked (LevelButton shows it).
+    lock = sprite("Lock", (0.36, 0.36, -0.07), "icon_lock", 0.45)
+    lock["active"] = False
+    b["children"] = [number("Number", str(n), (0, 0.04, -0.05), 44), lock]
     return with_stars(b, n)
 
 
@@ -185,10 +188,13 @@ def levels_panel(levels):
             back_button("backSelectLevelsClick")]
     if len(pages) > 1:
         strip = "UI/Levels list/Pages"
-        for name, x, op, icon in (("Previous page button", -5.2, "PreviousPage", "icon_back"),
-                                  ("Next page button", 5.2, "NextPage", "icon_next")):
+        # The page arrows are the same green arrow both ways, unlike the blue Back arrow in the
+        # corner below them.
+        for name, x, op, mirror in (("Previous page button", -5.2, "PreviousPage", -1),
+                                    ("Next page button", 5.2, "NextPage", 1)):
             b = clickable(name, (x, 0.3, 0), (1.1, 1.1), [call(strip, "PageStrip", op)])
-            b["children"] = [sprite("Icon", (-0.02, 0.05, -0.03), icon, 0.95)]
+            b["children"] = [sprite("Icon", (0.02 * mirror, 0.05, -0.03), "icon_next",
+                                    (0.95 * mirror, 0.95))]
             kids.append(b)
     return panel("Levels list", kids)
 

@@ -48,6 +48,9 @@ void LevelButton::onStart() {
     if (!open) {
         fade(gameObject());
     }
+    if (engine::GameObject* lock = gameObject().findChild("Lock")) {
+        lock->setActive(!open);
+    }
 }
 
 void LevelButton::clickButton() {

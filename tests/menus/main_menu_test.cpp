@@ -273,3 +273,19 @@ TEST(MainMenuConsentTest, AFreshStoreShowsTheConsentWindowInPlaceOfThePanelsUnti
 }
 
 }  // namespace
+
+// A locked level shows a lock on its button; an open one does not.
+TEST_F(MainMenuTest, LockedLevelsCarryALock) {
+    auto lock = [&](int n) {
+        const std::string page = "Levels list/Pages/Page " + std::to_string((n - 1) / 15 + 1);
+        return ui(page + "/Level " + std::to_string(n) + " button/Lock")->activeSelf();
+    };
+    EXPECT_FALSE(lock(1));
+    EXPECT_TRUE(lock(2));
+    EXPECT_TRUE(lock(30));
+    game.store.setInt("Levels", 1);
+    ASSERT_TRUE(game.loadScene("Main menu"));
+    game.frame();
+    EXPECT_FALSE(lock(2));
+    EXPECT_TRUE(lock(3));
+}
