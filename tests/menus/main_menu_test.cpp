@@ -282,7 +282,7 @@ TEST_F(MainMenuTest, LockedLevelsCarryALock) {
     };
     EXPECT_FALSE(lock(1));
     EXPECT_TRUE(lock(2));
-    EXPECT_TRUE(lock(30));
+    EXPECT_TRUE(lock(15));
     game.store.setInt("Levels", 1);
     ASSERT_TRUE(game.loadScene("Main menu"));
     game.frame();
