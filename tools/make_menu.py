@@ -124,13 +124,21 @@ def switch(name, pos, icon, key, english, component):
 
 
 def options_panel():
+    # Privacy asks the consent question again; the answer replaces the stored one, and the
+    # advertising takes it from the next scene on.
+    size = (4.4, 1.0)
+    privacy = clickable("Privacy button", (0, -1.55, 0), size,
+                        [call("Consent", "PrivacyPolicy", "AskAgain")])
+    privacy["children"] = [label("privacy_settings", "Privacy", (0, 0.03, -0.05), 34,
+                                 fit=round((size[0] - 0.3) * P))]
     return panel("Options", [
-        board("Board", (6.0, 4.6), 0.3),
+        board("Board", (6.0, 5.0), 0.1),
         label("options", "Options", (0, 2.0, 0), 48),
         switch("Sounds button", (-1.3, 0.4, 0), "icon_sound", "sounds", "Sounds",
                {"type": "SoundsButton"}),
         switch("Music button", (1.3, 0.4, 0), "icon_music", "music", "Music",
                {"type": "MusicButton", "musicManager": "Music"}),
+        privacy,
         back_button("backOptionsClick")])
 
 

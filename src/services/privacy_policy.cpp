@@ -33,6 +33,7 @@ void PrivacyPolicy::describe(engine::TypeBuilder<PrivacyPolicy>& t) {
     t.op("DisagreeClick", &PrivacyPolicy::DisagreeClick);
     t.op("PrivacyClick", &PrivacyPolicy::PrivacyClick);
     t.op("PartnersClick", &PrivacyPolicy::PartnersClick);
+    t.op("AskAgain", &PrivacyPolicy::AskAgain);
 }
 
 void PrivacyPolicy::onCreated() {
@@ -74,6 +75,10 @@ void PrivacyPolicy::answer(const char* value) {
 void PrivacyPolicy::PrivacyClick() {
     engine::AppServices& app = engine().app();
     app.openUrl(app.settings().privacyPolicyUrl);
+}
+
+void PrivacyPolicy::AskAgain() {
+    ShowMenu(false);
 }
 
 void PrivacyPolicy::PartnersClick() {

@@ -26,6 +26,9 @@ class PrivacyPolicy : public engine::Component {
     void PrivacyClick();
     // Opens the advertising partners' privacy policy in the browser.
     void PartnersClick();
+    // Shows the window again in place of the menu (Options' Privacy button): the answer then
+    // replaces the stored one, and the advertising set-up reads it from the next scene on.
+    void AskAgain();
 
     static void describe(engine::TypeBuilder<PrivacyPolicy>& t);
 

@@ -289,3 +289,20 @@ TEST_F(MainMenuTest, LockedLevelsCarryALock) {
     EXPECT_FALSE(lock(2));
     EXPECT_TRUE(lock(3));
 }
+
+// Options' Privacy asks the consent question again; the new answer replaces the stored one and
+// the player is back on the options.
+TEST_F(MainMenuTest, PrivacyInTheOptionsAsksAgainAndTheAnswerReplacesTheStoredOne) {
+    game.engine().addSystem(&input);
+    inputAdded = true;
+    ASSERT_TRUE(play::clickItem(game.engine(), input, "Options button").ok());
+    ASSERT_TRUE(play::clickItem(game.engine(), input, "Privacy button").ok());
+    EXPECT_FALSE(game.find("UI")) << "the window stands in for the menu";
+    ASSERT_TRUE(play::clickItem(game.engine(), input, "Disagree button").ok());
+    EXPECT_EQ(game.store.getString("PrivacyPolicy"), "False");
+    ASSERT_NE(game.find("UI"), nullptr);
+    EXPECT_EQ(x("Options"), 0) << "back on the options";
+    ASSERT_TRUE(play::clickItem(game.engine(), input, "Privacy button").ok());
+    ASSERT_TRUE(play::clickItem(game.engine(), input, "Agree button").ok());
+    EXPECT_EQ(game.store.getString("PrivacyPolicy"), "True");
+}
