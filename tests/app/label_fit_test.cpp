@@ -77,7 +77,11 @@ TEST(LabelFit, EveryButtonsWordFitsItInEveryLanguageOnA16By9AndA4By3Screen) {
     // Room the word leaves to its button's edges, world units (3 design pixels).
     constexpr float kMargin = 0.03f;
     int checked = 0;
-    for (const char* scene : {"Main menu", "Level1", "Level30"}) {
+    std::vector<std::string> scenes{"Main menu"};
+    for (int n = 1; n <= 30; ++n) {
+        scenes.push_back("Level" + std::to_string(n));
+    }
+    for (const std::string& scene : scenes) {
         testing_support::TestGame game;
         auto renderer = engine::Renderer::create(game.engine(),
                                                  {.headless = true, .width = 1280, .height = 720});
@@ -85,18 +89,27 @@ TEST(LabelFit, EveryButtonsWordFitsItInEveryLanguageOnA16By9AndA4By3Screen) {
         ASSERT_TRUE(game.loadScene(scene));
         for (const char* language : kLanguages) {
             for (const Screen& screen : kScreens) {
-                SCOPED_TRACE(std::string(scene) + " in " + language + " at " + screen.name);
+                SCOPED_TRACE(scene + " in " + language + " at " + screen.name);
                 for (GameObject* root : game.world().roots()) {
                     for (auto* text : root->getComponentsInChildren<engine::CanvasText>(true)) {
                         const GameObject& o = text->gameObject();
                         const auto* field = o.getComponent<LocalizedTextField>();
                         const GameObject* button = buttonOf(o);
-                        if (!field || !button) {
+                        if (!field) {
                             continue;
                         }
                         // What the label shows once it starts in that language.
                         const std::string words = Localizator::GetText(field->fieldId, language);
                         ASSERT_FALSE(words.empty()) << field->fieldId;
+                        if (!button) {
+                            // A title or a hint: at least on the narrowest screen, 12.8 units.
+                            text->setText(words);
+                            const Vec2 size =
+                                (*renderer)->canvasTextSize(*text, screen.pixelsPerUnit);
+                            EXPECT_LE(size.x * o.lossyScale().x, 12.8f - 2 * kMargin)
+                                << "\"" << words << "\" (" << field->fieldId << ")";
+                            continue;
+                        }
                         text->setText(words);
                         const Vec2 size = (*renderer)->canvasTextSize(*text, screen.pixelsPerUnit);
                         ASSERT_GT(size.x, 0) << field->fieldId;
@@ -125,5 +138,5 @@ TEST(LabelFit, EveryButtonsWordFitsItInEveryLanguageOnA16By9AndA4By3Screen) {
             }
         }
     }
-    EXPECT_GT(checked, 500);
+    EXPECT_GT(checked, 5000);
 }
