@@ -344,14 +344,15 @@ def panels(end=False):
     wide = (3.4, 1.0, 1)
     menu = {"name": "In game menu", "position": [0, 9, 11], "children": [
         shade(),
-        {"name": "Panel", "position": [0, 0.35, 0.5],
+        # Below the banner strip at the top of the screen.
+        {"name": "Panel", "position": [0, 0, 0.5],
          "components": [sliced("panel", (460, 500), PANEL_BORDER)]},
-        label("Paused text", (0, 2.2, 0), "paused", "Paused", 48, INK),
-        menu_button("Resume button", "In game menu/Resume button", (0, 1.2, 0), "HideInGame",
+        label("Paused text", (0, 1.85, 0), "paused", "Paused", 48, INK),
+        menu_button("Resume button", "In game menu/Resume button", (0, 0.85, 0), "HideInGame",
                     "icon_play", "resume", "Resume", wide),
-        menu_button("Restart button", "In game menu/Restart button", (0, 0, 0), "RestartLevel",
+        menu_button("Restart button", "In game menu/Restart button", (0, -0.35, 0), "RestartLevel",
                     "icon_restart", "restart", "Restart", wide),
-        menu_button("Main menu button", "In game menu/Main menu button", (0, -1.2, 0),
+        menu_button("Main menu button", "In game menu/Main menu button", (0, -1.55, 0),
                     "MainMenuScene", "icon_home", "main_menu", "Main menu", wide),
         # The upper left is free while the menu is open (the tools hide), and far from the
         # menu button the player has just tapped, so a second tap there toggles nothing.
