@@ -32,8 +32,9 @@ using engine::Vec3;
 constexpr float kFinger = 48;     // CSS pixels, about 9 mm
 constexpr float kSmallText = 12;  // CSS pixels
 
-const Vec2 kLandscapes[] = {{640, 360},  {740, 360},   {844, 390},  {915, 412},
-                            {1280, 720}, {1920, 1080}, {2560, 1440}};
+// Phones from the smallest to 21:9, a 4:3 tablet, desktops.
+const Vec2 kLandscapes[] = {{640, 360},  {740, 360},  {844, 390},   {915, 412},  {1024, 768},
+                            {1280, 548}, {1280, 720}, {1920, 1080}, {2560, 1440}};
 
 // Scripted input whose screen the test resizes, as a rotation or a browser window does.
 struct ResizableInput : engine::ScriptedInput {
