@@ -261,7 +261,7 @@ std::optional<std::int64_t> queryInt(sqlite3* db, const char* sql, Problem& prob
 
 // Decides whether the file at db can be our store: empty, or ours and sound. empty is set
 // when it holds no schema yet and so needs ours.
-Problem examine(sqlite3* db, bool& empty) {
+Problem examineNow(sqlite3* db, bool& empty) {
     sqlite3_stmt* raw = nullptr;
     int rc = sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &raw, nullptr);
     Stmt check(raw);
@@ -296,6 +296,17 @@ Problem examine(sqlite3* db, bool& empty) {
                                       std::to_string(*objects) + " schema entries)"};
     }
     return {};
+}
+
+// examineNow in one read transaction: another copy of the game making the store at the same
+// moment is seen before or after, never half made (its table without its application id).
+Problem examine(sqlite3* db, bool& empty) {
+    const bool snapshot = exec(db, "BEGIN") == SQLITE_OK;
+    Problem problem = examineNow(db, empty);
+    if (snapshot) {
+        exec(db, "COMMIT");
+    }
+    return problem;
 }
 
 }  // namespace
