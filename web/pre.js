@@ -14,29 +14,97 @@ Module.preRun.push(function () {
   FS.mkdir('/persist');
   FS.mount(IDBFS, {}, '/persist');
   addRunDependency('qm-store');
-  FS.syncfs(true, function (err) {
-    if (err) {
-      console.error('quillmarsh: the saved progress could not be read from the browser (' + err +
-                    '); it is left as it is, and this visit saves nothing');
-    }
-    // Only now may anything be copied out: before, an empty folder would replace the save.
-    Module.qmStoreReady = !err;
-    removeRunDependency('qm-store');
+  // Read only once this tab owns the store, so it reads what the last owner left.
+  claimStore(function () {
+    FS.syncfs(true, function (err) {
+      if (err) {
+        console.error('quillmarsh: the saved progress could not be read from the browser (' + err +
+                      '); it is left as it is, and this visit saves nothing');
+      }
+      // Only now may anything be copied out: before, an empty folder would replace the save.
+      Module.qmStoreReady = !err && !Module.qmHandedOver;
+      removeRunDependency('qm-store');
+    });
   });
 });
+
+// One tab owns the store. Every tab copies its whole store folder out, so a second tab writing
+// would put back the progress the store had when that tab opened. The owner holds a Web Lock
+// for the page's life; another tab waits behind a message (Module.qmElsewhere, index.html)
+// until the player takes over there: the owner is told (BroadcastChannel), copies out what it
+// has, stops writing and lets go, and the new owner reads the store and starts. A browser
+// without either has no way to tell the tabs apart and keeps one store per tab, as before.
+var claimStore = (function () {
+  var kName = 'quillmarsh-store';
+  var kTakeOver = 'qmTakeOver';  // sessionStorage: this tab asked to play here, then reloaded
+  if (!navigator.locks || typeof BroadcastChannel !== 'function') {
+    return function (then) { then(); };
+  }
+  var channel = new BroadcastChannel(kName);
+  var letGo = null;
+  function owning(then) {
+    return function (lock) {
+      if (!lock) {
+        return null;
+      }
+      then();
+      return new Promise(function (resolve) { letGo = resolve; });
+    };
+  }
+  channel.onmessage = function (e) {
+    if (e.data !== 'take-over' || !letGo) {
+      return;
+    }
+    var release = letGo;
+    letGo = null;
+    Module.qmStoreHandOver(release);
+    if (Module._qm_hold) {
+      Module._qm_hold(1);
+    }
+    // Coming back means reading the store again, and the game holds it in memory: reload.
+    if (Module.qmElsewhere) {
+      Module.qmElsewhere(function () {
+        sessionStorage.setItem(kTakeOver, '1');
+        location.reload();
+      });
+    }
+  };
+  return function (then) {
+    function takeOver() {
+      channel.postMessage('take-over');
+      navigator.locks.request(kName, owning(then));
+    }
+    if (sessionStorage.getItem(kTakeOver)) {
+      sessionStorage.removeItem(kTakeOver);
+      takeOver();
+      return;
+    }
+    // On a reload the page before may hold the lock a moment longer: ask twice.
+    function ask(tries) {
+      navigator.locks.request(kName, { ifAvailable: true }, function (lock) {
+        if (lock) {
+          return owning(then)(lock);
+        }
+        if (tries > 1) {
+          setTimeout(function () { ask(tries - 1); }, 400);
+        } else if (Module.qmElsewhere) {
+          Module.qmElsewhere(takeOver);
+        } else {
+          navigator.locks.request(kName, owning(then));  // a page without the message waits
+        }
+        return null;
+      });
+    }
+    ask(2);
+  };
+})();
 
 // One copy at a time; writes that come in meanwhile are copied by one more after it.
 (function () {
   var busy = false;
   var again = false;
-  Module.qmStoreWritten = function () {
-    if (!Module.qmStoreReady) {
-      return;
-    }
-    if (busy) {
-      again = true;
-      return;
-    }
+  var handedOver = null;
+  function copyOut() {
     busy = true;
     FS.syncfs(false, function (err) {
       busy = false;
@@ -45,11 +113,36 @@ Module.preRun.push(function () {
       }
       if (again) {
         again = false;
-        Module.qmStoreWritten();
-      } else {
-        Module.qmSyncs = (Module.qmSyncs || 0) + 1;
+        copyOut();
+        return;
+      }
+      Module.qmSyncs = (Module.qmSyncs || 0) + 1;
+      if (handedOver) {
+        var done = handedOver;
+        handedOver = null;
+        done();
       }
     });
+  }
+  Module.qmStoreWritten = function () {
+    if (!Module.qmStoreReady) {
+      return;
+    }
+    if (busy) {
+      again = true;
+      return;
+    }
+    copyOut();
+  };
+  // Another tab takes the store: nothing more is copied out once what is on its way is out.
+  Module.qmStoreHandOver = function (done) {
+    Module.qmStoreReady = false;
+    Module.qmHandedOver = true;
+    if (busy) {
+      handedOver = done;
+    } else {
+      done();
+    }
   };
   // A phone may close a tab in the background without warning: copy once more on the way out.
   document.addEventListener('visibilitychange', function () {

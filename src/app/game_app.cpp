@@ -39,6 +39,17 @@ class WithoutDesigns final : public engine::SettingsStore {
             inner_.deleteKey(key);
         }
     }
+    int raiseInt(std::string_view key, int value, int ceiling) override {
+        return design(key) ? value : inner_.raiseInt(key, value, ceiling);
+    }
+    int addInt(std::string_view key, int delta) override {
+        return design(key) ? delta : inner_.addInt(key, delta);
+    }
+    // A design write is dropped as if it had been stored.
+    bool replaceString(std::string_view key, std::optional<std::string_view> expected,
+                       std::optional<std::string_view> value) override {
+        return design(key) || inner_.replaceString(key, expected, value);
+    }
     void batch(const std::function<void()>& writes) override { inner_.batch(writes); }
     std::string location() const override { return inner_.location(); }
 

@@ -720,17 +720,28 @@ void TouchActions::saveDesign() {
     }
     const std::vector<DesignStroke> strokes = design();
     engine::SettingsStore& store = engine().store();
-    if (strokes.empty()) {
-        store.deleteKey(key);
-    } else {
-        store.setString(key, writeDesign(strokes));
+    const std::optional<std::string> text =
+        strokes.empty() ? std::nullopt : std::optional<std::string>(writeDesign(strokes));
+    if (text == seenDesign_) {
+        return;
     }
+    if (store.replaceString(key, seenDesign_, text)) {
+        seenDesign_ = text;
+        return;
+    }
+    // The stored one wins: it is what another copy of the game kept, and this bridge was
+    // built without seeing it.
+    error("\"" + key + "\" in " + store.location() +
+          " was changed by another copy of the game since this level opened; changes here are "
+          "not kept until the level is opened again");
 }
 
 void TouchActions::restoreDesign() {
     const std::string key = storeKey();
     engine::SettingsStore& store = engine().store();
     Level* l = level.get();
+    seenDesign_ =
+        store.hasKey(key) ? std::optional<std::string>(store.getString(key)) : std::nullopt;
     if (key.empty() || !store.hasKey(key) || !globalVars || !l) {
         return;
     }

@@ -135,8 +135,8 @@ class TouchActions : public engine::Component {
     // The element of kind drawn from from, or nullptr (logged) when its template fails.
     Construction* makeElement(ElementKind kind, engine::Vec3 from);
 
-    // The design under this level's store key: written at every change, drawn once when the
-    // level has started.
+    // The design under this level's store key: written at every change (over the one last
+    // seen only), drawn once when the level has started.
     std::string storeKey() const;
     void saveDesign();
     void restoreDesign();
@@ -176,6 +176,10 @@ class TouchActions : public engine::Component {
     DragTint tint_;  // the element being drawn shows whether it would be kept
     EditorFeedback feedback_;
     bool restored_ = false;
+    // The design text this copy of the game last read or wrote under storeKey (nothing: no
+    // key). A change is written only over that one, so a design that another copy stored
+    // meanwhile is never overwritten by one built without seeing it.
+    std::optional<std::string> seenDesign_;
     engine::Vec2 lastScreen_;  // the screen size the view was last kept inside the bounds for
     // The gesture that ends in a frame where the next one begins: its release acts though the
     // pointer is held again by then.

@@ -126,11 +126,13 @@ void GlobalVars::save() {
     const std::optional<int> stored = readStoredProgress(store);
     const bool storedAsText = stored && store.getString(kProgressKey, "").size() > 0;
     store.batch([&] {
+        // Raised in the store, not set: another copy of the game on the same data folder may
+        // have completed more levels since this one read it.
         if (level >= levelsPass && level >= stored.value_or(0)) {
-            store.setInt(kProgressKey, level);
+            store.raiseInt(kProgressKey, level);
         } else if (storedAsText) {
             // The same number, as the int the level list reads.
-            store.setInt(kProgressKey, *stored);
+            store.raiseInt(kProgressKey, *stored);
         }
         store.setString(kSoundsKey, sounds ? "True" : "False");
         store.setString("music", music ? "True" : "False");

@@ -68,8 +68,9 @@ class GlobalVars : public SoundSwitch {
     // Writes the sound and music switches only, in one transaction: a switch is no progress.
     void saveSwitches();
     // Writes progress (only when level ≥ levelsPass, and never below what the store holds:
-    // a lower number would lose levels the player has unlocked), both switches and the skip
-    // allowance, in one transaction.
+    // a lower number would lose levels the player has unlocked; raised in the store, so what
+    // another copy of the game stored meanwhile stays), both switches and the skip allowance,
+    // in one transaction.
     void save();
 
     bool soundsOn() const override { return sounds; }

@@ -91,6 +91,7 @@ void LevelStars::completed() {
         return;  // a replay earns nothing
     }
     if (stars_ > storedStars(store, level->levelNumber)) {
-        store.setInt(starsKey(level->levelNumber), stars_);
+        // Raised in the store: another copy of the game may have stored a better one since.
+        store.raiseInt(starsKey(level->levelNumber), stars_, 3);
     }
 }

@@ -170,8 +170,8 @@ void VoteManager::LevelComplete() {
     if (vars && vars->watchingReplay) {
         return;
     }
-    ++cycleCount;
-    engine().store().setInt(kCycleCountKey, cycleCount);
+    // Counted in the store, so completions in another copy of the game count too.
+    cycleCount = engine().store().addInt(kCycleCountKey, 1);
     if (cycleCount >= cycle && canShow) {
         _Open();
     }

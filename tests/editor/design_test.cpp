@@ -193,3 +193,27 @@ TEST(DesignStoreTest, ClearRemovesEveryElementGivingTheAllowancesBackInBuildMode
     EXPECT_EQ(strokesOf(rig).size(), 1u);
     EXPECT_EQ(rig.pool().constructionsCount, 4);
 }
+
+// Another copy of the game on the same data folder stores its design of this level while it
+// is open here: the stored one wins until the level is opened again, and then it is built on.
+TEST(DesignStoreTest, ADesignAnotherCopyStoredMeanwhileIsNotOverwrittenUntilTheLevelReopens) {
+    EditorRig rig({{0, 0}, {6, 0}});
+    draw(rig, {0, 0}, {2, 0});
+    const std::string theirs = writeDesign({{ElementKind::Rail, {0, 0}, {3, 0}}});
+    rig.game.store.seedString("Design1", theirs);
+    draw(rig, {2, 0}, {4, 0});
+    rig.vars().buildType = "Remove";
+    rig.input.tap(rig.px({1, 0}));
+    rig.play();
+    EXPECT_EQ(rig.game.store.getString("Design1"), theirs);
+    const std::vector<std::string> errors = editorErrors(rig);
+    ASSERT_EQ(errors.size(), 1u) << testing::PrintToString(errors);
+    EXPECT_NE(errors[0].find("\"Design1\""), std::string::npos) << errors[0];
+    EXPECT_NE(errors[0].find("another copy of the game"), std::string::npos) << errors[0];
+
+    rig.reload();
+    EXPECT_EQ(strokesOf(rig), parseDesign(theirs, "theirs").value());
+    rig.vars().buildType = "Rail";
+    draw(rig, {3, 0}, {6, 0});
+    EXPECT_EQ(parseDesign(rig.game.store.getString("Design1"), "Design1").value().size(), 2u);
+}

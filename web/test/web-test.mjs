@@ -502,6 +502,66 @@ async function portraitWords(page, language) {
 
 // A desktop browser: a tall window with a mouse keeps the game's own letterbox (no turn
 // screen), and without the Fullscreen API the menu shows no fullscreen button.
+// Two tabs of the game in one browser: the second says the game is open in another tab and
+// does not start; its "Play here" takes the store over (the first then shows the message and
+// copies nothing more out), and the first's "Play here" takes it back with what the second
+// stored.
+async function oneTabOwnsTheStore(url, profileRoot) {
+  const profile = fs.mkdtempSync(path.join(profileRoot, 'tabs-'));
+  const context = await launchPhone(profile, {
+    viewport: kViewport, deviceScaleFactor: kPixelRatio, isMobile: true, hasTouch: true,
+  });
+  // Both read nothing while a tab reloads.
+  const message = (page) => quietly(page, () => {
+    const box = document.getElementById('elsewhere');
+    return box && box.isConnected ? document.getElementById('elsewhere-text').textContent : '';
+  }).catch(() => '');
+  const started = (page) => quietly(page, () => window.qmFirstFrameAt || 0).catch(() => 0);
+  try {
+    const first = context.pages()[0] || (await context.newPage());
+    await first.goto(url, { waitUntil: 'load' });
+    await until('the first tab\'s first frame', () => started(first), 15000, 50);
+    const second = await context.newPage();
+    await second.goto(url, { waitUntil: 'load' });
+    const said = await until('the second tab\'s message', () => message(second), 10000).catch(() => '');
+    await second.waitForTimeout(1500);
+    check(said === 'Quillmarsh is open in another tab.' && !(await started(second)),
+      `a second tab says "${said}" and does not start the game`);
+    await shot(second, 'second-tab');
+
+    await second.tap('#play-here');
+    const took = await until('the second tab\'s first frame', () => started(second), 15000, 50)
+      .catch(() => 0);
+    const stopped = await until('the first tab stopped',
+      async () => (await message(first)) && quietly(first, () => Module.qmStoreReady === false), 10000)
+      .catch(() => false);
+    check(took && stopped, '"Play here" starts the game in the second tab and the first shows the message');
+    await shot(first, 'taken-over');
+
+    // The new owner stores the consent answer; the old one, told that its game wrote (its copy
+    // of the store has no answer), copies nothing out over it.
+    await tap(second, 'Agree button');
+    await until('the answer copied out', () => quietly(second, () => Module.qmSyncs > 0), 10000).catch(() => false);
+    const syncsBefore = await quietly(first, () => Module.qmSyncs || 0);
+    await quietly(first, () => Module.qmStoreWritten());
+    await first.waitForTimeout(1000);
+    const syncsAfter = await quietly(first, () => Module.qmSyncs || 0);
+    check(syncsAfter === syncsBefore, `the first tab copies nothing out after the take-over (${syncsBefore} copies, then ${syncsAfter})`);
+
+    await first.tap('#play-here');
+    await first.waitForLoadState('load');
+    const back = await until('the first tab back', async () => (await started(first)) && !(await message(first)), 15000, 50)
+      .catch(() => 0);
+    const answer = back ? await storedText(first, 'PrivacyPolicy') : null;
+    const secondSays = await until('the second tab\'s message', () => message(second), 10000).catch(() => '');
+    check(back && answer === 'True' && secondSays !== '',
+      `taken back, the first tab reads what the second stored (${JSON.stringify(answer)}) and the second shows the message`);
+    await shot(second, 'taken-back');
+  } finally {
+    await context.close();
+  }
+}
+
 async function desktopTallWindow(url, profileRoot) {
   const profile = fs.mkdtempSync(path.join(profileRoot, 'desktop-'));
   const context = await launchPhone(profile, {
@@ -741,6 +801,7 @@ async function main() {
     await lightness(url.split('?')[0], os.tmpdir(), kViewport, kPixelRatio, check);
     await phoneSizes(url, os.tmpdir(), rail);
     await desktopTallWindow(url, os.tmpdir());
+    await oneTabOwnsTheStore(url, os.tmpdir());
     await loadingBar(url, os.tmpdir());
     await inChinese(url, os.tmpdir());
     await lacking(url, os.tmpdir(), 'WebGL', ['--disable-webgl'], /WebGL/);

@@ -38,6 +38,41 @@ void MemorySettingsStore::deleteKey(std::string_view key) {
     record(Write::Kind::Delete, key, 0, {});
 }
 
+const int* MemorySettingsStore::storedInt(std::string_view key) const {
+    const auto it = values_.find(key);
+    return it == values_.end() ? nullptr : std::get_if<int>(&it->second);
+}
+
+int MemorySettingsStore::raiseInt(std::string_view key, int value, int ceiling) {
+    const int stored = raisedInt(storedInt(key), value, ceiling);
+    setInt(key, stored);
+    return stored;
+}
+
+int MemorySettingsStore::addInt(std::string_view key, int delta) {
+    const int stored = addedInt(storedInt(key), delta);
+    setInt(key, stored);
+    return stored;
+}
+
+bool MemorySettingsStore::replaceString(std::string_view key,
+                                        std::optional<std::string_view> expected,
+                                        std::optional<std::string_view> value) {
+    const auto it = values_.find(key);
+    const bool matches = it == values_.end() ? !expected
+                                             : expected && std::get_if<std::string>(&it->second) &&
+                                                   std::get<std::string>(it->second) == *expected;
+    if (!matches) {
+        return false;
+    }
+    if (value) {
+        setString(key, *value);
+    } else {
+        deleteKey(key);
+    }
+    return true;
+}
+
 void MemorySettingsStore::batch(const std::function<void()>& writes) {
     auto valuesBefore = values_;
     const size_t writesBefore = writes_.size();

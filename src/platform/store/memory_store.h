@@ -38,6 +38,12 @@ class MemorySettingsStore : public SettingsStore {
     void setString(std::string_view key, std::string_view value) override;
     // Removes the key and records the delete, even for an absent key.
     void deleteKey(std::string_view key) override;
+    // The stored result of each is recorded as an Int write.
+    int raiseInt(std::string_view key, int value, int ceiling = INT_MAX) override;
+    int addInt(std::string_view key, int delta) override;
+    // Records the String or Delete write when it takes place.
+    bool replaceString(std::string_view key, std::optional<std::string_view> expected,
+                       std::optional<std::string_view> value) override;
     // Runs writes as one batch. If writes throws, its values and records are undone and the
     // exception goes on to the caller, as the SQLite store rolls back.
     void batch(const std::function<void()>& writes) override;
@@ -57,6 +63,7 @@ class MemorySettingsStore : public SettingsStore {
   private:
     using Value = std::variant<int, std::string>;
     void put(std::string_view key, Value value);
+    const int* storedInt(std::string_view key) const;
     void record(Write::Kind kind, std::string_view key, int intValue, std::string_view text);
 
     std::map<std::string, Value, std::less<>> values_;

@@ -44,6 +44,24 @@ constexpr const char* kUpsert =
     "INSERT INTO settings (key, value) VALUES (?1, ?2) "
     "ON CONFLICT (key) DO UPDATE SET value = excluded.value";
 constexpr const char* kDelete = "DELETE FROM settings WHERE key = ?1";
+// The shared writes decide in SQL, on the row as it is inside the write transaction, so a
+// second copy of the game writing meanwhile is never overwritten with less.
+constexpr const char* kRaise =
+    "INSERT INTO settings (key, value) VALUES (?1, ?2) ON CONFLICT (key) DO UPDATE SET value = "
+    "CASE WHEN typeof(value) = 'integer' AND value > excluded.value AND value <= ?3 "
+    "THEN value ELSE excluded.value END RETURNING value";
+constexpr const char* kAdd =
+    "INSERT INTO settings (key, value) VALUES (?1, ?2) ON CONFLICT (key) DO UPDATE SET value = "
+    "CASE WHEN typeof(value) = 'integer' AND value BETWEEN -2147483648 AND 2147483647 "
+    "THEN max(-2147483648, min(2147483647, value + excluded.value)) ELSE excluded.value END "
+    "RETURNING value";
+constexpr const char* kReplaceText =
+    "UPDATE settings SET value = ?3 WHERE key = ?1 AND typeof(value) = 'text' AND value = ?2";
+constexpr const char* kInsertNew =
+    "INSERT INTO settings (key, value) VALUES (?1, ?3) ON CONFLICT (key) DO NOTHING";
+constexpr const char* kDeleteText =
+    "DELETE FROM settings WHERE key = ?1 AND typeof(value) = 'text' AND value = ?2";
+constexpr const char* kSelectOne = "SELECT value FROM settings WHERE key = ?1";
 #ifdef __EMSCRIPTEN__
 // In a browser the store's folder is copied to the page's storage after every write: with a
 // rollback journal the database file is whole after each commit, and one page is the only
@@ -243,7 +261,7 @@ std::optional<std::int64_t> queryInt(sqlite3* db, const char* sql, Problem& prob
 
 // Decides whether the file at db can be our store: empty, or ours and sound. empty is set
 // when it holds no schema yet and so needs ours.
-Problem examine(sqlite3* db, bool& empty) {
+Problem examineNow(sqlite3* db, bool& empty) {
     sqlite3_stmt* raw = nullptr;
     int rc = sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &raw, nullptr);
     Stmt check(raw);
@@ -280,6 +298,17 @@ Problem examine(sqlite3* db, bool& empty) {
     return {};
 }
 
+// examineNow in one read transaction: another copy of the game making the store at the same
+// moment is seen before or after, never half made (its table without its application id).
+Problem examine(sqlite3* db, bool& empty) {
+    const bool snapshot = exec(db, "BEGIN") == SQLITE_OK;
+    Problem problem = examineNow(db, empty);
+    if (snapshot) {
+        exec(db, "COMMIT");
+    }
+    return problem;
+}
+
 }  // namespace
 
 struct SqliteSettingsStore::Impl {
@@ -313,6 +342,14 @@ struct SqliteSettingsStore::Impl {
 
     // Applies one change to disk, then to the cache. value is null for a delete.
     void apply(std::string_view key, const Value* value);
+    // Runs one shared write (sql with ?1 the key, the rest bound by bind) on disk. True when
+    // it reached the disk (or the open batch); row is what it returned, changed whether a row
+    // changed. A failure is logged as apply logs it.
+    bool onDisk(const char* sql, std::string_view key,
+                const std::function<void(sqlite3_stmt*)>& bind, std::optional<Value>& row,
+                bool& changed);
+    const int* cachedInt(std::string_view key) const;
+    void cachePut(std::string_view key, const std::optional<Value>& value);
     void failBatch(std::string problem);
 };
 
@@ -540,6 +577,75 @@ void SqliteSettingsStore::Impl::apply(std::string_view key, const Value* value) 
     }
 }
 
+// An int or a text from a column; nothing for what the store does not read (see load).
+std::optional<Value> columnValue(sqlite3_stmt* stmt, int column) {
+    const int type = sqlite3_column_type(stmt, column);
+    if (type == SQLITE_TEXT) {
+        return columnText(stmt, column);
+    }
+    const std::int64_t number = sqlite3_column_int64(stmt, column);
+    if (type == SQLITE_INTEGER && number >= INT_MIN && number <= INT_MAX) {
+        return static_cast<int>(number);
+    }
+    return std::nullopt;
+}
+
+bool SqliteSettingsStore::Impl::onDisk(const char* sql, std::string_view key,
+                                       const std::function<void(sqlite3_stmt*)>& bind,
+                                       std::optional<Value>& row, bool& changed) {
+    row.reset();
+    changed = false;
+    if (readOnly || (depth > 0 && batchFailed)) {
+        return false;
+    }
+    if (depth > 0 && std::find(batchKeys.begin(), batchKeys.end(), key) == batchKeys.end()) {
+        batchKeys.emplace_back(key);
+    }
+    sqlite3_stmt* raw = nullptr;
+    int rc = sqlite3_prepare_v2(db.get(), sql, -1, &raw, nullptr);
+    Stmt stmt(raw);
+    if (rc == SQLITE_OK) {
+        bindText(stmt.get(), 1, key);
+        bind(stmt.get());
+        while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
+            row = columnValue(stmt.get(), 0);
+        }
+    }
+    if (rc != SQLITE_DONE) {
+        const std::string error = errorOf(db.get());
+        if (depth > 0) {
+            failBatch("writing key " + keyName(key) + ": " + error);
+        } else {
+            log.error(prefix() + "could not save key " + keyName(key) + " (" + error +
+                      "); keeping the new value for this run only");
+        }
+        return false;
+    }
+    // A read changes nothing (sqlite3_changes would still count the last write).
+    changed = !sqlite3_stmt_readonly(stmt.get()) && sqlite3_changes(db.get()) > 0;
+    if (changed && depth == 0) {
+        written();
+    }
+    return true;
+}
+
+const int* SqliteSettingsStore::Impl::cachedInt(std::string_view key) const {
+    const auto it = cache.find(key);
+    return it == cache.end() ? nullptr : std::get_if<int>(&it->second);
+}
+
+void SqliteSettingsStore::Impl::cachePut(std::string_view key, const std::optional<Value>& value) {
+    if (!value) {
+        if (auto it = cache.find(key); it != cache.end()) {
+            cache.erase(it);
+        }
+    } else if (auto it = cache.find(key); it != cache.end()) {
+        it->second = *value;
+    } else {
+        cache.emplace(std::string(key), *value);
+    }
+}
+
 std::unique_ptr<SqliteSettingsStore> SqliteSettingsStore::open(const fs::path& file, Log& log) {
     auto impl = std::make_unique<Impl>(file, log);
     if (file.has_parent_path()) {
@@ -617,6 +723,75 @@ void SqliteSettingsStore::setString(std::string_view key, std::string_view value
 
 void SqliteSettingsStore::deleteKey(std::string_view key) {
     impl_->apply(key, nullptr);
+}
+
+int SqliteSettingsStore::raiseInt(std::string_view key, int value, int ceiling) {
+    Impl& s = *impl_;
+    std::optional<Value> row;
+    bool changed = false;
+    const bool stored = s.onDisk(
+        kRaise, key,
+        [&](sqlite3_stmt* stmt) {
+            sqlite3_bind_int(stmt, 2, value);
+            sqlite3_bind_int(stmt, 3, ceiling);
+        },
+        row, changed);
+    const int* returned = row ? std::get_if<int>(&*row) : nullptr;
+    const int result = stored && returned ? *returned : raisedInt(s.cachedInt(key), value, ceiling);
+    s.cachePut(key, Value(result));
+    return result;
+}
+
+int SqliteSettingsStore::addInt(std::string_view key, int delta) {
+    Impl& s = *impl_;
+    std::optional<Value> row;
+    bool changed = false;
+    const bool stored = s.onDisk(
+        kAdd, key, [&](sqlite3_stmt* stmt) { sqlite3_bind_int(stmt, 2, delta); }, row, changed);
+    const int* returned = row ? std::get_if<int>(&*row) : nullptr;
+    const int result = stored && returned ? *returned : addedInt(s.cachedInt(key), delta);
+    s.cachePut(key, Value(result));
+    return result;
+}
+
+bool SqliteSettingsStore::replaceString(std::string_view key,
+                                        std::optional<std::string_view> expected,
+                                        std::optional<std::string_view> value) {
+    Impl& s = *impl_;
+    const auto bind = [&](sqlite3_stmt* stmt) {
+        if (expected) {
+            bindText(stmt, 2, *expected);
+        }
+        if (value) {
+            bindText(stmt, 3, *value);
+        }
+    };
+    // Nothing to write when both are empty: only whether the key is absent on disk counts.
+    const char* sql =
+        value ? (expected ? kReplaceText : kInsertNew) : (expected ? kDeleteText : kSelectOne);
+    std::optional<Value> row;
+    bool changed = false;
+    if (s.onDisk(sql, key, bind, row, changed)) {
+        if (!changed && (value || expected || row)) {
+            // Another copy wrote something else: show it, so this one does not build on what
+            // it no longer is.
+            if (sql == kSelectOne || s.onDisk(
+                                         kSelectOne, key, [](sqlite3_stmt*) {}, row, changed)) {
+                s.cachePut(key, row);
+            }
+            return false;
+        }
+        s.cachePut(key, value ? std::optional<Value>(std::string(*value)) : std::nullopt);
+        return true;
+    }
+    // Not on disk (read-only, or a failure already logged): the copy in memory decides.
+    const auto it = s.cache.find(key);
+    const auto* text = it == s.cache.end() ? nullptr : std::get_if<std::string>(&it->second);
+    if (it == s.cache.end() ? expected.has_value() : !expected || !text || *text != *expected) {
+        return false;
+    }
+    s.cachePut(key, value ? std::optional<Value>(std::string(*value)) : std::nullopt);
+    return true;
 }
 
 void SqliteSettingsStore::batch(const std::function<void()>& writes) {

@@ -44,6 +44,12 @@ class SqliteSettingsStore : public SettingsStore {
     void setString(std::string_view key, std::string_view value) override;
     // Removes the key from memory and disk; absent keys are ignored.
     void deleteKey(std::string_view key) override;
+    // Shared writes: decided in SQL on the row as the file holds it, then the copy in memory
+    // takes the result. Read-only or failed, they decide on the copy in memory.
+    int raiseInt(std::string_view key, int value, int ceiling = INT_MAX) override;
+    int addInt(std::string_view key, int delta) override;
+    bool replaceString(std::string_view key, std::optional<std::string_view> expected,
+                       std::optional<std::string_view> value) override;
     // One transaction around writes. If writes throws, its changes are undone here and on
     // disk and the exception goes on to the caller; a failed commit is logged instead.
     void batch(const std::function<void()>& writes) override;

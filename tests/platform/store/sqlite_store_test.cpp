@@ -14,9 +14,11 @@
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <random>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/core/log.h"
@@ -321,6 +323,79 @@ TEST_P(SettingsContract, NestedBatchesJoinAndAThrowingOneUndoesOnlyItsOwnWrites)
     EXPECT_EQ(errorLines(log_), std::vector<std::string>{});
 }
 
+TEST_P(SettingsContract, SharedWritesDecideOnWhatTheKeyHolds) {
+    struct Case {
+        const char* name;
+        std::function<void(SettingsStore&)> before;
+        std::function<int(SettingsStore&)> write;  // what it returned, as an int
+        int returned;
+        bool has;
+        int asInt;
+        std::string asText;
+    };
+    const auto raise = [](int value, int ceiling = INT_MAX) {
+        return [=](SettingsStore& s) { return s.raiseInt("k", value, ceiling); };
+    };
+    const auto add = [](int delta) {
+        return [=](SettingsStore& s) { return s.addInt("k", delta); };
+    };
+    using Text = std::optional<std::string_view>;
+    const auto replace = [](Text expected, Text value) {
+        return [=](SettingsStore& s) { return int(s.replaceString("k", expected, value)); };
+    };
+    const auto holds = [](int v) { return [=](SettingsStore& s) { s.setInt("k", v); }; };
+    const auto holdsText = [](const char* t) {
+        return [=](SettingsStore& s) { s.setString("k", t); };
+    };
+    const auto nothing = [](SettingsStore&) {};
+    const std::vector<Case> cases = {
+        {"raise over nothing", nothing, raise(6), 6, true, 6, kNoText},
+        {"raise over less", holds(5), raise(6), 6, true, 6, kNoText},
+        {"raise over more keeps it", holds(9), raise(6), 9, true, 9, kNoText},
+        {"raise over a negative", holds(-3), raise(1), 1, true, 1, kNoText},
+        {"raise over text replaces it", holdsText("12"), raise(6), 6, true, 6, kNoText},
+        {"raise over more than the ceiling replaces it", holds(7), raise(2, 3), 2, true, 2,
+         kNoText},
+        {"raise over the ceiling itself keeps it", holds(3), raise(2, 3), 3, true, 3, kNoText},
+        {"add to nothing", nothing, add(1), 1, true, 1, kNoText},
+        {"add to an int", holds(4), add(1), 5, true, 5, kNoText},
+        {"add to text counts from 0", holdsText("4"), add(1), 1, true, 1, kNoText},
+        {"add stops at int max", holds(INT_MAX), add(1), INT_MAX, true, INT_MAX, kNoText},
+        {"add stops at int min", holds(INT_MIN), add(-1), INT_MIN, true, INT_MIN, kNoText},
+        {"replace nothing", nothing, replace({}, "a"), 1, true, kNoInt, "a"},
+        {"replace nothing, but it holds text", holdsText("b"), replace({}, "a"), 0, true, kNoInt,
+         "b"},
+        {"replace the text seen", holdsText("a"), replace("a", "b"), 1, true, kNoInt, "b"},
+        {"replace a text not seen", holdsText("c"), replace("a", "b"), 0, true, kNoInt, "c"},
+        {"replace a text when nothing is there", nothing, replace("a", "b"), 0, false, kNoInt,
+         kNoText},
+        {"replace an int that reads like the text", holds(3), replace("3", "b"), 0, true, 3,
+         kNoText},
+        {"delete the text seen", holdsText("a"), replace("a", {}), 1, false, kNoInt, kNoText},
+        {"delete a text not seen", holdsText("c"), replace("a", {}), 0, true, kNoInt, "c"},
+        {"delete nothing, and nothing is there", nothing, replace({}, {}), 1, false, kNoInt,
+         kNoText},
+        {"delete nothing, but it holds text", holdsText("c"), replace({}, {}), 0, true, kNoInt,
+         "c"},
+    };
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.name);
+        auto store = make("shared" + std::to_string(i) + ".db");
+        ASSERT_NE(store, nullptr);
+        c.before(*store);
+        EXPECT_EQ(c.write(*store), c.returned);
+        for (const char* when : {"as written", "after reopening"}) {
+            SCOPED_TRACE(when);
+            EXPECT_EQ(store->hasKey("k"), c.has);
+            EXPECT_EQ(store->getInt("k", kNoInt), c.asInt);
+            EXPECT_EQ(store->getString("k", kNoText), c.asText);
+            reopen(store);
+        }
+    }
+    EXPECT_EQ(errorLines(log_), std::vector<std::string>{});
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, SettingsContract,
                          ::testing::Values(Backend::Memory, Backend::Sqlite),
                          [](const auto& param) {
@@ -571,6 +646,44 @@ TEST_F(SqliteStore, NothingReachesDiskUntilTheOutermostBatchEnds) {
     EXPECT_FALSE(innerVisible);
     EXPECT_TRUE(other.hasRow("inner"));
     EXPECT_TRUE(other.hasRow("outer"));
+}
+
+// Two copies of the game on one file: each read it at start, and the other wrote since.
+TEST_F(SqliteStore, SharedWritesDecideOnTheFileNotOnWhatThisCopyRead) {
+    auto first = open();
+    first->setInt("Levels", 5);
+    first->setString("Design1", "a");
+    auto second = open();
+    EXPECT_EQ(first->raiseInt("Levels", 9), 9);
+    EXPECT_EQ(first->addInt("count", 2), 2);
+    EXPECT_TRUE(first->replaceString("Design1", "a", "b"));
+
+    second->batch([&] {
+        EXPECT_EQ(second->raiseInt("Levels", 6), 9);
+        EXPECT_EQ(second->addInt("count", 1), 3);
+    });
+    EXPECT_EQ(second->getInt("Levels"), 9) << "the copy in memory takes what the file holds";
+    EXPECT_FALSE(second->replaceString("Design1", "a", "c"));
+    EXPECT_EQ(second->getString("Design1"), "b") << "and shows the design it did not see";
+    EXPECT_TRUE(second->replaceString("Design1", "b", "c"));
+
+    // Blocked by a third writer: decided on the copy in memory, logged, kept for the run.
+    {
+        RawDb other(file);
+        other.exec("BEGIN IMMEDIATE");
+        EXPECT_EQ(first->raiseInt("Levels", 4), 9);
+        EXPECT_EQ(first->addInt("count", 1), 3);
+        other.exec("ROLLBACK");
+    }
+    EXPECT_EQ(errorLines(log).size(), 2u);
+    EXPECT_TRUE(errorNames(log, {file.string(), "'count'"}));
+
+    first.reset();
+    second.reset();
+    auto store = open();
+    EXPECT_EQ(store->getInt("Levels"), 9);
+    EXPECT_EQ(store->getInt("count"), 3);
+    EXPECT_EQ(store->getString("Design1"), "c");
 }
 
 TEST_F(SqliteStore, WriteBlockedByAnotherWriterIsLoggedAndKeptForThisRun) {
