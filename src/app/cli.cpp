@@ -349,7 +349,8 @@ int runScreenshot(const ScreenshotArgs& args, const GameOptions& base) {
 }
 
 // `quillmarsh validate`: a table row per shipped level and a summary line on stdout; 0 when
-// every check held, 1 when one did not, 2 on bad input.
+// every check held, 1 when one did not, 2 on bad input (a level that does not exist, a vehicle
+// whose template cannot be built).
 int runValidate(const ValidateArgs& args, const GameOptions& base) {
     GameOptions game = base;
     game.logOnStderr = true;
@@ -394,6 +395,9 @@ int runValidate(const ValidateArgs& args, const GameOptions& base) {
     if (!scratch.empty()) {
         std::error_code ec;
         std::filesystem::remove_all(scratch, ec);
+    }
+    if (std::any_of(reports.begin(), reports.end(), [](const auto& r) { return r.badInput; })) {
+        return 2;
     }
     const bool held = !reports.empty() && std::all_of(reports.begin(), reports.end(),
                                                       [](const auto& r) { return r.held(); });

@@ -94,14 +94,17 @@ std::string kindChoices() {
     return out;
 }
 
-// Hinges still holding; a broken one stops at once, before its component goes.
-int countHinges(const engine::World& world) {
+// Hinges that broke in the step just taken: only breaks count, not hinges that went with
+// their scene (a click on "Next level" loads the next one).
+int hingesBrokenIn(engine::Engine& eng, uint64_t step) {
+    const auto* physics = eng.system<engine::Physics2D>();
+    if (!physics) {
+        return 0;
+    }
     int n = 0;
-    for (engine::GameObject* root : world.roots()) {
-        for (const engine::HingeJoint2D* h :
-             root->getComponentsInChildren<engine::HingeJoint2D>()) {
-            n += h->active() ? 1 : 0;
-        }
+    const std::vector<engine::JointBreak>& log = physics->breakLog();
+    for (auto it = log.rbegin(); it != log.rend() && it->step == step; ++it) {
+        n += dynamic_cast<const engine::HingeJoint2D*>(eng.world().component(it->joint)) ? 1 : 0;
     }
     return n;
 }
@@ -540,7 +543,7 @@ struct RunWatch : engine::EngineSystem {
     bool untilFinish = true;
     bool watching = false;
     bool done = false;
-    int hingesAtStart = 0;
+    int hingesBroken = 0;
     RunOutcome out;
 
     explicit RunWatch(engine::Engine& e) : eng(e) {}
@@ -552,7 +555,7 @@ struct RunWatch : engine::EngineSystem {
         untilFinish = stopAtFinish;
         watching = true;
         done = false;
-        hingesAtStart = countHinges(eng.world());
+        hingesBroken = 0;
         out = {};
     }
     // At the end of step number `step` (counted from the engine's start).
@@ -560,7 +563,7 @@ struct RunWatch : engine::EngineSystem {
         if (!out.completed) {
             out.seconds = double(step - startStep) * engine::Engine::kFixedStep;
         }
-        out.jointsBroken = std::max(0, hingesAtStart - countHinges(eng.world()));
+        out.jointsBroken = hingesBroken;
         readBreaks();
         out.hash = worldHash(eng.world());
         done = true;
@@ -598,6 +601,7 @@ struct RunWatch : engine::EngineSystem {
     void fixedStep(engine::Engine&, double) override {
         if (watching) {
             out.peakLoad = std::max(out.peakLoad, peakShare(eng.world()));
+            hingesBroken += hingesBrokenIn(eng, eng.stepCount() + 1);
         }
         if (watching && eng.stepCount() + 1 >= limitStep) {
             snapshot(eng.stepCount() + 1);
@@ -669,6 +673,15 @@ engine::Result<PlayOutcome> play(engine::Engine& eng, const PlayOptions& options
                                       options.useLoadedScene);
         !s) {
         return s.error();
+    }
+    // The game stands Vehicle1 in for a broken template; a run reporting the asked vehicle
+    // would then tell of a run it never made.
+    if (const engine::GameObject* scripts = eng.world().find("Scripts")) {
+        if (const Level* level = scripts->getComponent<Level>();
+            level && !level->vehicleProblem().empty()) {
+            eng.removeSystem(&input);
+            return Error{std::string(kVehicleError) + level->vehicleProblem()};
+        }
     }
     engine::Random jitter(options.seed);
     engine::Random waits(options.seed ^ 0x9e3779b97f4a7c15ull);
