@@ -17,6 +17,7 @@
 #include "app/play.h"
 #include "app/screenshot.h"
 #include "app/validate.h"
+#include "platform/core/format.h"
 #ifdef __EMSCRIPTEN__
 #include "app/web_hooks.h"
 #endif
@@ -202,7 +203,7 @@ bool knownLanguage(const std::string& language) {
     for (const std::string& n : engine::languageNames()) {
         names += (names.empty() ? "" : ", ") + n;
     }
-    report("--language: unknown language \"" + language + "\"; the names are " + names);
+    report("--language: unknown language " + engine::quoted(language) + "; the names are " + names);
     return false;
 }
 

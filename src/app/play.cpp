@@ -191,7 +191,7 @@ engine::Result<Solution> parseSolution(std::string_view text, const std::string&
         if (!needed) {
             return engine::dataError(
                 label, at + "/kind",
-                "unknown kind \"" + s.kind + "\" (expected " + kindChoices() + ")");
+                "unknown kind " + engine::quoted(s.kind) + " (expected " + kindChoices() + ")");
         }
         const std::vector<std::string>& keys = *needed;
         const std::vector<std::string_view> known(keys.begin(), keys.end());
@@ -249,13 +249,10 @@ engine::Status clickButton(engine::Engine& eng, engine::ScriptedInput& input,
     engine::GameObject* menu = world.find("GameMenu");
     const engine::Camera* camera = menu ? menu->getComponent<engine::Camera>() : nullptr;
     if (!button || !camera) {
-        std::string what = "scene \"";
-        what += eng.sceneName();
-        what += "\" has no ";
+        std::string what = engine::Resources::scenePath(eng.sceneName()) + ": scene " +
+                           engine::quoted(eng.sceneName()) + " has no ";
         if (camera) {
-            what += "object named \"";
-            what += name;
-            what += "\"";
+            what += "object named " + engine::quoted(name);
         } else {
             what += "camera on an object named \"GameMenu\"";
         }
@@ -373,7 +370,8 @@ ClickTarget findClickable(engine::Engine& eng, const std::string& name) {
                 }
                 // A full-screen ad takes every press: what lies under it gets none.
                 if (!holder.empty() && !in->pointerHolder) {
-                    out.reason = "is covered by \"" + holder + "\", which holds the pointer";
+                    out.reason =
+                        "is covered by " + engine::quoted(holder) + ", which holds the pointer";
                     continue;
                 }
                 return {at, {}};
@@ -413,8 +411,8 @@ engine::Status clickItem(engine::Engine& eng, engine::ScriptedInput& input,
     ClickTarget target;
     for (long frame = 0;; ++frame) {
         if (!anyItemNamed(eng.world(), name)) {
-            return Error{"--click \"" + name + "\": scene \"" + eng.sceneName() +
-                         "\" has no UI item of that name"};
+            return Error{"--click " + engine::quoted(name) + ": scene " +
+                         engine::quoted(eng.sceneName()) + "\" has no UI item of that name"};
         }
         target = findClickable(eng, name);
         if (target.reason.empty() || frame >= limit) {
@@ -423,8 +421,8 @@ engine::Status clickItem(engine::Engine& eng, engine::ScriptedInput& input,
         tick(eng);
     }
     if (!target.reason.empty()) {
-        return Error{"--click \"" + name + "\": not clickable within 30 s of game time (it " +
-                     target.reason + ")"};
+        return Error{"--click " + engine::quoted(name) +
+                     ": not clickable within 30 s of game time (it " + target.reason + ")"};
     }
     input.press(target.at).release();
     playQueued(eng, input);
@@ -471,8 +469,9 @@ engine::Status drawSolution(engine::Engine& eng, engine::ScriptedInput& input,
         }
         engine::Camera* camera = engine::mainCamera(eng.world());
         if (!camera) {
-            return Error{"scene \"" + eng.sceneName() +
-                         "\" has no camera on an object tagged \"MainCamera\""};
+            return Error{engine::Resources::scenePath(eng.sceneName()) + ": scene " +
+                         engine::quoted(eng.sceneName()) +
+                         " has no camera on an object tagged \"MainCamera\""};
         }
         const bool removal = parseElementKind(s.kind) == ElementKind::Remove;
         const Vec2 where = removal ? s.at : s.from;
@@ -483,9 +482,9 @@ engine::Status drawSolution(engine::Engine& eng, engine::ScriptedInput& input,
             return Error{(solution.file.empty() ? std::string("solution") : solution.file) +
                          ": /strokes/" + std::to_string(i) + ": " +
                          (removal ? "the tap at " : "the stroke starts at ") +
-                         engine::toText(where) + ", which lies under the on-screen control \"" +
-                         hit->gameObject().name() +
-                         "\" in this view; a press there presses the control, so the stroke "
+                         engine::toText(where) + ", which lies under the on-screen control " +
+                         engine::quoted(hit->gameObject().name()) +
+                         " in this view; a press there presses the control, so the stroke "
                          "cannot be drawn"};
         }
         // A stroke that starts on no pivot drags the view, as a player's would; the view goes
@@ -808,11 +807,12 @@ std::vector<TappableItem> tappableItems(engine::Engine& eng) {
 
 engine::Result<engine::Vec2> clickablePoint(engine::Engine& eng, const std::string& name) {
     if (!anyItemNamed(eng.world(), name)) {
-        return Error{"scene \"" + eng.sceneName() + "\" has no UI item named \"" + name + "\""};
+        return Error{"scene " + engine::quoted(eng.sceneName()) + " has no UI item named " +
+                     engine::quoted(name)};
     }
     const ClickTarget target = findClickable(eng, name);
     if (!target.reason.empty()) {
-        return Error{"\"" + name + "\" " + target.reason};
+        return Error{engine::quoted(name) + " " + target.reason};
     }
     return target.at;
 }
