@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -274,6 +276,12 @@ TEST(CommandLineTest, BadOptionsExitWith2OnEveryCommand) {
         {"play", "1", "--vehicle", "0x1"},
         {"play", "1", "--runs", "0x10"},
         {"play", "1", "--seed", "-1"},
+        // Beyond 64 bits a seed wrapped round; an empty solution quietly meant no bridge.
+        {"play", "1", "--seed", "18446744073709551616"},
+        {"play", "1", "--seed", "99999999999999999999999"},
+        {"play", "1", "--solution", ""},
+        {"screenshot", "1", "--out", "x.png", "--solution", ""},
+        {"screenshot", "1", "--out", ""},
         {"screenshot", "1", "--out", "x.png", "--seconds", "inf"},
     };
     for (const auto& args : cases) {
@@ -289,6 +297,19 @@ TEST(CommandLineTest, BadOptionsExitWith2OnEveryCommand) {
         const Outcome r = run(args, nullptr);
         EXPECT_EQ(r.code, 2);
         EXPECT_NE(r.err.find("--data-dir: expected a folder"), std::string::npos) << r.err;
+    }
+    EXPECT_EQ(run({"play", "1", "--seconds", "0", "--seed", "18446744073709551615"}, dir).code, 1)
+        << "the largest seed is read";
+    // A pipe without a reader held the run forever at its end; a socket is no file either.
+    const std::string fifo = (dir.path() / "fifo.png").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"screenshot", "1", "--out", fifo},
+          std::vector<std::string>{"play", "1", "--seconds", "0", "--screenshot", fifo}}) {
+        SCOPED_TRACE(testing::PrintToString(args));
+        const Outcome r = run(args, dir);
+        EXPECT_EQ(r.code, 2);
+        EXPECT_NE(r.err.find("a pipe or a socket, not a file"), std::string::npos) << r.err;
     }
     EXPECT_EQ(run({"--headless", "--seconds", "0.05"}, dir).code, 0) << "decimals still read";
     EXPECT_EQ(run({"--headless", "--seconds", "1e-1"}, dir).code, 0);
