@@ -1,6 +1,7 @@
 // A settings file from bytes: written where the game keeps its store and opened by the SQLite
-// backend (a damaged one is moved aside and a fresh store made), then Level1 is played on it with its
-// solution and completed. Nothing may crash, and the progress the file held under "Levels" never goes down.
+// backend (a damaged one is moved aside and a fresh store made), then Level1 is played on it with
+// its solution and completed. Nothing may crash, and the progress the file held under "Levels"
+// never goes down.
 
 #include <unistd.h>
 
@@ -10,8 +11,8 @@
 #include <optional>
 #include <string>
 
-#include "fuzz_rig.h"
 #include "app/play.h"
+#include "fuzz_rig.h"
 #include "level/global_vars.h"
 #include "platform/core/world.h"
 #include "platform/store/sqlite_store.h"

@@ -25,7 +25,8 @@ struct TextRig {
     std::unique_ptr<engine::Renderer> renderer;
 
     TextRig() {
-        auto r = engine::Renderer::create(rig.engine(), {.headless = true, .width = 96, .height = 64});
+        auto r =
+            engine::Renderer::create(rig.engine(), {.headless = true, .width = 96, .height = 64});
         if (!r) {
             std::abort();  // the fuzz build must be able to draw
         }
