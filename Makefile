@@ -26,11 +26,14 @@ asan: deps
 	cmake --build build/asan -j $(JOBS)
 
 # Every test: the sources are formatted, the Release build (the one players get) builds, the
-# test suite passes under AddressSanitizer and UndefinedBehaviorSanitizer, and every shipped
-# level holds with its solution (validate, on the Release build players get).
+# test suite passes under AddressSanitizer and UndefinedBehaviorSanitizer, every shipped
+# level holds with its solution (validate, on the Release build players get), and the fuzz
+# targets build and each runs TEST_FUZZ_SECONDS from its seeds without a finding.
+TEST_FUZZ_SECONDS ?= 3
 test: format-check release asan
 	$(SANITIZER_ENV) ctest --test-dir build/asan --output-on-failure -j $(JOBS)
 	./build/release/quillmarsh validate
+	$(MAKE) fuzz FUZZ_SECONDS=$(TEST_FUZZ_SECONDS)
 	@if scripts/web/tools-installed; then $(MAKE) web-test; \
 	else echo "make test: the web build's tools are not installed (scripts/install-deps installs them); skipping web-test"; fi
 
@@ -52,7 +55,8 @@ bench: deps
 # FUZZ_SECONDS from its seed corpus (fuzz/corpus/<target>, from the shipped files). New inputs go
 # to build/fuzz/corpus/<target>, a crashing one to build/fuzz/artifacts/; a finding fails.
 FUZZ_SECONDS ?= 60
-FUZZ_TARGETS = fuzz_scene fuzz_template fuzz_solution fuzz_languages fuzz_store_values
+FUZZ_TARGETS = fuzz_scene fuzz_template fuzz_solution fuzz_languages fuzz_store_values \
+	fuzz_store_file fuzz_text
 fuzz: deps
 	cmake -S . -B build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
 	  -DCMAKE_CXX_COMPILER=clang++ -DQM_SANITIZE=ON -DQM_FUZZ=ON -DQM_TESTS=OFF

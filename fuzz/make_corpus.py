@@ -7,6 +7,8 @@ table change. Standard library only. Levels are found by file, however many ther
 import hashlib
 import pathlib
 import shutil
+import sqlite3
+import tempfile
 
 ROOT = pathlib.Path(__file__).resolve().parent.parent
 ASSETS = ROOT / "assets"
@@ -33,6 +35,20 @@ def store_seed(values):
             out.append(2)
             out += v.encode() + b"\xff"
     return bytes(out)
+
+
+def store_file(rows, app_id=0x514D5354):
+    """One seed for fuzz_store_file: a settings file as the game writes it (one page a table,
+    rollback journal, so the bytes are the whole store)."""
+    with tempfile.TemporaryDirectory() as tmp:
+        path = pathlib.Path(tmp) / "settings.db"
+        db = sqlite3.connect(path)
+        db.execute(f"PRAGMA application_id = {app_id}")
+        db.execute("CREATE TABLE settings (key TEXT PRIMARY KEY NOT NULL, value ANY NOT NULL) STRICT")
+        db.executemany("INSERT INTO settings VALUES (?, ?)", rows)
+        db.commit()
+        db.close()
+        return path.read_bytes()
 
 
 def main():
@@ -63,6 +79,15 @@ def main():
     for seed in seeds:
         data = store_seed(seed)
         put("fuzz_store_values", hashlib.sha1(data).hexdigest()[:12], data)
+    # The first three bytes of a text seed are the mesh size, the label size and its width.
+    for name, text in [("word", "Play"), ("cyrillic", "Мосты и мосты"), ("cjk", "造桥 橋を架ける"),
+                       ("lines", "Level\ncomplete\n\n!"), ("long", "bridge " * 700)]:
+        put("fuzz_text", name, bytes([32, 28, 40]) + text.encode())
+    put("fuzz_store_file", "progress.db",
+        store_file([("Levels", 3), ("sounds", "True"), ("music", "False"), ("Vehicle", 2),
+                    ("Stars1", 2), ("Design1", '{"strokes": []}')]))
+    put("fuzz_store_file", "texts.db", store_file([("Levels", "7"), ("PrivacyPolicy", "maybe")]))
+    put("fuzz_store_file", "foreign.db", store_file([("Levels", 9)], app_id=1))
 
 
 if __name__ == "__main__":

@@ -17,6 +17,7 @@
 #include "app/play.h"
 #include "app/screenshot.h"
 #include "app/validate.h"
+#include "platform/core/format.h"
 #ifdef __EMSCRIPTEN__
 #include "app/web_hooks.h"
 #endif
@@ -155,6 +156,42 @@ const CLI::Validator kFolderName(
     },
     "DIR");
 
+// An empty file name would quietly mean none (--solution: no bridge).
+const CLI::Validator kFileName(
+    [](std::string& text) -> std::string {
+        return text.empty() ? "expected a file, not an empty name" : std::string();
+    },
+    "FILE");
+
+// A file to write: a pipe without a reader (or a socket) would hold the run forever, as
+// reading one would (--solution refuses them too).
+const CLI::Validator kOutputFile(
+    [](std::string& text) -> std::string {
+        if (text.empty()) {
+            return "expected a file, not an empty name";
+        }
+        std::error_code ec;
+        const std::filesystem::file_type type = std::filesystem::status(text, ec).type();
+        if (type == std::filesystem::file_type::fifo ||
+            type == std::filesystem::file_type::socket) {
+            return "a pipe or a socket, not a file; refused: " + engine::quoted(text);
+        }
+        return {};
+    },
+    "FILE");
+
+// A seed as decimal digits that fit in 64 bits; CLI11 wraps a longer one without a word.
+const CLI::Validator kSeed(
+    [](std::string& text) -> std::string {
+        uint64_t value = 0;
+        const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+        if (!decimalText(text, false) || ec != std::errc{} || end != text.data() + text.size()) {
+            return "expected a whole number from 0 to 18446744073709551615, not " + text;
+        }
+        return {};
+    },
+    "SEED");
+
 // --ads, --edition and --offline, the same on every command: the player services' settings.
 struct ServiceArgs {
     std::string ads = "fill";
@@ -202,7 +239,7 @@ bool knownLanguage(const std::string& language) {
     for (const std::string& n : engine::languageNames()) {
         names += (names.empty() ? "" : ", ") + n;
     }
-    report("--language: unknown language \"" + language + "\"; the names are " + names);
+    report("--language: unknown language " + engine::quoted(language) + "; the names are " + names);
     return false;
 }
 
@@ -349,7 +386,8 @@ int runScreenshot(const ScreenshotArgs& args, const GameOptions& base) {
 }
 
 // `quillmarsh validate`: a table row per shipped level and a summary line on stdout; 0 when
-// every check held, 1 when one did not, 2 on bad input.
+// every check held, 1 when one did not, 2 on bad input (a level that does not exist, a vehicle
+// whose template cannot be built).
 int runValidate(const ValidateArgs& args, const GameOptions& base) {
     GameOptions game = base;
     game.logOnStderr = true;
@@ -394,6 +432,9 @@ int runValidate(const ValidateArgs& args, const GameOptions& base) {
     if (!scratch.empty()) {
         std::error_code ec;
         std::filesystem::remove_all(scratch, ec);
+    }
+    if (std::any_of(reports.begin(), reports.end(), [](const auto& r) { return r.badInput; })) {
+        return 2;
     }
     const bool held = !reports.empty() && std::all_of(reports.begin(), reports.end(),
                                                       [](const auto& r) { return r.held(); });
@@ -505,14 +546,17 @@ int runCommandLine(int argc, const char* const* argv, const std::filesystem::pat
     playCmd->add_option("--vehicle", playArgs.vehicle, "Vehicle number (default: the solution's)")
         ->check(decimal(false))
         ->check(CLI::Range(0, 1000000));
-    playCmd->add_option("--solution", playArgs.solution, "Solution file of strokes to draw");
+    playCmd->add_option("--solution", playArgs.solution, "Solution file of strokes to draw")
+        ->check(kFileName);
     playCmd->add_option("--seconds", playArgs.seconds, "Game time the run may take")
         ->capture_default_str()
         ->check(decimal(true))
         ->check(CLI::Range(0.0, 3600.0));
     playCmd->add_flag("--headless", playArgs.headless, "Run without a window (the only mode)");
-    playCmd->add_option("--screenshot", playArgs.screenshot,
-                        "Render off screen and write the last frame to this PNG file");
+    playCmd
+        ->add_option("--screenshot", playArgs.screenshot,
+                     "Render off screen and write the last frame to this PNG file")
+        ->check(kOutputFile);
     playCmd->add_option("--data-dir", dataDir, "Folder for the settings store")->check(kFolderName);
     addLogLevelOption(*playCmd, logLevel, verbose);
     addLanguageOption(*playCmd, language);
@@ -525,7 +569,7 @@ int runCommandLine(int argc, const char* const* argv, const std::filesystem::pat
         ->check(CLI::Range(1, 1000));
     playCmd->add_option("--seed", playArgs.seed, "Seed of the waits and jittered frame times")
         ->capture_default_str()
-        ->check(decimal(false));
+        ->check(kSeed);
     playCmd
         ->add_option("--frame-times", playArgs.frameTimes,
                      "fixed: one 1/60 s step a frame; jitter: frame times from 1/240 s to 1/15 s "
@@ -538,8 +582,9 @@ int runCommandLine(int argc, const char* const* argv, const std::filesystem::pat
     ScreenshotArgs shotArgs;
     CLI::App* shotCmd = cli.add_subcommand("screenshot", "Render a scene off screen to a PNG file");
     shotCmd->add_option("SCENE", shotArgs.scene, "Level number or scene name")->required();
-    shotCmd->add_option("--out", shotArgs.out, "PNG file to write")->required();
-    shotCmd->add_option("--solution", shotArgs.solution, "Solution file of strokes to draw first");
+    shotCmd->add_option("--out", shotArgs.out, "PNG file to write")->required()->check(kOutputFile);
+    shotCmd->add_option("--solution", shotArgs.solution, "Solution file of strokes to draw first")
+        ->check(kFileName);
     shotCmd->add_option("--seconds", shotArgs.seconds, "Game time to run before the picture")
         ->capture_default_str()
         ->check(decimal(true))

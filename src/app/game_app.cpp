@@ -110,6 +110,11 @@ GameApp::GameApp(const GameOptions& options)
         registry_, options.assetDir, engine::EngineServices{log_, seen, *app_, *audio_});
     if (!options.proEdition) {
         ads_ = std::make_unique<engine::HouseAds>(log_, *app_, options.ads);
+        // Without a window frames pass as fast as the machine runs them: the ads keep the game's
+        // time, so a run with ads plays the same on every machine, drawn or not.
+        if (options.display != GameOptions::Display::Window) {
+            ads_->runOnGameTime();
+        }
         host_->addSystem(ads_.get());
     }
 }

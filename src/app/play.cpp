@@ -94,14 +94,17 @@ std::string kindChoices() {
     return out;
 }
 
-// Hinges still holding; a broken one stops at once, before its component goes.
-int countHinges(const engine::World& world) {
+// Hinges that broke in the step just taken: only breaks count, not hinges that went with
+// their scene (a click on "Next level" loads the next one).
+int hingesBrokenIn(engine::Engine& eng, uint64_t step) {
+    const auto* physics = eng.system<engine::Physics2D>();
+    if (!physics) {
+        return 0;
+    }
     int n = 0;
-    for (engine::GameObject* root : world.roots()) {
-        for (const engine::HingeJoint2D* h :
-             root->getComponentsInChildren<engine::HingeJoint2D>()) {
-            n += h->active() ? 1 : 0;
-        }
+    const std::vector<engine::JointBreak>& log = physics->breakLog();
+    for (auto it = log.rbegin(); it != log.rend() && it->step == step; ++it) {
+        n += dynamic_cast<const engine::HingeJoint2D*>(eng.world().component(it->joint)) ? 1 : 0;
     }
     return n;
 }
@@ -188,7 +191,7 @@ engine::Result<Solution> parseSolution(std::string_view text, const std::string&
         if (!needed) {
             return engine::dataError(
                 label, at + "/kind",
-                "unknown kind \"" + s.kind + "\" (expected " + kindChoices() + ")");
+                "unknown kind " + engine::quoted(s.kind) + " (expected " + kindChoices() + ")");
         }
         const std::vector<std::string>& keys = *needed;
         const std::vector<std::string_view> known(keys.begin(), keys.end());
@@ -246,13 +249,10 @@ engine::Status clickButton(engine::Engine& eng, engine::ScriptedInput& input,
     engine::GameObject* menu = world.find("GameMenu");
     const engine::Camera* camera = menu ? menu->getComponent<engine::Camera>() : nullptr;
     if (!button || !camera) {
-        std::string what = "scene \"";
-        what += eng.sceneName();
-        what += "\" has no ";
+        std::string what = engine::Resources::scenePath(eng.sceneName()) + ": scene " +
+                           engine::quoted(eng.sceneName()) + " has no ";
         if (camera) {
-            what += "object named \"";
-            what += name;
-            what += "\"";
+            what += "object named " + engine::quoted(name);
         } else {
             what += "camera on an object named \"GameMenu\"";
         }
@@ -370,7 +370,8 @@ ClickTarget findClickable(engine::Engine& eng, const std::string& name) {
                 }
                 // A full-screen ad takes every press: what lies under it gets none.
                 if (!holder.empty() && !in->pointerHolder) {
-                    out.reason = "is covered by \"" + holder + "\", which holds the pointer";
+                    out.reason =
+                        "is covered by " + engine::quoted(holder) + ", which holds the pointer";
                     continue;
                 }
                 return {at, {}};
@@ -410,8 +411,8 @@ engine::Status clickItem(engine::Engine& eng, engine::ScriptedInput& input,
     ClickTarget target;
     for (long frame = 0;; ++frame) {
         if (!anyItemNamed(eng.world(), name)) {
-            return Error{"--click \"" + name + "\": scene \"" + eng.sceneName() +
-                         "\" has no UI item of that name"};
+            return Error{"--click " + engine::quoted(name) + ": scene " +
+                         engine::quoted(eng.sceneName()) + "\" has no UI item of that name"};
         }
         target = findClickable(eng, name);
         if (target.reason.empty() || frame >= limit) {
@@ -420,8 +421,8 @@ engine::Status clickItem(engine::Engine& eng, engine::ScriptedInput& input,
         tick(eng);
     }
     if (!target.reason.empty()) {
-        return Error{"--click \"" + name + "\": not clickable within 30 s of game time (it " +
-                     target.reason + ")"};
+        return Error{"--click " + engine::quoted(name) +
+                     ": not clickable within 30 s of game time (it " + target.reason + ")"};
     }
     input.press(target.at).release();
     playQueued(eng, input);
@@ -468,8 +469,9 @@ engine::Status drawSolution(engine::Engine& eng, engine::ScriptedInput& input,
         }
         engine::Camera* camera = engine::mainCamera(eng.world());
         if (!camera) {
-            return Error{"scene \"" + eng.sceneName() +
-                         "\" has no camera on an object tagged \"MainCamera\""};
+            return Error{engine::Resources::scenePath(eng.sceneName()) + ": scene " +
+                         engine::quoted(eng.sceneName()) +
+                         " has no camera on an object tagged \"MainCamera\""};
         }
         const bool removal = parseElementKind(s.kind) == ElementKind::Remove;
         const Vec2 where = removal ? s.at : s.from;
@@ -480,9 +482,9 @@ engine::Status drawSolution(engine::Engine& eng, engine::ScriptedInput& input,
             return Error{(solution.file.empty() ? std::string("solution") : solution.file) +
                          ": /strokes/" + std::to_string(i) + ": " +
                          (removal ? "the tap at " : "the stroke starts at ") +
-                         engine::toText(where) + ", which lies under the on-screen control \"" +
-                         hit->gameObject().name() +
-                         "\" in this view; a press there presses the control, so the stroke "
+                         engine::toText(where) + ", which lies under the on-screen control " +
+                         engine::quoted(hit->gameObject().name()) +
+                         " in this view; a press there presses the control, so the stroke "
                          "cannot be drawn"};
         }
         // A stroke that starts on no pivot drags the view, as a player's would; the view goes
@@ -540,7 +542,7 @@ struct RunWatch : engine::EngineSystem {
     bool untilFinish = true;
     bool watching = false;
     bool done = false;
-    int hingesAtStart = 0;
+    int hingesBroken = 0;
     RunOutcome out;
 
     explicit RunWatch(engine::Engine& e) : eng(e) {}
@@ -552,7 +554,7 @@ struct RunWatch : engine::EngineSystem {
         untilFinish = stopAtFinish;
         watching = true;
         done = false;
-        hingesAtStart = countHinges(eng.world());
+        hingesBroken = 0;
         out = {};
     }
     // At the end of step number `step` (counted from the engine's start).
@@ -560,7 +562,7 @@ struct RunWatch : engine::EngineSystem {
         if (!out.completed) {
             out.seconds = double(step - startStep) * engine::Engine::kFixedStep;
         }
-        out.jointsBroken = std::max(0, hingesAtStart - countHinges(eng.world()));
+        out.jointsBroken = hingesBroken;
         readBreaks();
         out.hash = worldHash(eng.world());
         done = true;
@@ -598,6 +600,7 @@ struct RunWatch : engine::EngineSystem {
     void fixedStep(engine::Engine&, double) override {
         if (watching) {
             out.peakLoad = std::max(out.peakLoad, peakShare(eng.world()));
+            hingesBroken += hingesBrokenIn(eng, eng.stepCount() + 1);
         }
         if (watching && eng.stepCount() + 1 >= limitStep) {
             snapshot(eng.stepCount() + 1);
@@ -669,6 +672,15 @@ engine::Result<PlayOutcome> play(engine::Engine& eng, const PlayOptions& options
                                       options.useLoadedScene);
         !s) {
         return s.error();
+    }
+    // The game stands Vehicle1 in for a broken template; a run reporting the asked vehicle
+    // would then tell of a run it never made.
+    if (const engine::GameObject* scripts = eng.world().find("Scripts")) {
+        if (const Level* level = scripts->getComponent<Level>();
+            level && !level->vehicleProblem().empty()) {
+            eng.removeSystem(&input);
+            return Error{std::string(kVehicleError) + level->vehicleProblem()};
+        }
     }
     engine::Random jitter(options.seed);
     engine::Random waits(options.seed ^ 0x9e3779b97f4a7c15ull);
@@ -795,11 +807,12 @@ std::vector<TappableItem> tappableItems(engine::Engine& eng) {
 
 engine::Result<engine::Vec2> clickablePoint(engine::Engine& eng, const std::string& name) {
     if (!anyItemNamed(eng.world(), name)) {
-        return Error{"scene \"" + eng.sceneName() + "\" has no UI item named \"" + name + "\""};
+        return Error{"scene " + engine::quoted(eng.sceneName()) + " has no UI item named " +
+                     engine::quoted(name)};
     }
     const ClickTarget target = findClickable(eng, name);
     if (!target.reason.empty()) {
-        return Error{"\"" + name + "\" " + target.reason};
+        return Error{engine::quoted(name) + " " + target.reason};
     }
     return target.at;
 }

@@ -45,6 +45,9 @@ engine::Result<Solution> parseSolution(std::string_view text, const std::string&
 // Reads a solution file; messages name the file.
 engine::Result<Solution> loadSolution(const std::filesystem::path& file);
 
+// The start of play's message when the asked vehicle's template cannot be loaded or built.
+inline constexpr std::string_view kVehicleError = "the vehicle cannot be built: ";
+
 struct PlayOptions {
     std::string level;           // a level number ("3" is "Level3") or a scene name
     std::optional<int> vehicle;  // wins over the solution's

@@ -17,6 +17,11 @@ bool isElement(const Stroke& s) {
     return k && *k != ElementKind::Remove;
 }
 
+// A run that could not be played as asked is bad input, not a check that failed.
+bool unplayable(const engine::Error& e) {
+    return e.message.starts_with(kVehicleError);
+}
+
 CheckedRun checked(const PlayOutcome& o) {
     return {o.completed, o.seconds, o.elements, o.jointsBroken, o.peakLoad};
 }
@@ -60,6 +65,14 @@ LevelReport checkLevel(const std::filesystem::path& assets, int level, const Run
     LevelReport r;
     r.level = level;
     const std::string name = "Level" + std::to_string(level);
+    std::error_code ec;
+    if (const std::filesystem::path scene = assets / "Scenes" / (name + ".json");
+        !std::filesystem::is_regular_file(scene, ec)) {
+        r.error =
+            "there is no level " + std::to_string(level) + " (no scene " + scene.string() + ")";
+        r.badInput = true;
+        return r;
+    }
     auto solution = loadSolution(assets / "Solutions" / (name + ".json"));
     if (!solution) {
         r.error = solution.error().message;
@@ -77,6 +90,7 @@ LevelReport checkLevel(const std::filesystem::path& assets, int level, const Run
     auto played = run(options);
     if (!played) {
         r.error = played.error().message;
+        r.badInput = unplayable(played.error());
         return r;
     }
     r.ran = true;
@@ -88,6 +102,7 @@ LevelReport checkLevel(const std::filesystem::path& assets, int level, const Run
     auto empty = run(options);
     if (!empty) {
         r.error = empty.error().message;
+        r.badInput = unplayable(empty.error());
         return r;
     }
     r.emptyHeld = !empty->completed;
@@ -103,6 +118,7 @@ LevelReport checkLevel(const std::filesystem::path& assets, int level, const Run
             auto without = run(options);
             if (!without) {
                 r.error = without.error().message;
+                r.badInput = unplayable(without.error());
                 return r;
             }
             if (without->completed) {

@@ -34,7 +34,10 @@ struct LevelReport {
     int level = 0;
     int vehicle = 0;
     std::string error;  // a broken scene or solution file, with the file and the place
-    bool ran = false;   // the solution's run was played
+    // The level could not be checked as asked (no such level, a vehicle that cannot be built):
+    // validate exits 2 rather than 1.
+    bool badInput = false;
+    bool ran = false;  // the solution's run was played
     CheckedRun solution;
     int strokes = 0;            // element strokes in the solution file
     bool solutionHeld = false;  // completed, every stroke placed

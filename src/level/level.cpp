@@ -107,6 +107,11 @@ void Level::spawnCar() {
                            ? "Prefabs/Vehicles/Vehicle" + std::to_string(store.getInt("Vehicle", 0))
                            : std::string(kFallbackVehicle);
     auto def = engine().loader().loadTemplate(path);
+    vehicleProblem_.clear();
+    if (!def) {
+        vehicleProblem_ =
+            "vehicle template \"" + path + "\" cannot be loaded (" + def.error().message + ")";
+    }
     if (!def && path != kFallbackVehicle) {
         // A vehicle number from another build, or a damaged template: keep the level playable.
         error("vehicle template \"" + path + "\" cannot be loaded (" + def.error().message +
@@ -129,6 +134,10 @@ void Level::spawnCar() {
     auto made = engine().instantiate(path, at, (*def)->rotation);
     if (!made) {
         error("vehicle template \"" + path + "\" cannot be built (" + made.error().message + ")");
+        if (vehicleProblem_.empty()) {
+            vehicleProblem_ =
+                "vehicle template \"" + path + "\" cannot be built (" + made.error().message + ")";
+        }
         return;
     }
     engine::GameObject* root = made->get();
@@ -136,6 +145,9 @@ void Level::spawnCar() {
     vehicle_ = engine::Ref<Vehicle>(root->getComponent<Vehicle>());
     if (!vehicle_) {
         error("vehicle template \"" + path + "\" has no Vehicle on its root; it cannot drive");
+        if (vehicleProblem_.empty()) {
+            vehicleProblem_ = "vehicle template \"" + path + "\" has no Vehicle on its root";
+        }
     }
 
     engine::GameObject* torso = root->findChild("Torso");

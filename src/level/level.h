@@ -65,6 +65,9 @@ class Level : public engine::Component, public engine::OverlaySource {
 
     // The vehicle now in the scene, or nullptr; valid for this call.
     Vehicle* vehicle() const;
+    // Why the last spawn is not the chosen vehicle (its template could not be loaded or
+    // built, so Vehicle1 or nothing stands in), naming the template; empty when it is.
+    const std::string& vehicleProblem() const { return vehicleProblem_; }
     engine::SceneFacts overlayFacts() const override;
     static void describe(engine::TypeBuilder<Level>& t);
 
@@ -94,6 +97,7 @@ class Level : public engine::Component, public engine::OverlaySource {
 
     engine::Ref<Vehicle> vehicle_;
     engine::ObjectRef vehicleRoot_;  // the spawned copy, destroyed on respawn
+    std::string vehicleProblem_;
     engine::Ref<GlobalVars> globalVars_;
     std::vector<engine::ObjectRef> planes_;
     ReportOnce report_;

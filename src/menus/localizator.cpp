@@ -4,6 +4,7 @@
 #include <set>
 
 #include "platform/app/services.h"
+#include "platform/core/format.h"
 #include "platform/core/log.h"
 #include "platform/data/resources.h"
 #include "platform/engine/engine.h"
@@ -201,7 +202,15 @@ void Localizator::FillArray(engine::Log* log) {
     for (size_t c : columns) {
         std::map<std::string, std::string>& inner = texts[*grid[c][0]];
         for (size_t r : keyRows) {
-            inner.emplace(*grid[0][r], grid[c][r].value_or(std::string()));
+            const std::optional<std::string>& cell = grid[c][r];
+            if (cell && cell->size() > engine::kMaxTextBytes) {
+                // Drawn, megabytes of letters overflow the font library's stack.
+                fault(r, "the " + *grid[c][0] + " text of " + engine::quoted(*grid[0][r]) +
+                             " holds " + std::to_string(cell->size()) + " bytes, more than the " +
+                             std::to_string(engine::kMaxTextBytes) + " a text may; it is left out");
+                continue;
+            }
+            inner.emplace(*grid[0][r], cell.value_or(std::string()));
         }
     }
 }

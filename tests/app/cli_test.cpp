@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -274,6 +276,12 @@ TEST(CommandLineTest, BadOptionsExitWith2OnEveryCommand) {
         {"play", "1", "--vehicle", "0x1"},
         {"play", "1", "--runs", "0x10"},
         {"play", "1", "--seed", "-1"},
+        // Beyond 64 bits a seed wrapped round; an empty solution quietly meant no bridge.
+        {"play", "1", "--seed", "18446744073709551616"},
+        {"play", "1", "--seed", "99999999999999999999999"},
+        {"play", "1", "--solution", ""},
+        {"screenshot", "1", "--out", "x.png", "--solution", ""},
+        {"screenshot", "1", "--out", ""},
         {"screenshot", "1", "--out", "x.png", "--seconds", "inf"},
     };
     for (const auto& args : cases) {
@@ -289,6 +297,19 @@ TEST(CommandLineTest, BadOptionsExitWith2OnEveryCommand) {
         const Outcome r = run(args, nullptr);
         EXPECT_EQ(r.code, 2);
         EXPECT_NE(r.err.find("--data-dir: expected a folder"), std::string::npos) << r.err;
+    }
+    EXPECT_EQ(run({"play", "1", "--seconds", "0", "--seed", "18446744073709551615"}, dir).code, 1)
+        << "the largest seed is read";
+    // A pipe without a reader held the run forever at its end; a socket is no file either.
+    const std::string fifo = (dir.path() / "fifo.png").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"screenshot", "1", "--out", fifo},
+          std::vector<std::string>{"play", "1", "--seconds", "0", "--screenshot", fifo}}) {
+        SCOPED_TRACE(testing::PrintToString(args));
+        const Outcome r = run(args, dir);
+        EXPECT_EQ(r.code, 2);
+        EXPECT_NE(r.err.find("a pipe or a socket, not a file"), std::string::npos) << r.err;
     }
     EXPECT_EQ(run({"--headless", "--seconds", "0.05"}, dir).code, 0) << "decimals still read";
     EXPECT_EQ(run({"--headless", "--seconds", "1e-1"}, dir).code, 0);
@@ -459,4 +480,55 @@ TEST(Validate, PlaceholderAddressesAreWarnedOfAndRealOnesAreNot) {
     engine::ServiceSettings near = real;
     near.privacyPolicyUrl = "https://example-games.com/privacy";
     EXPECT_TRUE(play::placeholderWarnings(near).empty());
+}
+
+// A vehicle whose template cannot be built is bad input: the game stands Vehicle1 in for a
+// player, and a run reported under the asked vehicle would tell of a run never made. A level
+// that does not exist is bad input too, named as such rather than by its missing solution.
+TEST(ValidateCommandTest, AnUnbuildableVehicleOrAMissingLevelExits2NamingIt) {
+    TempDir dir;
+    TempDir assets;
+    std::filesystem::copy(testing_support::shippedAssets(), assets.path(),
+                          std::filesystem::copy_options::recursive);
+    assets.write("Prefabs/Vehicles/Vehicle3.json", "");
+    Outcome r = run({"play", "13", "--vehicle", "3", "--seconds", "1"}, dir, assets.path());
+    EXPECT_EQ(r.code, 2) << r.out << r.err;
+    EXPECT_EQ(r.out, "") << "no outcome line for a run that was not the asked one";
+    EXPECT_NE(r.err.find("\"Prefabs/Vehicles/Vehicle3\" cannot be loaded"), std::string::npos)
+        << r.err;
+    r = run({"validate", "--level", "13", "--seconds", "1"}, dir, assets.path());
+    EXPECT_EQ(r.code, 2) << r.out << r.err;
+    EXPECT_NE(r.out.find("Prefabs/Vehicles/Vehicle3"), std::string::npos) << r.out;
+    EXPECT_EQ(run({"play", "1", "--vehicle", "1", "--seconds", "0.1"}, dir, assets.path()).code, 1)
+        << "a vehicle that builds still runs";
+
+    r = run({"validate", "--level", "31"}, dir);
+    EXPECT_EQ(r.code, 2) << r.out << r.err;
+    EXPECT_NE(r.out.find("there is no level 31"), std::string::npos) << r.out;
+}
+
+// Clicks that lead through the house ads play the same however fast the machine runs them,
+// drawn or not: every headless command keeps the ads on game time, so the skip's video (a load
+// of at most 0.4 s, then 5 s) has played out and the next level opened (its ads manager
+// initialising the ads again) within 6.5 s of game time. On the wall clock a fast headless run
+// was over before the video had loaded. A click on "Next button" after the finish loads the
+// next level, whose loading takes the bridge's hinges away; that is no break.
+TEST(PlayCommandTest, ClicksThroughAdsRunOnGameTimeAndOnlyBreaksCountAsBroken) {
+    TempDir dir;
+    Outcome r = run({"play", "1", "--click", "Skip button", "--seconds", "5"}, dir);
+    EXPECT_EQ(r.code, 1) << r.err;
+    size_t inits = 0;
+    for (size_t at = 0; (at = r.err.find("ads: initialised", at)) != std::string::npos; ++at) {
+        ++inits;
+    }
+    EXPECT_EQ(inits, 2u) << "Level1's and then Level2's\n" << r.err;
+
+    TempDir other;
+    r = run({"play", "1", "--solution", solutionFile(), "--click", "Next button", "--seconds", "1"},
+            other);
+    const nlohmann::json next = nlohmann::json::parse(r.out, nullptr, false);
+    ASSERT_TRUE(next.is_object()) << r.out << r.err;
+    EXPECT_TRUE(next["completed"].get<bool>()) << next;
+    EXPECT_EQ(next["joints_broken"], 0) << next;
+    EXPECT_TRUE(next["first_break"].is_null()) << next;
 }

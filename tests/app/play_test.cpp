@@ -146,6 +146,32 @@ TEST(PlayTest, AnUnknownLevelIsRefusedByName) {
         << outcome.error().message;
 }
 
+// Messages name the scene's file, and a text in them is quoted with its control characters
+// written out, so a line stays one line and says exactly what was there.
+TEST(PlayTest, MessagesNameTheSceneFileAndQuoteTextsWithControlCharactersEscaped) {
+    TestGame game;
+    std::string level = kGapLevel;
+    level.replace(level.find(R"("tag": "MainCamera")"), 19, R"("tag": "Untagged")");
+    ASSERT_TRUE(game.load(level, "Level9"));
+    PlayOptions options;
+    options.useLoadedScene = true;
+    options.solution = *play::parseSolution(
+        R"({"strokes": [{"kind": "Rail", "from": [-2, 0], "to": [2, 0]}]})", "solution.json");
+    auto outcome = play::play(game.engine(), options);
+    ASSERT_FALSE(outcome.ok());
+    EXPECT_EQ(outcome.error().message,
+              "Scenes/Level9.json: scene \"Level9\" has no camera on an object tagged "
+              "\"MainCamera\"");
+
+    ASSERT_TRUE(game.load(kGapLevel, "Level1"));
+    options.solution = {};
+    options.clicks = {"Start\nbutton\x1b[2J"};
+    outcome = play::play(game.engine(), options);
+    ASSERT_FALSE(outcome.ok());
+    EXPECT_EQ(outcome.error().message.substr(0, 40), R"(--click "Start\x0abutton\x1b[2J": scene )")
+        << outcome.error().message;
+}
+
 TEST(PlayTest, LevelArgumentsNameScenes) {
     EXPECT_EQ(play::sceneNameFor("3"), "Level3");
     EXPECT_EQ(play::sceneNameFor("Main menu"), "Main menu");

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/core/format.h"
 #include "platform/toolkit/sprites.h"
 #include "platform/toolkit/ui_controls.h"
 #include "support/temp_dir.h"
@@ -161,13 +162,17 @@ TEST_F(LocalizatorTest, AFaultyTableLoadsItsSoundPartAndNamesEachFaultOnce) {
               "title,Again,Снова\n"          // 4: the key again
               "quit,Quit,Выход,Out,Extra\n"  // 5: wider than the header
               ",Nameless\n"                  // 6: no key
-              "back,Back,Назад");            // 7: no final line break
+              "long,Long," +
+                  std::string(engine::kMaxTextBytes + 1, 'L') +  // 7: a text beyond the limit
+                  "\n"
+                  "back,Back,Назад");  // 8: no final line break
     TestGame game(dir.path());
     game.app.language = "Russian";
     ASSERT_TRUE(game.load(kLabels));
     game.frame();
     EXPECT_EQ(label(game, "Title"), "Мосты");
     EXPECT_EQ(label(game, "Quit"), "Выход");
+    EXPECT_EQ(Localizator::GetText("long", "Russian"), "Long") << "the English stands in";
     EXPECT_EQ(Localizator::GetText("title", "English"), "Bridges") << "the first column is kept";
     EXPECT_EQ(Localizator::GetText("back", "English"), "");
     EXPECT_EQ(Localizator::texts.size(), 2u);
@@ -181,7 +186,8 @@ TEST_F(LocalizatorTest, AFaultyTableLoadsItsSoundPartAndNamesEachFaultOnce) {
                               "Languages.csv:4: key \"title\" repeats line 2",
                               "Languages.csv:5: row has 5 cells",
                               "Languages.csv:6: blank",
-                              "Languages.csv:7: the table does not end"};
+                              "Languages.csv:7: the Russian text of \"long\" holds 4097 bytes",
+                              "Languages.csv:8: the table does not end"};
     ASSERT_EQ(errors.size(), std::size(expected)) << testing::PrintToString(errors);
     for (const char* line : expected) {
         int seen = 0;

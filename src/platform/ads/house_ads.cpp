@@ -60,7 +60,7 @@ HouseAds::~HouseAds() {
 
 void HouseAds::work() {
     timer_ = 0;
-    while (!jobs_.empty() && jobs_.begin()->first <= Clock::now()) {
+    while (!jobs_.empty() && runnable(jobs_.begin()->first)) {
         std::function<void()> job = std::move(jobs_.begin()->second);
         jobs_.erase(jobs_.begin());
         running_ = true;
@@ -75,7 +75,8 @@ void HouseAds::armTimer() {
         emscripten_clear_timeout(timer_);
         timer_ = 0;
     }
-    if (jobs_.empty()) {
+    // On game time the frame runs the jobs (advanceGameClock), never a timer.
+    if (jobs_.empty() || gameTime_) {
         return;
     }
     const double ms = std::max(
@@ -86,8 +87,8 @@ void HouseAds::armTimer() {
 }
 
 void HouseAds::onWorker(double delay, std::function<void()> fn) {
-    const auto due = Clock::now() + std::chrono::duration_cast<Clock::duration>(
-                                        std::chrono::duration<double>(delay));
+    const auto due =
+        now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(delay));
     // Equal times keep their order: a multimap inserts after its equals.
     jobs_.emplace(due, std::move(fn));
     // A job made by a job is taken by the loop in work(), which arms the timer after it.
@@ -99,21 +100,13 @@ void HouseAds::onWorker(double delay, std::function<void()> fn) {
 // Nothing to wait for: jobs run between the page's frames, never during a call.
 void HouseAds::settle(std::chrono::milliseconds) {}
 
-// The page's clock moved on: jobs that fell due run at once, as the worker would run them.
-void HouseAds::fastForward(Clock::duration by) {
-    if (by <= Clock::duration::zero()) {
-        return;
-    }
-    std::multimap<Clock::time_point, std::function<void()>> moved;
-    for (auto& [due, job] : jobs_) {
-        moved.emplace(due - by, std::move(job));
-    }
-    jobs_.swap(moved);
-    if (timer_ != 0) {
-        emscripten_clear_timeout(timer_);
-        timer_ = 0;
-    }
+void HouseAds::advanceGameClock(double seconds) {
+    gameNow_ =
+        std::max(gameNow_, Clock::time_point{} + std::chrono::duration_cast<Clock::duration>(
+                                                     std::chrono::duration<double>(seconds)));
+    advancing_ = true;
     work();
+    advancing_ = false;
 }
 
 #else
@@ -146,8 +139,14 @@ void HouseAds::work() {
             continue;
         }
         const auto due = jobs_.begin()->first;
-        if (Clock::now() < due) {
-            jobWake_.wait_until(lock, due);
+        if (!runnable(due)) {
+            if (gameTime_) {
+                // Woken by the frame that moves the game clock on.
+                jobIdle_.notify_all();
+                jobWake_.wait(lock);
+            } else {
+                jobWake_.wait_until(lock, due);
+            }
             continue;
         }
         std::function<void()> job = std::move(jobs_.begin()->second);
@@ -157,16 +156,16 @@ void HouseAds::work() {
         job();
         lock.lock();
         running_ = false;
-        // fastForward waits for the jobs due now, with later ones still to come.
+        // advanceGameClock waits for the jobs due now, with later ones still to come.
         jobIdle_.notify_all();
     }
 }
 
 void HouseAds::onWorker(double delay, std::function<void()> fn) {
-    const auto due = Clock::now() + std::chrono::duration_cast<Clock::duration>(
-                                        std::chrono::duration<double>(delay));
     {
         std::lock_guard lock(jobMutex_);
+        const auto due = now() + std::chrono::duration_cast<Clock::duration>(
+                                     std::chrono::duration<double>(delay));
         // Equal times keep their order: a multimap inserts after its equals.
         jobs_.emplace(due, std::move(fn));
     }
@@ -180,22 +179,19 @@ void HouseAds::settle(std::chrono::milliseconds within) {
         lock, until, [&] { return !running_ && (jobs_.empty() || jobs_.begin()->first > until); });
 }
 
-void HouseAds::fastForward(Clock::duration by) {
-    if (by <= Clock::duration::zero()) {
-        return;
-    }
+void HouseAds::advanceGameClock(double seconds) {
     std::unique_lock lock(jobMutex_);
-    // In due order, and a multimap keeps equal times in the order they are put back.
-    std::multimap<Clock::time_point, std::function<void()>> moved;
-    for (auto& [due, job] : jobs_) {
-        moved.emplace(due - by, std::move(job));
-    }
-    jobs_.swap(moved);
-    const auto now = Clock::now();
+    gameNow_ =
+        std::max(gameNow_, Clock::time_point{} + std::chrono::duration_cast<Clock::duration>(
+                                                     std::chrono::duration<double>(seconds)));
+    advancing_ = true;
     jobWake_.notify_all();
-    // What is due now runs at once; the bound only keeps a stuck job from hanging the caller.
-    jobIdle_.wait_for(lock, std::chrono::seconds(2),
-                      [&] { return !running_ && (jobs_.empty() || jobs_.begin()->first > now); });
+    // What is due runs now, with what it queues in turn; the bound only keeps a stuck job from
+    // hanging the frame.
+    jobIdle_.wait_for(lock, std::chrono::seconds(2), [&] {
+        return !running_ && (jobs_.empty() || jobs_.begin()->first > gameNow_);
+    });
+    advancing_ = false;
 }
 #endif
 
@@ -403,8 +399,16 @@ void HouseAds::closeFullScreen() {
 
 // ---------------------------------------------------------------- the frame
 
+void HouseAds::runOnGameTime() {
+    std::lock_guard lock(jobMutex_);
+    gameTime_ = true;
+}
+
 void HouseAds::beginFrame(Engine& engine) {
     engine_ = &engine;
+    if (gameTime_) {
+        advanceGameClock(engine.time());
+    }
     // Views made in another engine (a test's earlier one) are gone with it.
     if (!banner_.get() && bannerShown_) {
         bannerShown_ = false;

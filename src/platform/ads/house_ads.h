@@ -101,10 +101,12 @@ class HouseAds final : public EngineSystem, public Ads {
     void closeFullScreen();
     // Blocks until the worker has nothing due before now + within (tests).
     void settle(std::chrono::milliseconds within = std::chrono::milliseconds(2000));
-    // Moves the SDK's wall clock on by `by`: what falls due within it happens now, and this waits
-    // until the worker has done it. For runs whose frames go faster than real time (a
-    // screenshot), so the ads stand where a window running in real time would have them.
-    void fastForward(std::chrono::steady_clock::duration by);
+    // From now on the SDK's clock is the game time (Engine::time() at each beginFrame), not the
+    // wall clock: loads fall due by game time, and what falls due runs at the start of a frame,
+    // which waits for it, so its notifications reach the main-thread queue in that same frame.
+    // For runs without a window, whose frames pass faster or slower than real time: their ads
+    // then stand as in a window running in real time, on any machine. Call before any load.
+    void runOnGameTime();
 
   private:
     enum Kind { kBannerKind, kInterstitialKind, kVideoKind, kKinds };
@@ -158,6 +160,20 @@ class HouseAds final : public EngineSystem, public Ads {
     std::multimap<Clock::time_point, std::function<void()>> jobs_;
     bool running_ = false;  // a job is under way
     bool stopping_ = false;
+    // runOnGameTime: the clock is gameNow_, and jobs run only while a frame moves it on.
+    bool gameTime_ = false;
+    bool advancing_ = false;
+    Clock::time_point gameNow_{};
+    // The SDK's now; under jobMutex_.
+    Clock::time_point now() const {
+        return gameTime_ ? gameNow_ : Clock::now();
+    }
+    // Whether the job due at due may run now; under jobMutex_.
+    bool runnable(Clock::time_point due) const {
+        return gameTime_ ? advancing_ && due <= gameNow_ : due <= Clock::now();
+    }
+    // Moves the game clock to seconds of game time and runs what falls due (runOnGameTime).
+    void advanceGameClock(double seconds);
 
     // Main thread only.
     bool initialized_ = false;

@@ -4,6 +4,7 @@
 #include <limits>
 #include <nlohmann/json.hpp>
 
+#include "platform/core/format.h"
 #include "platform/data/json_util.h"
 
 namespace engine {
@@ -138,6 +139,16 @@ std::string numberArray(const json& j, size_t minN, size_t maxN, const char* wha
     }
     return {};
 }
+
+// A text a component may show or pass on: past kMaxTextBytes it is refused, as drawn it would
+// overflow the font library's stack.
+std::string textLength(const std::string& text) {
+    if (text.size() <= kMaxTextBytes) {
+        return {};
+    }
+    return "a text of " + std::to_string(text.size()) + " bytes, more than the " +
+           std::to_string(kMaxTextBytes) + " a text may hold";
+}
 }  // namespace
 
 std::string integer(const json& j) {
@@ -158,15 +169,21 @@ std::string boolean(const json& j) {
     return j.is_boolean() ? std::string() : expected("a boolean", j);
 }
 std::string string(const json& j) {
-    return j.is_string() ? std::string() : expected("a string", j);
+    if (!j.is_string()) {
+        return expected("a string", j);
+    }
+    return textLength(j.get_ref<const std::string&>());
 }
 std::string stringList(const json& j) {
     if (!j.is_array()) {
         return expected("an array of strings", j);
     }
-    for (const auto& e : j) {
-        if (!e.is_string()) {
+    for (size_t i = 0; i < j.size(); ++i) {
+        if (!j[i].is_string()) {
             return expected("an array of strings", j);
+        }
+        if (std::string e = textLength(j[i].get_ref<const std::string&>()); !e.empty()) {
+            return "entry " + std::to_string(i) + ": " + e;
         }
     }
     return {};
@@ -352,6 +369,12 @@ std::string checkEntry(const json& e, FieldContext& ctx, const TypeInfo*& type, 
             break;
         case ArgKind::String:
             fits = arg && arg->is_string();
+            if (fits) {
+                if (std::string too = textLength(arg->get_ref<const std::string&>());
+                    !too.empty()) {
+                    return "operation \"" + opName + "\": " + too;
+                }
+            }
             break;
     }
     if (!fits) {

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/core/format.h"
 #include "platform/core/log.h"
 #include "platform/data/resources.h"
 
@@ -111,6 +112,16 @@ const TextCache::Entry* TextCache::get(std::string_view text, int pixelHeight, i
     if (text.empty() || pixelHeight < 1) {
         return nullptr;
     }
+    // SDL_ttf lays a text out on the stack: megabytes of it overflow. The tables and scenes
+    // refuse longer texts; whatever else asks is cut, once logged.
+    if (text.size() > kMaxTextBytes) {
+        if (!warnedLong_) {
+            warnedLong_ = true;
+            log_.warning("a text of " + std::to_string(text.size()) + " bytes is drawn cut to " +
+                         std::to_string(kMaxTextBytes) + ": " + quoted(text));
+        }
+        text = utf8Prefix(text, kMaxTextBytes);
+    }
     pixelHeight = std::min(pixelHeight, kMaxPixelHeight);
     wrapWidth = std::clamp(wrapWidth, 0, 1 << 20);
     auto byText = slots_.find(text);
@@ -134,6 +145,12 @@ const TextCache::Entry* TextCache::get(std::string_view text, int pixelHeight, i
         face->points = points;
     }
     const std::string line(text);
+    // A picture of that many pixels is more than any screen shows (and the memory of a big
+    // one); it is measured on one line, as wrapping keeps the area about the same.
+    if (int w = 0, h = 0;
+        TTF_SizeUTF8(font, line.c_str(), &w, &h) == 0 && int64_t(w) * int64_t(h) > kMaxTextPixels) {
+        return nullptr;
+    }
     // A wrap length of 0 breaks lines at newlines only. The lines of a broken text are centred
     // on each other, as a word on a button is.
     TTF_SetFontWrappedAlign(font,

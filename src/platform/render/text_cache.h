@@ -32,7 +32,8 @@ class TextCache {
 
     // The texture for text whose lines are about pixelHeight pixels high, broken into lines no
     // wider than wrapWidth pixels where it has spaces (0: at its newlines only), or nullptr when
-    // the font is missing or the text is empty.
+    // the font is missing, the text is empty or it would cover more than kMaxTextPixels. Only
+    // the first kMaxTextBytes (core/format.h) of a longer text are drawn.
     const Entry* get(std::string_view text, int pixelHeight, int wrapWidth = 0);
     // Drops textures not asked for during the last frames.
     void endFrame();
@@ -40,6 +41,7 @@ class TextCache {
     void clear();
 
     static constexpr int kMaxPixelHeight = 512;
+    static constexpr int64_t kMaxTextPixels = 16 << 20;
 
   private:
     struct Slot {
@@ -64,6 +66,7 @@ class TextCache {
     Face main_;
     Face cjk_;
     uint64_t frame_ = 0;
+    bool warnedLong_ = false;
     // By text, then by pixel height and wrap width (slotKey).
     std::map<std::string, std::map<int64_t, Slot>, std::less<>> slots_;
 };

@@ -249,19 +249,20 @@ class HouseAdsSlow : public HouseAdsTest {
     HouseAdsSlow() : HouseAdsTest(engine::AdFill::Slow) {}
 };
 
-// A screenshot's frames outrun the wall clock; fast-forwarding the SDK puts its loads where
-// the game time stands, and what falls due later stays to come.
-TEST_F(HouseAdsSlow, FastForwardDoesWhatFallsDueWithinItAndNoMore) {
-    using std::chrono::milliseconds;
+// Without a window the SDK keeps game time: a load (0.1 to 0.4 s) is done after that much of
+// frames however long they took on the wall clock, and not before, however long it ran.
+TEST_F(HouseAdsTest, OnGameTimeLoadsFallDueByGameTimeAlone) {
+    ads.runOnGameTime();
     ASSERT_TRUE(ads.show(kBannerTop));
-    ads.fastForward(milliseconds(1000));
     game.frame();
-    EXPECT_FALSE(ads.isLoaded(kBanner)) << "a slow load takes 3 s";
-    ads.fastForward(milliseconds(2500));
-    EXPECT_TRUE(ads.isLoaded(kBanner)) << "done before fastForward returns";
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    game.frame();
+    EXPECT_FALSE(ads.isLoaded(kBanner)) << "0.6 s of wall clock, two frames of game time";
+    game.seconds(0.4);
+    EXPECT_TRUE(ads.isLoaded(kBanner)) << "done within the frames that reached its time";
     game.frame();
     EXPECT_TRUE(ads.showing(kBanner));
-    ads.settle();  // the notifications go out on the worker
+    game.frame();  // the notifications went out at the frame's start
     EXPECT_EQ(listener.heard(), (std::vector<std::string>{"banner loaded", "banner shown"}));
 }
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/core/format.h"
+
 #include <string>
 #include <vector>
 
@@ -169,7 +171,20 @@ TEST_F(SceneLoaderTest, BadDataIsRefusedWithFileAndPlaceAndTheCurrentSceneStays)
     assets.write("Prefabs/Broken.json",
                  R"({"name": "X", "components": [{"type": "Holder", "count": "many"}]})");
     assets.write("Prefabs/Loop.json", R"({"template": "Prefabs/Loop"})");
+    // Megabytes of letters overflow the font library's stack when drawn.
+    const std::string longText = std::string(engine::kMaxTextBytes + 1, 'W');
+    const std::string longLabel =
+        R"({"objects": [{"components": [{"type": "Holder", "label": ")" + longText + R"("}]}]})";
+    const std::string longName =
+        R"({"objects": [{"components": [{"type": "Holder", "names": ["a", ")" + longText +
+        R"("]}]}]})";
     const BadFile cases[] = {
+        {"text beyond the limit",
+         longLabel.c_str(),
+         {"/objects/0/components/0/label", "4097 bytes, more than the 4096"}},
+        {"text in a list beyond the limit",
+         longName.c_str(),
+         {"/objects/0/components/0/names", "entry 1", "4097 bytes"}},
         {"malformed JSON",
          "{\"objects\": [\n  {\"name\": \"A\",, }\n]}",
          {"inline scene:2:", "malformed JSON"}},

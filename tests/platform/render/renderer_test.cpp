@@ -13,6 +13,7 @@
 #include "platform/core/text_color.h"
 #include "platform/toolkit/lines.h"
 #include "platform/toolkit/sprites.h"
+#include "platform/toolkit/ui_controls.h"
 #include "support/png_image.h"
 #include "support/temp_dir.h"
 #include "support/test_game.h"
@@ -448,6 +449,28 @@ TEST_F(RendererTest, TextMeshesAndCanvasLabelsDraw) {
     EXPECT_GT(title, 50);
     EXPECT_GT(label, 50);
     EXPECT_EQ(stray, 0);
+}
+
+// Megabytes of letters given to SDL_ttf overflow its stack: the renderer draws the first
+// kMaxTextBytes of a text (the tables and scenes refuse longer ones; code may still set one),
+// and says so once.
+TEST_F(RendererTest, AHugeTextIsDrawnCutAndSaidOnce) {
+    ASSERT_TRUE(start(scene({camera("Camera", 0, 0, 0, true),
+                             R"({"name": "Title", "components": [
+                                 {"type": "TextMesh", "text": "Hi", "size": 10}]})",
+                             R"({"name": "Label", "components": [
+                                 {"type": "CanvasText", "text": "Play", "fontSize": 30}]})"})));
+    std::string huge;
+    for (int i = 0; i < 1 << 20; ++i) {
+        huge += "Мосты мост ";
+    }
+    game->find("Title")->getComponent<engine::TextMesh>()->setText(huge);
+    game->find("Label")->getComponent<engine::CanvasText>()->setText(huge);
+    game->frames(2);
+    const std::vector<std::string> warnings = game->log.texts(engine::LogLevel::Warning);
+    ASSERT_EQ(warnings.size(), 1u) << testing::PrintToString(warnings);
+    EXPECT_NE(warnings[0].find("drawn cut to 4096"), std::string::npos) << warnings[0];
+    EXPECT_LT(warnings[0].size(), 400u) << "the message shows the text's start only";
 }
 
 TEST_F(RendererTest, BrokenArtIsLoggedOnceWithFileAndPlaceAndTheRestDraws) {
