@@ -78,13 +78,13 @@ LEVELS = {
                     theme=THEME),
               [R((8, 0), (4, 0)), Ro((2, 5), (4, 0)), R((4, 0), (0, 0)),
                R((10, 0), (14, 0)), Ro((16, 5), (14, 0)), R((14, 0), (18, 0))]),
-    # Props and ropes on one span: a prop under the middle joint, ropes from the cliffs' anchors
-    # at the others.
+    # Props and ropes on one span: a prop under the middle joint, a rope from the near cliff's
+    # anchor at the joint before it, and a rope to spare.
     19: entry(level(19, 4, 1, 2, [(0, 0), (16, 0), (8, -3), (2, 5), (14, 5)], cliffs(0, 16),
                     spawn=(-3, 0.55), finish=(19.5, 1), bounds=(-12, 28, -8, 9), camera=(8, 1),
                     theme=THEME),
               [R((0, 0), (4, 0)), R((4, 0), (8, 0)), R((8, 0), (12, 0)), R((12, 0), (16, 0)),
-               Pr((8, -3), (8, 0)), Ro((2, 5), (4, 0)), Ro((14, 5), (12, 0))]),
+               Pr((8, -3), (8, 0)), Ro((2, 5), (4, 0))]),
     # The finale for the truck: a five-rail span braced from both cliff faces and from a rock.
     20: entry(level(20, 5, 4, 0, [(0, 0), (16, 0), (0, -2), (16, -2), (8, -2)],
                     cliffs(0, 16) + [ground("Rock", 7.5, 8.5, -2)],

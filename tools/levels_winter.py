@@ -22,7 +22,7 @@ LEVELS = {
     # A truss under the deck from the cliff edges alone: one rail to spare, not one prop.
     21: entry(level(21, 3, 2, 0, [(0, 0), (8, 0)], cliffs(0, 8),
                     finish=(13, 1), bounds=(-12, 20, -8, 8), theme=THEME),
-              [R((0, 0), (4, 0)), R((4, 0), (8, 0)), Pr((0, 0), (2, -2)), Pr((2, -2), (4, 0))]),
+              [R((0, 0), (4, 0)), R((4, 0), (8, 0)), Pr((0, 0), (4, -2)), Pr((4, -2), (8, 0))]),
     # Two platforms drop into place, the nearer first; the bus needs a rope between them.
     22: entry(level(22, 3, 0, 1, [(0, 0), (2, 0), (4, 0), (8, 4), (12, 0)],
                     cliffs(0, 14) + drop("Platform near", 3, 3) + drop("Platform far", 13, 5),
@@ -51,7 +51,7 @@ LEVELS = {
                     [ground("Ground left", -12, 0, 1), ground("Rock low", 3, 4, 0),
                      ground("Rock high", 10, 11, 2), ground("Ground right", 17, 29, 0)],
                     spawn=(-4, 1.55), finish=(19.5, 1), bounds=(-10, 26, -8, 9), theme=THEME),
-              [R((0, 1), (3, 0)), R((4, 0), (7, 1)), R((7, 1), (10, 2)), Pr((7, -2), (7, 1)),
+              [R((0, 1), (3, 0)), Pr((7, -2), (7, 1)), R((7, 1), (4, 0)), R((7, 1), (10, 2)),
                R((11, 2), (14, 1)), R((14, 1), (17, 0)), Ro((14, 5), (14, 1))]),
     # A cantilever truss out from the near cliff meets a deck hung from the far side.
     27: entry(level(27, 4, 4, 1, [(0, 0), (0, -2), (9, 5), (12, 0)], cliffs(0, 12),

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 
 #include "constructions/dynamic_batcher.h"
 #include "constructions/pool.h"
@@ -272,6 +273,63 @@ void Construction::keepPivotColliders() {
     CreatePivotCollider();
 }
 
+bool Construction::before(const Construction& other) const {
+    auto key = [](const Construction& c) {
+        const std::optional<ElementKind> k = c.kind();
+        return std::tuple(c.beginPivotPos.x, c.beginPivotPos.y, c.endPivotPos.x, c.endPivotPos.y,
+                          k ? int(*k) : -1);
+    };
+    return key(*this) < key(other);
+}
+
+std::vector<Construction*> inGeometryOrder(std::vector<Construction*> elements) {
+    std::stable_sort(elements.begin(), elements.end(),
+                     [](const Construction* a, const Construction* b) { return a->before(*b); });
+    return elements;
+}
+
+void joinForRun(const std::vector<Construction*>& elements) {
+    const std::vector<Construction*> ordered = inGeometryOrder(elements);
+    for (Construction* c : ordered) {
+        c->enterWorld();
+    }
+    for (size_t i = 0; i < ordered.size(); ++i) {
+        ordered[i]->createPivots(int(i));
+    }
+}
+
+void Construction::enterWorld() {
+    if (!isRope()) {
+        return;  // a rail's or prop's body never leaves it
+    }
+    for (const char* part : {kBeginPivotPart, kEndPivotPart, kMiddlePart}) {
+        GameObject* o = child(part);
+        if (RigidBody2D* body = o ? o->getComponent<RigidBody2D>() : nullptr) {
+            body->setSimulated(true);
+        }
+    }
+}
+
+namespace {
+// Colliders at a pivot point in geometry order: those of elements by Construction::before,
+// one element's by their place in the world, any other collider after them.
+bool neighbourBefore(const engine::Collider2D& a, const engine::Collider2D& b) {
+    const Construction* ca = a.gameObject().getComponentInParent<Construction>();
+    const Construction* cb = b.gameObject().getComponentInParent<Construction>();
+    if (!ca || !cb) {
+        return ca && !cb;
+    }
+    if (ca != cb) {
+        return ca->before(*cb);
+    }
+    auto at = [](const engine::Collider2D& c) {
+        const Vec3 w = c.gameObject().transformPoint({c.offset.x, c.offset.y, 0});
+        return std::pair(w.x, w.y);
+    };
+    return at(a) < at(b);
+}
+}  // namespace
+
 void Construction::createPivots(int /*poolCount*/) {
     if (isRope()) {
         for (auto [part, keep] :
@@ -289,11 +347,17 @@ void Construction::createPivots(int /*poolCount*/) {
     thread_local std::vector<engine::ComponentId> atEnd;
     atBegin.clear();
     atEnd.clear();
-    // Both queries come before any joint exists.
+    // Both queries come before any joint exists. The neighbours are taken in geometry order,
+    // not in the order their colliders were made, so the hinges (and the solver's order of
+    // them) are the same however the bridge was drawn.
     if (physics) {
         for (auto [at, ids] :
              {std::pair{beginPivotPos, &atBegin}, std::pair{endPivotPos, &atEnd}}) {
             physics->overlapPointAll(at, found);
+            std::stable_sort(found.begin(), found.end(),
+                             [](engine::Collider2D* a, engine::Collider2D* b) {
+                                 return neighbourBefore(*a, *b);
+                             });
             for (engine::Collider2D* c : found) {
                 ids->push_back(c->id());
             }
