@@ -33,7 +33,7 @@ LEVELS = {
     23: entry(level(23, 4, 1, 1, [(0, 0), (3, -2), (6, 2), (8, 2), (13, 4), (14, 0)],
                     cliffs(0, 14) + [ground("Ridge", 6, 8, 2)],
                     spawn=(-5, 0.55), finish=(18, 1), bounds=(-11, 24, -8, 9), theme=THEME),
-              [R((0, 0), (3, 1)), R((3, 1), (6, 2)), Pr((3, -2), (3, 1)),
+              [R((0, 0), (3, 1)), R((3, 1), (6, 2)), Pr((3, 1), (3, -2)),
                R((8, 2), (11, 1)), R((11, 1), (14, 0)), Ro((13, 4), (11, 1))]),
     # The truck on a hung deck: two ropes, and four high anchors to choose them from.
     24: entry(level(24, 3, 0, 2, [(0, 0), (0, 4), (4, 5), (8, 5), (12, 4), (12, 0)], cliffs(0, 12),
@@ -63,7 +63,7 @@ LEVELS = {
     28: entry(level(28, 3, 2, 0, [(0, 0), (4, -3), (8, -3), (12, 0)], cliffs(0, 12),
                     spawn=(-5, 0.6), finish=(16.5, 1), bounds=(-11, 22, -8, 8), theme=THEME),
               [Pr((4, -3), (4, 0)), Pr((8, -3), (8, 0)),
-               R((0, 0), (4, 0)), R((4, 0), (8, 0)), R((8, 0), (12, 0))], vehicle=4),
+               R((4, 0), (0, 0)), R((4, 0), (8, 0)), R((8, 0), (12, 0))], vehicle=4),
     # Everything at once over a wide gap: a prop, a platform and a rope, one of each to spare.
     29: entry(level(29, 5, 2, 2, [(0, 0), (3, -3), (6, 0), (8, 0), (11, 5), (14, 0)],
                     cliffs(0, 14) + drop("Platform", 7, 4),
