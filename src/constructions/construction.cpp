@@ -274,12 +274,19 @@ void Construction::keepPivotColliders() {
 }
 
 bool Construction::before(const Construction& other) const {
-    auto key = [](const Construction& c) {
-        const std::optional<ElementKind> k = c.kind();
-        return std::tuple(c.beginPivotPos.x, c.beginPivotPos.y, c.endPivotPos.x, c.endPivotPos.y,
-                          k ? int(*k) : -1);
+    auto points = [](const Construction& c) {
+        return std::tuple(c.beginPivotPos.x, c.beginPivotPos.y, c.endPivotPos.x, c.endPivotPos.y);
     };
-    return key(*this) < key(other);
+    if (points(*this) != points(other)) {
+        return points(*this) < points(other);
+    }
+    // Only a big pivot and an element drawn on the spot share both points; the kind is read
+    // from the tag, so only then.
+    auto kindRank = [](const Construction& c) {
+        const std::optional<ElementKind> k = c.kind();
+        return k ? int(*k) : -1;
+    };
+    return kindRank(*this) < kindRank(other);
 }
 
 std::vector<Construction*> inGeometryOrder(std::vector<Construction*> elements) {
@@ -311,22 +318,20 @@ void Construction::enterWorld() {
 }
 
 namespace {
-// Colliders at a pivot point in geometry order: those of elements by Construction::before,
-// one element's by their place in the world, any other collider after them.
-bool neighbourBefore(const engine::Collider2D& a, const engine::Collider2D& b) {
-    const Construction* ca = a.gameObject().getComponentInParent<Construction>();
-    const Construction* cb = b.gameObject().getComponentInParent<Construction>();
-    if (!ca || !cb) {
-        return ca && !cb;
+// A collider found at a pivot point and the element it belongs to, if any.
+struct Neighbour {
+    engine::Collider2D* collider;
+    const Construction* element;
+};
+
+// Geometry order: elements by Construction::before, any other collider after them. One
+// element's colliders keep the order they were found in, which is the order that element made
+// them in (build always makes them alike), not the order of the drawing.
+bool neighbourBefore(const Neighbour& a, const Neighbour& b) {
+    if (!a.element || !b.element) {
+        return a.element && !b.element;
     }
-    if (ca != cb) {
-        return ca->before(*cb);
-    }
-    auto at = [](const engine::Collider2D& c) {
-        const Vec3 w = c.gameObject().transformPoint({c.offset.x, c.offset.y, 0});
-        return std::pair(w.x, w.y);
-    };
-    return at(a) < at(b);
+    return a.element != b.element && a.element->before(*b.element);
 }
 }  // namespace
 
@@ -345,6 +350,7 @@ void Construction::createPivots(int /*poolCount*/) {
     thread_local std::vector<engine::Collider2D*> found;
     thread_local std::vector<engine::ComponentId> atBegin;
     thread_local std::vector<engine::ComponentId> atEnd;
+    thread_local std::vector<Neighbour> neighbours;
     atBegin.clear();
     atEnd.clear();
     // Both queries come before any joint exists. The neighbours are taken in geometry order,
@@ -354,12 +360,13 @@ void Construction::createPivots(int /*poolCount*/) {
         for (auto [at, ids] :
              {std::pair{beginPivotPos, &atBegin}, std::pair{endPivotPos, &atEnd}}) {
             physics->overlapPointAll(at, found);
-            std::stable_sort(found.begin(), found.end(),
-                             [](engine::Collider2D* a, engine::Collider2D* b) {
-                                 return neighbourBefore(*a, *b);
-                             });
+            neighbours.clear();
             for (engine::Collider2D* c : found) {
-                ids->push_back(c->id());
+                neighbours.push_back({c, c->gameObject().getComponentInParent<Construction>()});
+            }
+            std::stable_sort(neighbours.begin(), neighbours.end(), neighbourBefore);
+            for (const Neighbour& n : neighbours) {
+                ids->push_back(n.collider->id());
             }
         }
     }
