@@ -1,7 +1,7 @@
 #pragma once
 // Bridges for the benchmarks, built the way the editor builds them: an element stretched from
 // one point to another and kept through the editor's own commit, and the switch of every placed
-// element to run mode in pool order, as the level does it.
+// element to run mode, as the level does it.
 
 #include <algorithm>
 #include <cmath>
@@ -54,12 +54,12 @@ inline void switchElements(Pool& pool, bool on) {
     for (Construction* c : all) {
         c->removeCollider();
     }
-    for (size_t k = 0; k < all.size(); ++k) {
-        if (on) {
-            all[k]->createPivots(int(k));
-        } else {
-            all[k]->restore();
-        }
+    if (on) {
+        joinForRun(all);
+        return;
+    }
+    for (Construction* c : all) {
+        c->restore();
     }
 }
 

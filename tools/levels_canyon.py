@@ -38,8 +38,8 @@ LEVELS = {
                     cliffs(0, 14) + pier("Pier", 7, top=-2),
                     spawn=(-4, 0.6), finish=(17.5, 1), bounds=(-12, 26, -8, 8), camera=(7, 1),
                     theme=THEME),
-              [Pr((0, -3), (3, -1)), R((8, -2), (11, 0)), R((3, -1), (6, -2)),
-               R((0, 0), (3, -1)), R((11, 0), (14, 0))], vehicle=3),
+              [Pr((0, -3), (2, 0)), R((8, -2), (11, 0)), R((2, 0), (6, -2)),
+               R((0, 0), (2, 0)), R((11, 0), (14, 0))], vehicle=3),
     # Downhill: the road starts four units up; the four-rail slope down needs a prop from each
     # cliff face.
     14: entry(level(14, 4, 2, 0, [(0, 4), (0, 1), (12, 0), (12, -1)],
@@ -56,7 +56,7 @@ LEVELS = {
                     spawn=(-2.5, 0.55), finish=(23.5, 1), bounds=(-12, 33, -8, 8), camera=(10, 1),
                     theme=THEME),
               [Ro((17, 4), (17, 0)), R((0, 0), (3, 0)), Pr((8, -3), (8, 0)), R((17, 0), (21, 0)),
-               R((8, 0), (12, 0)), R((4, 0), (8, 0)), R((13, 0), (17, 0))]),
+               R((8, 0), (12, 0)), R((4, 0), (8, 0)), R((17, 0), (13, 0))]),
     # Weight: the truck needs the deck's both joints braced from the one low pivot.
     16: entry(level(16, 3, 2, 0, [(0, 0), (10, 0), (5, -3)], cliffs(0, 10),
                     spawn=(-6, 0.6), finish=(14, 1), bounds=(-12, 22, -8, 8), camera=(5, 1),
@@ -78,19 +78,19 @@ LEVELS = {
                     theme=THEME),
               [R((8, 0), (4, 0)), Ro((2, 5), (4, 0)), R((4, 0), (0, 0)),
                R((10, 0), (14, 0)), Ro((16, 5), (14, 0)), R((14, 0), (18, 0))]),
-    # Props and ropes on one span: a prop under the middle joint, ropes from the cliffs' anchors
-    # at the others.
+    # Props and ropes on one span: a prop under the middle joint, a rope from the near cliff's
+    # anchor at the joint before it, and a rope to spare.
     19: entry(level(19, 4, 1, 2, [(0, 0), (16, 0), (8, -3), (2, 5), (14, 5)], cliffs(0, 16),
                     spawn=(-3, 0.55), finish=(19.5, 1), bounds=(-12, 28, -8, 9), camera=(8, 1),
                     theme=THEME),
               [R((0, 0), (4, 0)), R((4, 0), (8, 0)), R((8, 0), (12, 0)), R((12, 0), (16, 0)),
-               Pr((8, -3), (8, 0)), Ro((2, 5), (4, 0)), Ro((14, 5), (12, 0))]),
+               Pr((8, -3), (8, 0)), Ro((2, 5), (4, 0))]),
     # The finale for the truck: a five-rail span braced from both cliff faces and from a rock.
     20: entry(level(20, 5, 4, 0, [(0, 0), (16, 0), (0, -2), (16, -2), (8, -2)],
                     cliffs(0, 16) + [ground("Rock", 7.5, 8.5, -2)],
                     spawn=(-3, 0.6), finish=(19.5, 1), bounds=(-12, 28, -8, 8), camera=(8, 1),
                     theme=THEME),
-              [R((0, 0), (3, 0)), R((3, 0), (6, 0)), R((6, 0), (10, 0)), R((10, 0), (13, 0)),
-               R((13, 0), (16, 0)), Pr((0, -2), (3, 0)), Pr((8, -2), (6, 0)), Pr((8, -2), (10, 0)),
+              [Pr((0, -2), (3, 0)), R((3, 0), (0, 0)), R((3, 0), (6, 0)), R((6, 0), (10, 0)),
+               R((10, 0), (13, 0)), R((13, 0), (16, 0)), Pr((8, -2), (6, 0)), Pr((8, -2), (10, 0)),
                Pr((16, -2), (13, 0))], vehicle=3),
 }

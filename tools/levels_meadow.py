@@ -33,13 +33,13 @@ LEVELS = {
     # Triangles: three rails over a wide gap, held from one low pivot by two props.
     5: entry(level(5, 3, 2, 0, [(0, 0), (12, 0), (6, -3)], cliffs(0, 12),
                    spawn=(-4, 0.55), finish=(16, 1), bounds=(-12, 24, -8, 8), theme=THEME),
-             [Pr((6, -3), (4, 0)), R((0, 0), (4, 0)), Pr((6, -3), (8, 0)), R((8, 0), (12, 0)),
-              R((4, 0), (8, 0))]),
+             [R((0, 0), (4, 0)), Pr((6, -3), (8, 0)), R((8, 0), (12, 0)), R((4, 0), (8, 0)),
+              Pr((6, -3), (4, 0))]),
     # A ramp: the far side stands three units higher; each joint of the climb needs its prop.
     6: entry(level(6, 3, 2, 0, [(0, 0), (9, 3), (3, -2), (6, -1)], cliffs(0, 9, 0, 3),
                    spawn=(-4, 0.55), finish=(14, 4), bounds=(-12, 22, -8, 8), theme=THEME),
-             [Pr((3, -2), (3, 1)), Pr((6, -1), (6, 2)),
-              R((0, 0), (3, 1)), R((3, 1), (6, 2)), R((6, 2), (9, 3))]),
+             [Pr((3, -2), (2, -1)), Pr((6, -1), (6, 1)),
+              R((0, 0), (2, -1)), R((2, -1), (6, 1)), R((6, 1), (9, 3))]),
     # Two gaps with a low rock between them: each deck is pinned on its cliff and rests on the
     # rock, so its middle joint needs a prop in the first gap and a rope in the second.
     7: entry(level(7, 4, 1, 1, [(0, 0), (14, 0), (3, -3), (11, 4)],
@@ -64,5 +64,5 @@ LEVELS = {
                     spawn=(-3, 0.55), finish=(19, 1), bounds=(-12, 28, -8, 8), theme=THEME),
               [Pr((0, -3), (4, 0)), Pr((16, -3), (12, 0)), Pr((4, 0), (8, -3)),
                Pr((12, 0), (8, -3)), Pr((8, -3), (8, 0)),
-               R((0, 0), (4, 0)), R((4, 0), (8, 0)), R((8, 0), (12, 0)), R((12, 0), (16, 0))]),
+               R((4, 0), (0, 0)), R((4, 0), (8, 0)), R((8, 0), (12, 0)), R((12, 0), (16, 0))]),
 }

@@ -22,7 +22,7 @@ LEVELS = {
     # A truss under the deck from the cliff edges alone: one rail to spare, not one prop.
     21: entry(level(21, 3, 2, 0, [(0, 0), (8, 0)], cliffs(0, 8),
                     finish=(13, 1), bounds=(-12, 20, -8, 8), theme=THEME),
-              [R((0, 0), (4, 0)), R((4, 0), (8, 0)), Pr((0, 0), (2, -2)), Pr((2, -2), (4, 0))]),
+              [R((0, 0), (4, 0)), R((4, 0), (8, 0)), Pr((0, 0), (4, -2)), Pr((4, -2), (8, 0))]),
     # Two platforms drop into place, the nearer first; the bus needs a rope between them.
     22: entry(level(22, 3, 0, 1, [(0, 0), (2, 0), (4, 0), (8, 4), (12, 0)],
                     cliffs(0, 14) + drop("Platform near", 3, 3) + drop("Platform far", 13, 5),
@@ -33,7 +33,7 @@ LEVELS = {
     23: entry(level(23, 4, 1, 1, [(0, 0), (3, -2), (6, 2), (8, 2), (13, 4), (14, 0)],
                     cliffs(0, 14) + [ground("Ridge", 6, 8, 2)],
                     spawn=(-5, 0.55), finish=(18, 1), bounds=(-11, 24, -8, 9), theme=THEME),
-              [R((0, 0), (3, 1)), R((3, 1), (6, 2)), Pr((3, -2), (3, 1)),
+              [R((0, 0), (3, 1)), R((3, 1), (6, 2)), Pr((3, 1), (3, -2)),
                R((8, 2), (11, 1)), R((11, 1), (14, 0)), Ro((13, 4), (11, 1))]),
     # The truck on a hung deck: two ropes, and four high anchors to choose them from.
     24: entry(level(24, 3, 0, 2, [(0, 0), (0, 4), (4, 5), (8, 5), (12, 4), (12, 0)], cliffs(0, 12),
@@ -51,7 +51,7 @@ LEVELS = {
                     [ground("Ground left", -12, 0, 1), ground("Rock low", 3, 4, 0),
                      ground("Rock high", 10, 11, 2), ground("Ground right", 17, 29, 0)],
                     spawn=(-4, 1.55), finish=(19.5, 1), bounds=(-10, 26, -8, 9), theme=THEME),
-              [R((0, 1), (3, 0)), R((4, 0), (7, 1)), R((7, 1), (10, 2)), Pr((7, -2), (7, 1)),
+              [R((0, 1), (3, 0)), Pr((7, -2), (7, 1)), R((7, 1), (4, 0)), R((7, 1), (10, 2)),
                R((11, 2), (14, 1)), R((14, 1), (17, 0)), Ro((14, 5), (14, 1))]),
     # A cantilever truss out from the near cliff meets a deck hung from the far side.
     27: entry(level(27, 4, 4, 1, [(0, 0), (0, -2), (9, 5), (12, 0)], cliffs(0, 12),
@@ -63,7 +63,7 @@ LEVELS = {
     28: entry(level(28, 3, 2, 0, [(0, 0), (4, -3), (8, -3), (12, 0)], cliffs(0, 12),
                     spawn=(-5, 0.6), finish=(16.5, 1), bounds=(-11, 22, -8, 8), theme=THEME),
               [Pr((4, -3), (4, 0)), Pr((8, -3), (8, 0)),
-               R((0, 0), (4, 0)), R((4, 0), (8, 0)), R((8, 0), (12, 0))], vehicle=4),
+               R((4, 0), (0, 0)), R((4, 0), (8, 0)), R((8, 0), (12, 0))], vehicle=4),
     # Everything at once over a wide gap: a prop, a platform and a rope, one of each to spare.
     29: entry(level(29, 5, 2, 2, [(0, 0), (3, -3), (6, 0), (8, 0), (11, 5), (14, 0)],
                     cliffs(0, 14) + drop("Platform", 7, 4),

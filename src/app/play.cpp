@@ -529,10 +529,6 @@ void mix(uint64_t& h, uint32_t bits) {
     }
 }
 
-void mix(uint64_t& h, float v) {
-    mix(h, std::bit_cast<uint32_t>(v));
-}
-
 // Watches one run at step granularity, whatever the frame times: the result is taken at the
 // step of completion or at the step limit, not at the end of the frame that holds it.
 struct RunWatch : engine::EngineSystem {
@@ -637,16 +633,18 @@ engine::Status pressStart(engine::Engine& eng, engine::ScriptedInput& input) {
 }  // namespace
 
 std::string worldHash(engine::World& world) {
-    uint64_t h = 0xcbf29ce484222325ull;
+    // Each body's bits as one record, the records sorted before they are mixed: the same bodies
+    // in the same places hash alike whichever order their objects were made in (a bridge drawn
+    // in another order), and any bit of any pose still changes the hash.
+    std::vector<std::array<uint32_t, 8>> records;
     for (engine::GameObject* root : world.roots()) {
         for (const engine::RigidBody2D* rb : root->getComponentsInChildren<engine::RigidBody2D>()) {
             if (!rb->live()) {
                 continue;
             }
             const Vec2 p = rb->bodyPosition();
-            mix(h, p.x);
-            mix(h, p.y);
-            mix(h, rb->bodyAngle());
+            records.push_back({2, std::bit_cast<uint32_t>(p.x), std::bit_cast<uint32_t>(p.y),
+                               std::bit_cast<uint32_t>(rb->bodyAngle())});
         }
         for (const engine::RigidBody3D* rb : root->getComponentsInChildren<engine::RigidBody3D>()) {
             if (!rb->live()) {
@@ -655,9 +653,19 @@ std::string worldHash(engine::World& world) {
             const engine::GameObject& o = rb->gameObject();
             const engine::Vec3 p = o.position();
             const engine::Quat q = o.rotation();
+            std::array<uint32_t, 8> r{3};
+            size_t i = 1;
             for (float v : {p.x, p.y, p.z, q.x, q.y, q.z, q.w}) {
-                mix(h, v);
+                r[i++] = std::bit_cast<uint32_t>(v);
             }
+            records.push_back(r);
+        }
+    }
+    std::sort(records.begin(), records.end());
+    uint64_t h = 0xcbf29ce484222325ull;
+    for (const auto& r : records) {
+        for (uint32_t bits : r) {
+            mix(h, bits);
         }
     }
     char text[17];

@@ -106,7 +106,8 @@ struct PlayOutcome {
 };
 
 // FNV-1a over the bit patterns of every live 2D body's position and angle and every 3D
-// body's position and rotation, in object order, as 16 hex digits.
+// body's position and rotation, one record per body, the records in sorted order (so not in
+// object order: a bridge drawn in another order hashes alike), as 16 hex digits.
 std::string worldHash(engine::World& world);
 
 // The scene name a level argument stands for: "Level" + a number, else the name itself.

@@ -3,10 +3,15 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
+#include <fstream>
 #include <system_error>
 
+#include <nlohmann/json.hpp>
+
 #include "constructions/element_kind.h"
+#include "platform/core/random.h"
 
 namespace play {
 
@@ -39,7 +44,87 @@ std::string pad(std::string s, size_t width) {
     return s;
 }
 
+bool samePlace(engine::Vec2 a, engine::Vec2 b) {
+    return std::abs(a.x - b.x) < 1e-4f && std::abs(a.y - b.y) < 1e-4f;
+}
+
+bool among(const std::vector<engine::Vec2>& points, engine::Vec2 p) {
+    return std::any_of(points.begin(), points.end(),
+                       [&](engine::Vec2 q) { return samePlace(p, q); });
+}
+
+// The strokes in the drawable order nearest to want (lower first).
+std::vector<Stroke> drawable(const std::vector<Stroke>& strokes, std::vector<engine::Vec2> points,
+                             const std::vector<double>& want) {
+    std::vector<Stroke> out;
+    std::vector<bool> drawn(strokes.size(), false);
+    while (out.size() < strokes.size()) {
+        size_t best = strokes.size();
+        for (size_t i = 0; i < strokes.size(); ++i) {
+            if (!drawn[i] && among(points, strokes[i].from) &&
+                (best == strokes.size() || want[i] < want[best])) {
+                best = i;
+            }
+        }
+        if (best == strokes.size()) {
+            break;  // not drawable at all; the solution's own run says so
+        }
+        drawn[best] = true;
+        out.push_back(strokes[best]);
+        points.push_back(strokes[best].from);
+        points.push_back(strokes[best].to);
+    }
+    return out;
+}
+
 }  // namespace
+
+std::vector<DrawingOrder> drawingOrders(const std::vector<Stroke>& strokes,
+                                        const std::vector<engine::Vec2>& pivots) {
+    std::vector<engine::Vec2> points = pivots;
+    std::vector<engine::Vec2> reached;
+    for (const Stroke& s : strokes) {
+        if (!among(reached, s.from) && !among(points, s.from)) {
+            points.push_back(s.from);
+        }
+        reached.push_back(s.from);
+        reached.push_back(s.to);
+    }
+    std::vector<DrawingOrder> out;
+    std::vector<double> want(strokes.size());
+    for (size_t i = 0; i < strokes.size(); ++i) {
+        want[i] = -double(i);
+    }
+    out.push_back({"reversed", drawable(strokes, points, want)});
+    for (int k = 1; k <= kShuffledOrders; ++k) {
+        engine::Random random{uint64_t(k)};
+        for (double& w : want) {
+            w = random.value();
+        }
+        out.push_back({"shuffle " + std::to_string(k), drawable(strokes, points, want)});
+    }
+    return out;
+}
+
+std::vector<engine::Vec2> bigPivots(const std::filesystem::path& scene) {
+    std::vector<engine::Vec2> out;
+    std::ifstream in(scene);
+    const nlohmann::json doc = nlohmann::json::parse(in, nullptr, false);
+    if (!doc.is_object() || !doc.contains("objects") || !doc["objects"].is_array()) {
+        return out;
+    }
+    for (const nlohmann::json& o : doc["objects"]) {
+        if (!o.is_object() || o.value("template", "") != "Prefabs/BigPivot") {
+            continue;
+        }
+        const auto p = o.find("position");
+        if (p != o.end() && p->is_array() && p->size() >= 2 && (*p)[0].is_number() &&
+            (*p)[1].is_number()) {
+            out.push_back({(*p)[0].get<float>(), (*p)[1].get<float>()});
+        }
+    }
+    return out;
+}
 
 std::vector<int> shippedLevels(const std::filesystem::path& assets) {
     std::vector<int> out;
@@ -98,6 +183,24 @@ LevelReport checkLevel(const std::filesystem::path& assets, int level, const Run
     r.vehicle = played->vehicle;
     r.solutionHeld = played->completed && played->elements == r.strokes;
 
+    // The same strokes in another order must make the same bridge and the same run.
+    if (std::all_of(solution->strokes.begin(), solution->strokes.end(), isElement)) {
+        r.ordersChecked = true;
+        for (const DrawingOrder& order :
+             drawingOrders(solution->strokes, bigPivots(assets / "Scenes" / (name + ".json")))) {
+            options.solution.strokes = order.strokes;
+            auto other = run(options);
+            if (!other) {
+                r.error = other.error().message;
+                return r;
+            }
+            if (other->elements != played->elements || other->completed != played->completed ||
+                other->hash != played->hash) {
+                r.ordersFailed.push_back(order.name);
+            }
+        }
+    }
+
     options.solution.strokes.clear();
     auto empty = run(options);
     if (!empty) {
@@ -132,7 +235,7 @@ LevelReport checkLevel(const std::filesystem::path& assets, int level, const Run
 std::string tableHeading() {
     return pad("level", 8) + pad("vehicle", 9) + pad("completed", 11) + pad("seconds", 9) +
            pad("elements", 10) + pad("broken", 8) + pad("load", 7) + pad("solution", 10) +
-           pad("empty", 8) + "each needed";
+           pad("empty", 8) + pad("each needed", 13) + "orders held";
 }
 
 std::string tableRow(const LevelReport& r) {
@@ -153,12 +256,20 @@ std::string tableRow(const LevelReport& r) {
             }
         }
     }
+    std::string orders = "-";
+    if (r.ordersChecked) {
+        orders = r.ordersFailed.empty() ? "held" : "FAILED:";
+        for (size_t i = 0; i < r.ordersFailed.size(); ++i) {
+            orders += (i ? ", " : " ") + r.ordersFailed[i];
+        }
+    }
     std::string row =
         pad(name, 8) + pad(std::to_string(r.vehicle), 9) +
         pad(r.solution.completed ? "yes" : "no", 11) + pad(fixed(r.solution.seconds, 2), 9) +
         pad(std::to_string(r.solution.elements) + "/" + std::to_string(r.strokes), 10) +
         pad(std::to_string(r.solution.jointsBroken), 8) + pad(fixed(r.solution.peakLoad, 2), 7) +
-        pad(word(r.solutionHeld), 10) + pad(word(r.emptyHeld), 8) + each;
+        pad(word(r.solutionHeld), 10) + pad(word(r.emptyHeld), 8) + pad(each, 13) +
+        (each.size() < 13 ? "" : "  ") + orders;
     if (!r.error.empty()) {
         row += "  error: " + r.error;
     }

@@ -1,8 +1,10 @@
 #pragma once
 // `quillmarsh validate`: the check of the shipped campaign. Every level found as
 // Scenes/LevelN.json is played with its Solutions/LevelN.json, with an empty bridge, and from
-// kEveryElementFrom on once with each single element of its solution left out. A level holds
-// when its solution completes it with every stroke placed and no other run does.
+// kEveryElementFrom on once with each single element of its solution left out, and with its
+// solution drawn in other orders (drawingOrders). A level holds when its solution completes it
+// with every stroke placed, every other order gives the very same run, and no other run
+// completes it.
 
 #include <cstdio>
 #include <filesystem>
@@ -20,6 +22,10 @@ namespace play {
 
 // From this level on a solution must need every one of its elements.
 inline constexpr int kEveryElementFrom = 5;
+
+// Besides its own order, every solution is drawn in its reverse and in this many seeded
+// shuffles, each as a player could draw it, and must give the very same run.
+inline constexpr int kShuffledOrders = 3;
 
 // One run of a level as validate plays it.
 struct CheckedRun {
@@ -46,8 +52,32 @@ struct LevelReport {
     // kEveryElementFrom on.
     std::vector<int> notNeeded;
     bool eachChecked = false;
-    bool held() const { return error.empty() && solutionHeld && emptyHeld && notNeeded.empty(); }
+    // The other drawing orders (drawingOrders) that did not give the solution's run, by name
+    // ("reversed", "shuffle 2"); checked when the solution draws elements only.
+    std::vector<std::string> ordersFailed;
+    bool ordersChecked = false;
+    bool held() const {
+        return error.empty() && solutionHeld && emptyHeld && notNeeded.empty() &&
+               ordersFailed.empty();
+    }
 };
+
+// One order of a solution's strokes to draw it in, and its name in the table.
+struct DrawingOrder {
+    std::string name;
+    std::vector<Stroke> strokes;
+};
+// The orders validate draws an element-only solution in besides its own: "reversed", then
+// "shuffle 1" .. kShuffledOrders. A player can start an element only on a pivot that exists:
+// a big pivot (pivots) or an end of an element drawn before, so each order is the valid one
+// nearest to the wanted order (the reverse, a seeded random one): each next stroke is the
+// most wanted of those that can be drawn then. A start point the solution's own order reaches
+// before any stroke ends there counts as a big pivot too, so an order is always found.
+std::vector<DrawingOrder> drawingOrders(const std::vector<Stroke>& strokes,
+                                        const std::vector<engine::Vec2>& pivots);
+// The big pivots' places in a level scene file (root objects placed from Prefabs/BigPivot);
+// none when the file cannot be read, which the solution's run reports anyway.
+std::vector<engine::Vec2> bigPivots(const std::filesystem::path& scene);
 
 // The level numbers with a scene in assets, in order.
 std::vector<int> shippedLevels(const std::filesystem::path& assets);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 
 #include "constructions/dynamic_batcher.h"
 #include "constructions/pool.h"
@@ -272,6 +273,68 @@ void Construction::keepPivotColliders() {
     CreatePivotCollider();
 }
 
+bool Construction::before(const Construction& other) const {
+    auto points = [](const Construction& c) {
+        return std::tuple(c.beginPivotPos.x, c.beginPivotPos.y, c.endPivotPos.x, c.endPivotPos.y);
+    };
+    if (points(*this) != points(other)) {
+        return points(*this) < points(other);
+    }
+    // Only a big pivot and an element drawn on the spot share both points; the kind is read
+    // from the tag, so only then.
+    auto kindRank = [](const Construction& c) {
+        const std::optional<ElementKind> k = c.kind();
+        return k ? int(*k) : -1;
+    };
+    return kindRank(*this) < kindRank(other);
+}
+
+std::vector<Construction*> inGeometryOrder(std::vector<Construction*> elements) {
+    std::stable_sort(elements.begin(), elements.end(),
+                     [](const Construction* a, const Construction* b) { return a->before(*b); });
+    return elements;
+}
+
+void joinForRun(const std::vector<Construction*>& elements) {
+    const std::vector<Construction*> ordered = inGeometryOrder(elements);
+    for (Construction* c : ordered) {
+        c->enterWorld();
+    }
+    for (size_t i = 0; i < ordered.size(); ++i) {
+        ordered[i]->createPivots(int(i));
+    }
+}
+
+void Construction::enterWorld() {
+    if (!isRope()) {
+        return;  // a rail's or prop's body never leaves it
+    }
+    for (const char* part : {kBeginPivotPart, kEndPivotPart, kMiddlePart}) {
+        GameObject* o = child(part);
+        if (RigidBody2D* body = o ? o->getComponent<RigidBody2D>() : nullptr) {
+            body->setSimulated(true);
+        }
+    }
+}
+
+namespace {
+// A collider found at a pivot point and the element it belongs to, if any.
+struct Neighbour {
+    engine::Collider2D* collider;
+    const Construction* element;
+};
+
+// Geometry order: elements by Construction::before, any other collider after them. One
+// element's colliders keep the order they were found in, which is the order that element made
+// them in (build always makes them alike), not the order of the drawing.
+bool neighbourBefore(const Neighbour& a, const Neighbour& b) {
+    if (!a.element || !b.element) {
+        return a.element && !b.element;
+    }
+    return a.element != b.element && a.element->before(*b.element);
+}
+}  // namespace
+
 void Construction::createPivots(int /*poolCount*/) {
     if (isRope()) {
         for (auto [part, keep] :
@@ -287,15 +350,23 @@ void Construction::createPivots(int /*poolCount*/) {
     thread_local std::vector<engine::Collider2D*> found;
     thread_local std::vector<engine::ComponentId> atBegin;
     thread_local std::vector<engine::ComponentId> atEnd;
+    thread_local std::vector<Neighbour> neighbours;
     atBegin.clear();
     atEnd.clear();
-    // Both queries come before any joint exists.
+    // Both queries come before any joint exists. The neighbours are taken in geometry order,
+    // not in the order their colliders were made, so the hinges (and the solver's order of
+    // them) are the same however the bridge was drawn.
     if (physics) {
         for (auto [at, ids] :
              {std::pair{beginPivotPos, &atBegin}, std::pair{endPivotPos, &atEnd}}) {
             physics->overlapPointAll(at, found);
+            neighbours.clear();
             for (engine::Collider2D* c : found) {
-                ids->push_back(c->id());
+                neighbours.push_back({c, c->gameObject().getComponentInParent<Construction>()});
+            }
+            std::stable_sort(neighbours.begin(), neighbours.end(), neighbourBefore);
+            for (const Neighbour& n : neighbours) {
+                ids->push_back(n.collider->id());
             }
         }
     }

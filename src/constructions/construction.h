@@ -81,6 +81,9 @@ class Construction : public engine::Component {
     // Keeps the two circles where they are: they ride on the element's bodies through a run
     // and come back with them, so only missing or extra ones make them anew.
     void keepPivotColliders();
+    // Lets every body of the element into the physics world, still kinematic, so its pivots
+    // answer the point queries of the other elements' createPivots.
+    void enterWorld();
     // Joins the element to every neighbour found at its pivots and frees its bodies.
     void createPivots(int poolCount);
     // Holds every body of the element still and kinematic, as build mode has them; a rope's
@@ -99,6 +102,11 @@ class Construction : public engine::Component {
 
     void onJointBroken(engine::ComponentId joint) override;
     static void describe(engine::TypeBuilder<Construction>& t);
+
+    // True when this element comes before other in geometry order: by begin point, then end
+    // point (x before y), then kind. Placed elements never share both points, so the order
+    // is total over a bridge and knows nothing of the order they were drawn in.
+    bool before(const Construction& other) const;
 
   protected:
     void onCreated() override;
@@ -125,3 +133,11 @@ class Construction : public engine::Component {
     };
     LocalPose drawnBegin_, drawnEnd_, drawnMiddle_;
 };
+
+// The elements in geometry order (Construction::before): the order a run's structure is made
+// in, so the same drawing makes the same joints however it was drawn.
+std::vector<Construction*> inGeometryOrder(std::vector<Construction*> elements);
+// Makes the run's structure: every element enters the world first, so each sees every
+// neighbour whatever the order they were drawn in, then each, in geometry order, joins its
+// neighbours and is freed (createPivots). The elements must be the level's placed ones.
+void joinForRun(const std::vector<Construction*>& elements);

@@ -249,14 +249,22 @@ void Level::startLevel() {
         vars->levelStart = true;
         // Same bridge, same run: a vehicle fresh from its template (not one caught mid-bounce
         // after waiting in build mode) in a physics world rebuilt in object order, so nothing
-        // of earlier runs or of the wait before this one reaches the outcome.
+        // of earlier runs or of the wait before this one reaches the outcome. The bridge's
+        // elements go in geometry order, not drawing order, in the world as in its joints.
         reSpawnCar();
-        if (auto* physics = engine().system<engine::Physics2D>()) {
-            physics->rebuildWorld();
-        }
+        std::vector<Construction*> bridge;
         for (const Placed& e : elements) {
-            e.construction->createPivots(e.key);
+            bridge.push_back(e.construction);
         }
+        bridge = inGeometryOrder(std::move(bridge));
+        if (auto* physics = engine().system<engine::Physics2D>()) {
+            std::vector<engine::GameObject*> roots;
+            for (Construction* c : bridge) {
+                roots.push_back(&c->gameObject());
+            }
+            physics->rebuildWorld(roots);
+        }
+        joinForRun(bridge);
         eachPlane(&PlaneConstruction::UnFreeze);
         if (Vehicle* v = vehicle_.get()) {
             v->run();

@@ -8,6 +8,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -531,4 +532,56 @@ TEST(PlayCommandTest, ClicksThroughAdsRunOnGameTimeAndOnlyBreaksCountAsBroken) {
     EXPECT_TRUE(next["completed"].get<bool>()) << next;
     EXPECT_EQ(next["joints_broken"], 0) << next;
     EXPECT_TRUE(next["first_break"].is_null()) << next;
+}
+
+// The other orders validate draws a solution in: the same strokes, each starting on a big pivot
+// or on an end of one drawn before, the reverse as near reversed as that allows.
+TEST(Validate, OtherDrawingOrdersAreOnesAPlayerCouldDraw) {
+    auto stroke = [](const char* kind, engine::Vec2 from, engine::Vec2 to) {
+        return play::Stroke{kind, from, to, {}};
+    };
+    // Level3's shape with a longer chain: a rope from a high pivot, a deck built from the left.
+    const std::vector<play::Stroke> strokes = {
+        stroke("Rail", {0, 0}, {4, 0}), stroke("Rope", {0, 4}, {4, 0}),
+        stroke("Rail", {4, 0}, {8, 0}), stroke("Prop", {8, 0}, {8, 3}),
+        stroke("Rail", {8, 3}, {12, 0})};
+    const std::vector<engine::Vec2> pivots = {{0, 0}, {0, 4}, {12, 0}};
+    auto key = [](const play::Stroke& s) {
+        return s.kind + std::to_string(s.from.x) + std::to_string(s.from.y) +
+               std::to_string(s.to.x) + std::to_string(s.to.y);
+    };
+    for (const std::vector<engine::Vec2>& known : {pivots, std::vector<engine::Vec2>{}}) {
+        SCOPED_TRACE(known.empty() ? "pivots taken from the solution's order" : "scene pivots");
+        const std::vector<play::DrawingOrder> orders = play::drawingOrders(strokes, known);
+        ASSERT_EQ(orders.size(), size_t(1 + play::kShuffledOrders));
+        EXPECT_EQ(orders[0].name, "reversed");
+        EXPECT_EQ(orders[3].name, "shuffle 3");
+        bool anyMoved = false;
+        for (const play::DrawingOrder& o : orders) {
+            SCOPED_TRACE(o.name);
+            std::vector<std::string> drawn, wanted;
+            std::vector<engine::Vec2> points = known.empty() ? pivots : known;
+            for (const play::Stroke& s : o.strokes) {
+                const bool starts = std::any_of(points.begin(), points.end(), [&](engine::Vec2 p) {
+                    return p.x == s.from.x && p.y == s.from.y;
+                });
+                EXPECT_TRUE(starts) << key(s) << " starts on nothing drawn yet";
+                points.push_back(s.from);
+                points.push_back(s.to);
+                drawn.push_back(key(s));
+            }
+            for (const play::Stroke& s : strokes) {
+                wanted.push_back(key(s));
+            }
+            anyMoved = anyMoved || drawn != wanted;
+            std::sort(drawn.begin(), drawn.end());
+            std::sort(wanted.begin(), wanted.end());
+            EXPECT_EQ(drawn, wanted) << "the same strokes, each once";
+        }
+        EXPECT_TRUE(anyMoved);
+        // Reversed: the rope first (its pivot exists), then the deck back from where it can.
+        ASSERT_EQ(orders[0].strokes.size(), strokes.size());
+        EXPECT_EQ(key(orders[0].strokes[0]), key(strokes[1]));
+        EXPECT_EQ(key(orders[0].strokes[1]), key(strokes[2]));
+    }
 }

@@ -75,12 +75,7 @@ void BridgeKit::startRun() {
     for (Construction* c : all) {
         c->removeCollider();
     }
-    Pool& p = pool();
-    for (int k = 0; k < p.constructionsCount; ++k) {
-        if (engine::GameObject* o = p.constructions[size_t(k)].get()) {
-            o->getComponent<Construction>()->createPivots(k);
-        }
-    }
+    joinForRun(all);
     // The start button's frame ends before the next physics step.
     game_.world().flushDestroyed();
 }

@@ -80,7 +80,7 @@ TEST(Joints, TwoRailsMeetingAtAFreePointAreJoinedOnceFromEachSide) {
     EXPECT_EQ(hingesIn(game), 4u);
 }
 
-TEST(Joints, AnEndOnNoPivotGetsNoHingeAndARopeJoinsALowerKeyFromItsOwnSide) {
+TEST(Joints, AnEndOnNoPivotGetsNoHingeAndARailAndARopeJoinEachOtherFromBothSides) {
     TestGame game;
     ASSERT_TRUE(game.load(testing_support::levelScene({{0, 0}, {4, 0}}), "Level1"));
     BridgeKit kit(game);
@@ -90,7 +90,11 @@ TEST(Joints, AnEndOnNoPivotGetsNoHingeAndARopeJoinsALowerKeyFromItsOwnSide) {
     kit.startRun();
     EXPECT_TRUE(dangling->beginHinge);
     EXPECT_FALSE(dangling->endHinge);
-    EXPECT_FALSE(rail->endHinge) << "the rope's pivots were not yet visible when the rail looked";
+    // The rope was drawn after the rail, yet the rail sees it: every element is in the world
+    // before any looks for its neighbours.
+    ASSERT_TRUE(rail->endHinge);
+    EXPECT_EQ(rail->endHinge->connectedBody.get(),
+              rope->gameObject().findChild("BeginPivot")->getComponent<RigidBody2D>());
     ASSERT_TRUE(rope->beginHinge);
     EXPECT_EQ(&rope->beginHinge->gameObject(), rope->gameObject().findChild("BeginPivot"));
     EXPECT_EQ(rope->beginHinge->connectedBody.get(), rail->thisRigidBody2D.get());

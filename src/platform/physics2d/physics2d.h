@@ -294,6 +294,10 @@ class Physics2D : public EngineSystem {
     // all start anew, so what follows depends only on the objects and their fields. Logged
     // and skipped inside a physics callback.
     void rebuildWorld();
+    // The same, with the roots in `order` filling the places they hold in creation order in
+    // the order given instead, so a caller can make the world independent of which of them
+    // was made first. Roots not in `order` keep their places.
+    void rebuildWorld(const std::vector<GameObject*>& order);
 
     // Every joint break since the world was last rebuilt, in the order they happened.
     const std::vector<JointBreak>& breakLog() const;

@@ -246,7 +246,7 @@ struct Physics2D::Impl : public b2ContactListener {
     // Proxies created or touched since Box2D last drained its move buffer; see settleProxies.
     int proxyChurn = 0;
     void settleProxies(int churn);
-    void rebuild();
+    void rebuild(const std::vector<GameObject*>& order);
     void setUpWorld();
     void forgetHandles();
 };

@@ -151,7 +151,11 @@ void Physics2D::overlapPointAll(Vec2 point, std::vector<Collider2D*>& out) {
 }
 
 void Physics2D::rebuildWorld() {
-    impl_->rebuild();
+    impl_->rebuild({});
+}
+
+void Physics2D::rebuildWorld(const std::vector<GameObject*>& order) {
+    impl_->rebuild(order);
 }
 
 const std::vector<JointBreak>& Physics2D::breakLog() const {
@@ -203,7 +207,7 @@ Physics2D::Impl::~Impl() {
     forgetHandles();
 }
 
-void Physics2D::Impl::rebuild() {
+void Physics2D::Impl::rebuild(const std::vector<GameObject*>& order) {
     if (busy()) {
         engine.log().error("Physics2D: the world cannot be rebuilt inside a physics callback");
         return;
@@ -238,7 +242,26 @@ void Physics2D::Impl::rebuild() {
     std::vector<RigidBody2D*> rbs;
     std::vector<Collider2D*> cols;
     std::vector<Joint2D*> js;
-    for (GameObject* root : scene.roots()) {
+    std::vector<GameObject*> roots = scene.roots();
+    if (!order.empty()) {
+        // The listed roots' places, in creation order, taken by them in the given order.
+        auto has = [](const std::vector<GameObject*>& v, const GameObject* o) {
+            return std::find(v.begin(), v.end(), o) != v.end();
+        };
+        std::vector<GameObject*> listed;
+        for (GameObject* o : order) {
+            if (has(roots, o) && !has(listed, o)) {
+                listed.push_back(o);
+            }
+        }
+        auto next = listed.begin();
+        for (GameObject*& root : roots) {
+            if (has(listed, root)) {
+                root = *next++;
+            }
+        }
+    }
+    for (GameObject* root : roots) {
         for (RigidBody2D* rb : root->getComponentsInChildren<RigidBody2D>()) {
             rbs.push_back(rb);
         }
