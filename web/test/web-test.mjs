@@ -7,17 +7,19 @@
 // Checks, in order: the first frame within 5 s of opening the page; the consent, the menu,
 // level 1 and a vehicle reached by taps; a rail drawn by a touch drag between Level1's pivots
 // (from the shipped solution) and the start button complete the level; the sound runs after
-// the first touch; after a reload the progress is still there. Exits 0 when every check held.
+// the first touch; after a reload the progress is still there; the page installs and plays
+// offline (offline.mjs). Exits 0 when every check held.
 //
 // The page is served by a server of our own on 127.0.0.1 (a free port) that lives only as
 // long as this run; a watchdog ends the whole run after kRunLimitMs whatever happens.
 
 import { launchPhone, serve } from './browser.mjs';
+import { installAndOffline } from './offline.mjs';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 
-const kRunLimitMs = 240000;
+const kRunLimitMs = 420000;
 const kFirstFrameMs = 5000;
 const kViewport = { width: 915, height: 412 };
 const kPixelRatio = 2.625;
@@ -420,6 +422,9 @@ async function main() {
     await lacking(url, os.tmpdir(), 'WebAssembly', [], /WebAssembly/, () => {
       delete window.WebAssembly;
     });
+    await installAndOffline({ check, shot, until, storedInt, scene, tap, openPage, phone: {
+      viewport: kViewport, deviceScaleFactor: kPixelRatio, isMobile: true, hasTouch: true,
+    } }, { context, page, cdp, url, pageDir, root });
   } finally {
     fs.writeFileSync(path.join(outDir, 'console.log'), logs.join('\n') + '\n');
     await context.close();
