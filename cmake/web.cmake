@@ -53,6 +53,8 @@ find_program(QM_OGGENC oggenc PATHS /usr/bin NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_
 set(QM_WEB_ASSETS ${CMAKE_BINARY_DIR}/web-assets)
 get_filename_component(qm_font_name ${QM_FONT_REGULAR} NAME)
 get_filename_component(qm_cjk_name ${QM_FONT_CJK} NAME)
+# The packager's loader goes to the build tree: the page's copy gets the version first (below).
+set(QM_WEB_DATA_JS ${CMAKE_BINARY_DIR}/web-stage/quillmarsh.data.js)
 add_custom_command(
   OUTPUT ${QM_WEB_ASSETS}.stamp
   COMMAND ${QM_DEBIAN_PYTHON} ${QM_WEB_SOURCE}/stage_assets.py ${CMAKE_SOURCE_DIR}/assets
@@ -63,20 +65,32 @@ add_custom_command(
   COMMENT "Slimming the assets for the browser"
   VERBATIM)
 add_custom_command(
-  OUTPUT ${QM_WEB_OUT}/quillmarsh.data ${QM_WEB_OUT}/quillmarsh.data.js
+  OUTPUT ${QM_WEB_OUT}/quillmarsh.data ${QM_WEB_DATA_JS}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/web-stage
   COMMAND ${Python3_EXECUTABLE} ${QM_FILE_PACKAGER} ${QM_WEB_OUT}/quillmarsh.data
-          --preload ${QM_WEB_ASSETS}@/assets --js-output=${QM_WEB_OUT}/quillmarsh.data.js
+          --preload ${QM_WEB_ASSETS}@/assets --js-output=${QM_WEB_DATA_JS}
           --no-node
   DEPENDS ${QM_WEB_ASSETS}.stamp
   WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
   COMMENT "Packing the assets for the browser"
   VERBATIM)
+# Installing and offline play: the page's version (a hash of its files) in the page, the
+# assets' loader and the service worker, with the manifest and the icons (tools/make_art.py
+# draws them into web/icons/) beside them.
+file(GLOB qm_web_icons CONFIGURE_DEPENDS ${QM_WEB_SOURCE}/icons/*.png)
 add_custom_command(
-  OUTPUT ${QM_WEB_OUT}/index.html
-  COMMAND ${CMAKE_COMMAND} -E copy_if_different ${QM_WEB_SOURCE}/index.html ${QM_WEB_OUT}/index.html
-  DEPENDS ${QM_WEB_SOURCE}/index.html)
+  OUTPUT ${QM_WEB_OUT}/index.html ${QM_WEB_OUT}/quillmarsh.data.js ${QM_WEB_OUT}/sw.js
+         ${QM_WEB_OUT}/manifest.webmanifest
+  COMMAND ${CMAKE_COMMAND} -DQM_WEB_OUT=${QM_WEB_OUT} -DQM_WEB_SOURCE=${QM_WEB_SOURCE}
+          -DQM_WEB_DATA_JS=${QM_WEB_DATA_JS} -P ${CMAKE_SOURCE_DIR}/cmake/web_version.cmake
+  DEPENDS quillmarsh ${QM_WEB_OUT}/quillmarsh.data ${QM_WEB_DATA_JS}
+          ${CMAKE_SOURCE_DIR}/cmake/web_version.cmake ${QM_WEB_SOURCE}/index.html
+          ${QM_WEB_SOURCE}/sw.js ${QM_WEB_SOURCE}/manifest.webmanifest ${qm_web_icons}
+  COMMENT "Giving the web page its version"
+  VERBATIM)
 add_custom_target(qm_web_page ALL
-  DEPENDS ${QM_WEB_OUT}/quillmarsh.data ${QM_WEB_OUT}/quillmarsh.data.js ${QM_WEB_OUT}/index.html)
+  DEPENDS ${QM_WEB_OUT}/quillmarsh.data ${QM_WEB_OUT}/quillmarsh.data.js ${QM_WEB_OUT}/index.html
+          ${QM_WEB_OUT}/sw.js)
 add_dependencies(qm_web_page quillmarsh)
 
 # make web-bench: the frame bench (bench/frame_bench.cpp) in a page of its own, build/web-bench,

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Draws the game's sprite atlases: assets/Sprites/Game.png and its region table
 assets/Sprites/Game.json, the second atlas Game2.png (+ .json) for regions added once the
-first was full, and the web page's picture TurnPhone.png. Everything is drawn here from shapes (signed distances,
+first was full, the web page's picture TurnPhone.png and its icons in web/icons/. Everything is drawn here from shapes (signed distances,
 one pixel of anti-aliasing), so the art stays ours, deterministic and editable.
 Standard library only. Run from the repository root."""
 
@@ -371,8 +371,8 @@ def r_rope():
     return cv
 
 
-def r_pivot_small():
-    cv = Canvas(24, 24)
+def r_pivot_small(cv=None):
+    cv = Canvas(24, 24) if cv is None else cv
     c = circle(12, 12, 9.5)
     blob(cv, c, shaded(c, hexc("#cfd8e0"), 0.3, 0.25), hexc("#2b3846"), 2.0)
     cv.fill(circle(12, 12, 4.2), hexc("#55667a"))
@@ -380,10 +380,10 @@ def r_pivot_small():
     return cv
 
 
-def r_big_pivot():
+def r_big_pivot(cv=None):
     # The anchors: bold, warm and ringed so they read as "build from here"; a steel hub in the
     # middle, where the elements' own bolts land.
-    cv = Canvas(64, 64)
+    cv = Canvas(64, 64) if cv is None else cv
     edge = hexc("#5a2212")
     outer = circle(32, 32, 27.5)
     blob(cv, outer, shaded(outer, hexc("#f06a3c"), 0.2, 0.15), edge, 3.5)
@@ -538,9 +538,9 @@ def cactus(cv, t, x, ground, s):
     cv.fill(capsule(x - 0.8 * s, ground - 2, x - 0.8 * s, ground - 18 * s, 0.6), WHITE, 0.25)
 
 
-def r_hills_near(t):
+def r_hills_near(t, cv=None):
     w, h = 512, 128
-    cv = Canvas(w, h, wrapx=True)
+    cv = Canvas(w, h, wrapx=True) if cv is None else cv
     top, low, outline = art(t, "near_top"), art(t, "hills_near_low"), art(t, "near_outline")
     shape = t["art"]["near_shape"]
     if shape == "trees":
@@ -599,8 +599,8 @@ def r_valley(t):
     return cv
 
 
-def r_cloud(t):
-    cv = Canvas(192, 96)
+def r_cloud(t, cv=None):
+    cv = Canvas(192, 96) if cv is None else cv
     puffs = union(circle(60, 58, 26), circle(96, 44, 34), circle(134, 56, 26),
                   rbox(96, 70, 70, 14, 14))
     blob(cv, puffs, vgrad(12, 86, art(t, "cloud_top"), art(t, "cloud_low")), art(t, "cloud_edge"),
@@ -851,11 +851,12 @@ ARCH_CLEARANCE = 3  # between a tyre and its wheel arch
 WHEEL_RADIUS = {"wheel": 35, "wheel_big": 46}
 
 
-def car_body(w, h, collider, wheels, arch_r, paint, edge, cabin, bed=None, behind=None):
+def car_body(w, h, collider, wheels, arch_r, paint, edge, cabin, bed=None, behind=None, cv=None):
     """A car side view centred on its torso collider (collider: half width and height in
     pixels; wheels: x of each wheel centre from the middle, and their row below it). The cabin
-    is a polygon's points or a shape; behind draws what the body hides, bed what it carries."""
-    cv = Canvas(w, h)
+    is a polygon's points or a shape; behind draws what the body hides, bed what it carries.
+    cv, when given, is drawn on in place of a new canvas (the page's icons use it)."""
+    cv = Canvas(w, h) if cv is None else cv
     cx, cy = w / 2, h / 2
     hw, hh = collider
     wx, wy = wheels
@@ -877,10 +878,10 @@ def car_body(w, h, collider, wheels, arch_r, paint, edge, cabin, bed=None, behin
     return cv
 
 
-def vehicle_body(n, w, h, paint, edge, cabin, bed=None, behind=None):
+def vehicle_body(n, w, h, paint, edge, cabin, bed=None, behind=None, cv=None):
     v = VEHICLES[n]
     return car_body(w, h, v["half"], (v["wheel_x"], v["wheel_row"]),
-                    v["wheel_r"] + ARCH_CLEARANCE, paint, edge, cabin, bed, behind)
+                    v["wheel_r"] + ARCH_CLEARANCE, paint, edge, cabin, bed, behind, cv)
 
 
 def windows(cv, panes, frame):
@@ -907,13 +908,13 @@ def flares(cv, n, cx, cy, colour, edge):
         blob(cv, arc, colour, edge, 1.5)
 
 
-def r_car1():
+def r_car1(cv=None):
     # A round little hatchback in coral.
     w, h = 180, 124
     cx, cy = w / 2, h / 2
     edge = hexc("#6b2320")
     cabin = [(cx - 48, cy - 18), (cx - 36, cy - 50), (cx + 18, cy - 50), (cx + 46, cy - 18)]
-    cv = vehicle_body(1, w, h, hexc("#f0634f"), edge, cabin)
+    cv = vehicle_body(1, w, h, hexc("#f0634f"), edge, cabin, cv=cv)
     windows(cv, [[(cx - 40, cy - 22), (cx - 31, cy - 44), (cx - 8, cy - 44), (cx - 8, cy - 22)],
                  [(cx - 2, cy - 22), (cx - 2, cy - 44), (cx + 15, cy - 44), (cx + 37, cy - 22)]],
             edge)
@@ -1081,8 +1082,8 @@ def r_car4():
     return cv
 
 
-def r_wheel():
-    cv = Canvas(72, 72)
+def r_wheel(cv=None):
+    cv = Canvas(72, 72) if cv is None else cv
     c = 36
     blob(cv, circle(c, c, 32.5), hexc("#333a45"), hexc("#16191e"), 2.5)
     for k in range(12):  # tread, so the turning shows
@@ -1733,6 +1734,133 @@ def write_png(path, w, h, rgba):
         f.write(png)
 
 
+# ---------------------------------------------------------------- the page's icons
+# The browser build's home-screen and tab icons (web/icons/), drawn from the atlas's own pieces:
+# the coral car on a two-plank deck between two big pivots, over the meadow. They are files of
+# their own, so the atlas keeps every region where it was.
+
+ICON_DESIGN = 512  # the icons are laid out on a 512 px square and drawn at each size
+
+
+class View:
+    """Stands in for a Canvas: shapes given in a drawing's own pixels land on cv scaled by k from
+    (ox, oy), kept inside clip (a shape in cv's pixels). A region's drawing (the car, a pivot)
+    made with cv=View(...) is drawn at any size, as sharp as at its own."""
+
+    def __init__(self, cv, k=1.0, ox=0.0, oy=0.0, clip=None):
+        self.cv, self.k, self.ox, self.oy, self.clip = cv, k, ox, oy, clip
+
+    def view(self, k, ox, oy):
+        """A view inside this one: its origin at (ox, oy) of this view, k times its scale."""
+        return View(self.cv, self.k * k, self.ox + self.k * ox, self.oy + self.k * oy, self.clip)
+
+    def fill(self, shape, color, alpha=1.0):
+        k, ox, oy = self.k, self.ox, self.oy
+        f = shape.d
+        x0, y0, x1, y1 = shape.box
+        out = Shape(lambda x, y: k * f((x - ox) / k, (y - oy) / k),
+                    (ox + k * x0, oy + k * y0, ox + k * x1, oy + k * y1))
+        if callable(color):
+            inner = color
+            color = lambda x, y: inner((x - ox) / k, (y - oy) / k)
+        self.cv.fill(inter(out, self.clip) if self.clip else out, color, alpha)
+
+
+def icon_plank(v, x0, x1, y, half):
+    """A deck element from x0 to x1 at row y in the rail region's look: wood in a dark edge,
+    a lit top, grain and a bolt near each end."""
+    mid, hw = (x0 + x1) / 2, (x1 - x0) / 2
+    v.fill(rbox(mid, y, hw, half, 3), RAIL_EDGE)
+    body = rbox(mid, y, hw - 2, half - 2.5, 2)
+    v.fill(body, shaded(body, RAIL_WOOD, 0.22, 0.18))
+    v.fill(rbox(mid, y - half * 0.55, hw - 6, 1.3, 1), WHITE, 0.3)
+    for a, b, dy in ((0.15, 0.45, -2), (0.55, 0.9, 3)):
+        v.fill(capsule(x0 + a * 2 * hw, y + dy, x0 + b * 2 * hw, y + dy + 0.6, 0.8), RAIL_EDGE, 0.35)
+
+
+def draw_app_icon(size, maskable):
+    """The game's icon at size px. Maskable: full bleed, the pieces within the middle 80 % a
+    launcher's mask keeps; otherwise a rounded tile in a navy edge, its corners clear."""
+    t = THEMES["meadow"]
+    cv = Canvas(size, size)
+    k = size / ICON_DESIGN
+    d = ICON_DESIGN
+    whole = View(cv, k)
+    if not maskable:
+        tile = rbox(d / 2, d / 2, d / 2 - 4, d / 2 - 4, 112)
+        whole.fill(tile, INK)
+        inside = grow(tile, -10)
+        whole = View(cv, k, clip=Shape(lambda x, y: k * inside.d(x / k, y / k),
+                                       tuple(k * c for c in inside.box)))
+    sky_top, sky_mid, sky_low = art(t, "sky_top"), art(t, "sky_mid"), art(t, "sky_low")
+    whole.fill(rbox(d / 2, d / 2, d, d),
+               lambda x, y: mix(sky_top, sky_mid, y / 260) if y < 260 else mix(sky_mid, sky_low, (y - 260) / 140))
+    r_cloud(t, whole.view(0.75, 40, 50))
+    r_cloud(t, whole.view(0.45, 360, 118))
+    r_hills_near(t, whole.view(1.0, 0, 196))
+    # Below the hills, the valley's shade deepening towards the water, as behind a level's gap.
+    near_low, valley_mid, valley_deep = (art(t, "hills_near_low"), art(t, "valley_mid"),
+                                         art(t, "valley_deep"))
+    whole.fill(rbox(d / 2, 324 + 100, d, 100),
+               lambda x, y: mix(near_low, valley_mid, (y - 324) / 40) if y < 364
+               else mix(valley_mid, valley_deep, (y - 364) / 140))
+    # The gap: water between two banks of turf over soil.
+    water = rbox(d / 2, 470 + 60, d, 60)
+    whole.fill(grow(water, 3), art(t, "water_foam"))
+    whole.fill(water, vgrad(470, d, art(t, "water"), art(t, "water_deep")))
+    for x in (215, 300):
+        whole.fill(capsule(x, 492, x + 24, 492, 1.5), WHITE, 0.35)
+    for side in (-1, 1):
+        cx = d / 2 + side * (d / 2 - 40)
+        bank = rbox(cx, 440, 150, 100, 18)
+        blob(whole, bank, vgrad(350, 540, art(t, "soil"), art(t, "soil_dark")), art(t, "soil_edge"), 3)
+        turf = rbox(cx, 354, 152, 14, 12)
+        blob(whole, turf, vgrad(340, 368, art(t, "turf_top"), art(t, "turf_low")), art(t, "turf_edge"), 3)
+    # The pieces: a little larger on the tile, where no mask cuts the edge.
+    grow_by = 1.0 if maskable else 1.1
+    fg = whole.view(grow_by, d / 2 * (1 - grow_by), 270 * (1 - grow_by))
+    deck_y, deck_half = 340, 13
+    ends = (150, d - 150)
+    icon_plank(fg, ends[0], d / 2, deck_y, deck_half)
+    icon_plank(fg, d / 2, ends[1], deck_y, deck_half)
+    car = VEHICLES[1]
+    car_k = 1.3
+    wheel_k = car["wheel_r"] / WHEEL_RADIUS["wheel"]
+    car_y = deck_y - deck_half - car_k * (car["wheel_row"] + car["wheel_r"])
+    body = fg.view(car_k, d / 2 - car_k * 90, car_y - car_k * 62)  # the region is 180x124
+    r_car1(body)
+    for side in (-1, 1):
+        r_wheel(body.view(wheel_k, 90 + side * car["wheel_x"] - wheel_k * 36, 62 + car["wheel_row"] - wheel_k * 36))
+    r_pivot_small(fg.view(1.3, d / 2 - 1.3 * 12, deck_y - 1.3 * 12))
+    for x in ends:
+        r_big_pivot(fg.view(1.25, x - 1.25 * 32, deck_y - 1.25 * 32))
+    return cv
+
+
+ICONS = [  # file, size, maskable
+    ("icon-192.png", 192, False),
+    ("icon-512.png", 512, False),
+    ("icon-maskable-512.png", 512, True),
+]
+
+
+def canvas_bytes(cv):
+    out = bytearray(cv.w * cv.h * 4)
+    for i in range(cv.w * cv.h):
+        out[4 * i] = to_byte(cv.r[i])
+        out[4 * i + 1] = to_byte(cv.g[i])
+        out[4 * i + 2] = to_byte(cv.b[i])
+        out[4 * i + 3] = to_byte(cv.a[i])
+    return out
+
+
+def write_icons(folder="web/icons"):
+    os.makedirs(folder, exist_ok=True)
+    for name, size, maskable in ICONS:
+        cv = draw_app_icon(size, maskable)
+        write_png(os.path.join(folder, name), size, size, canvas_bytes(cv))
+
+
 def write_canvas(path, cv):
     img = bytearray(cv.w * cv.h * 4)
     for i in range(cv.w * cv.h):
@@ -1788,6 +1916,7 @@ def main():
                          (SERVICE_REGIONS + RUN_REGIONS, pack_skyline)), ATLAS_WIDTH)
     write_atlas("Game2", ((SECOND_ATLAS_REGIONS, pack),), SECOND_ATLAS_WIDTH)
     write_canvas("assets/Sprites/TurnPhone.png", turn_phone())
+    write_icons()
 
 
 if __name__ == "__main__":

@@ -101,6 +101,30 @@ var claimStore = (function () {
 
 // One copy at a time; writes that come in meanwhile are copied by one more after it.
 (function () {
+  // Without persistent storage the browser may clear the site's data when space runs low. Once
+  // there is progress to lose (a level completed), ask for it, once a visit; the browser
+  // decides (Chromium grants it to an installed or often used page, and never asks the player).
+  function askToKeep() {
+    if (Module.qmPersistAsks || !navigator.storage || !navigator.storage.persist ||
+        !Module['_qm_stored_int'] || ccall('qm_stored_int', 'number', ['string', 'number'],
+                                           ['Levels', 0]) < 1) {
+      return;
+    }
+    Module.qmPersistAsks = 1;
+    navigator.storage.persisted().then(function (already) {
+      return already || navigator.storage.persist();
+    }).then(function (kept) {
+      Module.qmPersisted = kept;
+      if (!kept) {
+        console.log('quillmarsh: the browser keeps the saved progress only while it has room');
+      }
+    }, function (err) {
+      console.warn('quillmarsh: could not ask to keep the saved progress: ' + err);
+    });
+  }
+  // A returning player's progress is there from the start.
+  Module.postRun = Module.postRun || [];
+  Module.postRun.push(askToKeep);
   var busy = false;
   var again = false;
   var handedOver = null;
@@ -117,6 +141,7 @@ var claimStore = (function () {
         return;
       }
       Module.qmSyncs = (Module.qmSyncs || 0) + 1;
+      askToKeep();
       if (handedOver) {
         var done = handedOver;
         handedOver = null;

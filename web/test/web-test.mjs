@@ -10,6 +10,7 @@
 // first touch and runs after it; after a reload the progress is still there; the fullscreen
 // buttons; a phone held upright waits under the turn screen; the main menu stays in place of
 // quitting; the bytes and first frames of a first and a repeat visit on a 4G line (light.mjs);
+// the page installs and plays offline (offline.mjs);
 // and more (the README lists them). Then the layout's parts of the walk on phones of 640x360,
 // 740x360 and 844x390 at ratio 3, touch only, each run's fps printed beside 844x390 at ratio 1.
 // Exits 0 when every check held.
@@ -19,11 +20,12 @@
 
 import { launchPhone, serve } from './browser.mjs';
 import { lightness, soundsLoaded } from './light.mjs';
+import { installAndOffline } from './offline.mjs';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 
-const kRunLimitMs = 480000;
+const kRunLimitMs = 600000;
 const kFirstFrameMs = 5000;
 const kViewport = { width: 915, height: 412 };
 const kPixelRatio = 2.625;
@@ -809,6 +811,9 @@ async function main() {
     await lacking(url, os.tmpdir(), 'WebAssembly', [], /WebAssembly/, () => {
       delete window.WebAssembly;
     });
+    await installAndOffline({ check, shot, until, storedInt, scene, tap, openPage, phone: {
+      viewport: kViewport, deviceScaleFactor: kPixelRatio, isMobile: true, hasTouch: true,
+    } }, { context, page, cdp, url, pageDir, root });
   } finally {
     fs.writeFileSync(path.join(outDir, 'console.log'), logs.join('\n') + '\n');
     await context.close();
