@@ -9,17 +9,24 @@
 
 #include <atomic>
 #include <cctype>
+#include <chrono>
 #include <climits>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <random>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "platform/app/services.h"
+#include "platform/audio/audio.h"
 #include "platform/core/log.h"
+#include "platform/data/registry.h"
+#include "platform/engine/engine.h"
 #include "platform/store/memory_store.h"
 
 namespace {
@@ -468,6 +475,121 @@ TEST_F(SqliteStore, DamagedFileIsMovedAsideWithItsBytesAndReplaced) {
     }
 }
 
+// Every row of a settings file as a plain reader gets it, up to the first it cannot read:
+// "i:<n>" for an int (or a whole real), "t:<text>" for a text, "o" for any other value.
+std::map<std::string, std::string> rowsAsRead(const fs::path& file) {
+    std::map<std::string, std::string> rows;
+    sqlite3* db = nullptr;
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK &&
+        sqlite3_prepare_v2(db, "SELECT key, value FROM settings", -1, &stmt, nullptr) ==
+            SQLITE_OK) {
+        while (sqlite3_step(stmt) == SQLITE_ROW) {
+            const auto* key = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+            const int type = sqlite3_column_type(stmt, 1);
+            const double real = sqlite3_column_double(stmt, 1);
+            const sqlite3_int64 number = sqlite3_column_int64(stmt, 1);
+            std::string value = "o";
+            if (type == SQLITE_TEXT) {
+                const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 1));
+                value =
+                    "t:" + std::string(text, static_cast<size_t>(sqlite3_column_bytes(stmt, 1)));
+            } else if ((type == SQLITE_INTEGER && number >= INT_MIN && number <= INT_MAX) ||
+                       (type == SQLITE_FLOAT && real == static_cast<double>(number) &&
+                        number >= INT_MIN && number <= INT_MAX)) {
+                value = "i:" + std::to_string(number);
+            }
+            rows[key ? key : ""] = value;
+        }
+    }
+    sqlite3_finalize(stmt);
+    sqlite3_close_v2(db);
+    return rows;
+}
+
+std::map<std::string, std::string> rowsOfStore(const SqliteSettingsStore& store,
+                                               const std::map<std::string, std::string>& like) {
+    std::map<std::string, std::string> rows;
+    for (const auto& [key, value] : like) {
+        if (store.holdsOtherType(key)) {
+            rows[key] = "o";
+        } else if (store.hasKey(key)) {
+            const std::string text = store.getString(key, "\x01");
+            rows[key] = text == "\x01" ? "i:" + std::to_string(store.getInt(key)) : "t:" + text;
+        }
+    }
+    return rows;
+}
+
+// A little damage (a cut-off end, a flipped bit) can fail the integrity check while every row
+// still reads: the fresh store starts with every row that reads, and says how many.
+TEST_F(SqliteStore, ADamagedStoreKeepsEveryRowThatStillReads) {
+    {
+        auto store = open();
+        store->batch([&] {
+            store->setInt("Levels", 12);
+            store->setString("sounds", "True");
+            for (int i = 1; i <= 24; ++i) {
+                store->setInt("Stars" + std::to_string(i), 1 + i % 3);
+            }
+            for (int i = 1; i <= 5; ++i) {
+                std::string design;
+                for (int j = 0; j < 20; ++j) {
+                    design += "rail " + std::to_string(i * j) + " 2 3 4;";
+                }
+                store->setString("Design" + std::to_string(i), design);
+            }
+        });
+    }
+    const std::string good = readBytes(file);
+    ASSERT_EQ(rowsAsRead(file).size(), 31u);
+
+    struct Damage {
+        std::string name;
+        std::string bytes;
+    };
+    std::vector<Damage> damages = {
+        {"the last 100 bytes cut off", good.substr(0, good.size() - 100)}};
+    std::mt19937 random(30);
+    for (int i = 0; i < 300; ++i) {
+        const size_t bit = random() % (good.size() * 8);
+        std::string bytes = good;
+        bytes[bit / 8] = static_cast<char>(bytes[bit / 8] ^ (1 << (bit % 8)));
+        damages.push_back({"bit " + std::to_string(bit) + " flipped", bytes});
+    }
+    int salvaged = 0;
+    for (const Damage& d : damages) {
+        SCOPED_TRACE(d.name);
+        // Files moved aside within one second take numbered names: start each case afresh.
+        for (const auto& entry : fs::directory_iterator(dir.path())) {
+            fs::remove(entry.path());
+        }
+        writeBytes(file, d.bytes);
+        const auto readable = rowsAsRead(file);
+        log.clear();
+        auto store = SqliteSettingsStore::open(file, log);
+        ASSERT_NE(store, nullptr);
+        EXPECT_EQ(rowsOfStore(*store, readable), readable);
+        if (asideFiles(dir.path()).empty()) {
+            continue;
+        }
+        EXPECT_TRUE(errorNames(log, {file.string(), "moved it to"}));
+        if (!readable.empty()) {
+            ++salvaged;
+            EXPECT_TRUE(errorNames(
+                log, {"kept the " + std::to_string(readable.size()) + " settings that still read"}))
+                << ::testing::PrintToString(errorLines(log));
+            store.reset();
+            EXPECT_EQ(rowsAsRead(file), readable) << "the rows are in the new file";
+        }
+        if (d.name.starts_with("the last")) {
+            EXPECT_EQ(readable.size(), 31u) << "every row reads";
+            EXPECT_FALSE(asideFiles(dir.path()).empty()) << "and yet the check fails";
+        }
+    }
+    EXPECT_GE(salvaged, 2) << "the damage cases must include some that keep rows";
+}
+
 TEST_F(SqliteStore, ForeignDatabaseIsMovedAsideWithItsJournal) {
     struct Case {
         const char* name;
@@ -573,60 +695,146 @@ TEST_F(SqliteStore, NothingReachesDiskUntilTheOutermostBatchEnds) {
     EXPECT_TRUE(other.hasRow("outer"));
 }
 
-TEST_F(SqliteStore, WriteBlockedByAnotherWriterIsLoggedAndKeptForThisRun) {
-    auto store = open();
-    store->setInt("volume", 80);
-    store->setString("name", "Ada");
-    store->setInt("doomed", 1);
-    {
-        RawDb other(file);
-        other.exec("BEGIN IMMEDIATE");
-        store->setInt("volume", 20);
-        store->setString("name", "Bo");
-        store->deleteKey("doomed");
-        other.exec("ROLLBACK");
-    }
-    EXPECT_EQ(store->getInt("volume"), 20);
-    EXPECT_EQ(store->getString("name"), "Bo");
-    EXPECT_FALSE(store->hasKey("doomed"));
-    EXPECT_EQ(errorLines(log).size(), 3u);
-    for (const char* key : {"'volume'", "'name'", "'doomed'"}) {
-        EXPECT_TRUE(errorNames(log, {file.string(), key})) << key;
-    }
-
-    store->setInt("later", 5);  // the lock is gone, so writes land again
-    store.reset();
-    store = open();
-    EXPECT_EQ(store->getInt("volume"), 80);
-    EXPECT_EQ(store->getString("name"), "Ada");
-    EXPECT_EQ(store->getInt("doomed"), 1);
-    EXPECT_EQ(store->getInt("later"), 5);
-}
-
-TEST_F(SqliteStore, BatchBlockedByAnotherWriterSavesNoneOfItsWrites) {
-    auto store = open();
-    store->setInt("volume", 80);
-    {
-        RawDb other(file);
-        other.exec("BEGIN IMMEDIATE");
-        store->batch([&] {
+// Another program holding the file locked: the store's writes wait in memory and reach the file
+// at whichever retry comes first once the lock is gone.
+TEST_F(SqliteStore, WritesBlockedByALockAreSavedLateAtTheNextChance) {
+    struct Case {
+        const char* name;
+        std::function<void(std::unique_ptr<SqliteSettingsStore>&)> retry;
+    };
+    const std::vector<Case> cases = {
+        {"the next write", [](auto& s) { s->setInt("later", 5); }},
+        {"the next batch", [](auto& s) { s->batch([&] { s->setInt("later", 5); }); }},
+        {"flushPending", [](auto& s) { s->flushPending(); }},
+        {"the timer's retry", [](auto& s) { s->tryFlushPending(); }},
+        {"a scene change",
+         [](auto& s) {
+             engine::Registry registry;
+             engine::RecordingAppServices app;
+             engine::SilentAudio audio;
+             RecordingLog engineLog;
+             engine::Engine eng(registry, fs::temp_directory_path(), {engineLog, *s, app, audio});
+             EXPECT_TRUE(eng.loadSceneFromText(R"({"objects": []})", "inline", "Next").ok());
+         }},
+        {"closing the store", [](auto& s) { s.reset(); }},
+    };
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.name);
+        const fs::path path = dir.path() / (std::to_string(i) + ".db");
+        log.clear();
+        auto store = SqliteSettingsStore::open(path, log);
+        ASSERT_NE(store, nullptr);
+        store->setInt("volume", 80);
+        store->setInt("doomed", 1);
+        {
+            RawDb other(path);
+            other.exec("BEGIN EXCLUSIVE");
             store->setInt("volume", 20);
             store->setString("name", "Bo");
-        });
-        other.exec("ROLLBACK");
-    }
-    EXPECT_EQ(store->getInt("volume"), 20);
-    EXPECT_EQ(store->getString("name"), "Bo");
-    ASSERT_EQ(errorLines(log).size(), 1u);
-    EXPECT_TRUE(errorNames(log, {file.string(), "'volume'", "'name'"}))
-        << ::testing::PrintToString(errorLines(log));
+            store->setString("name", "Cy");  // the last value wins
+            store->deleteKey("doomed");
+            store->batch([&] { store->setInt("Levels", 4); });
+            store->tryFlushPending();  // still locked: nothing changes, nothing waits
+            EXPECT_EQ(other.query("SELECT value FROM settings WHERE key = 'volume'"), "80");
+            other.exec("ROLLBACK");
+        }
+        EXPECT_TRUE(store->hasPending());
+        EXPECT_EQ(store->getInt("volume"), 20);
+        EXPECT_EQ(errorLines(log).size(), 5u) << ::testing::PrintToString(errorLines(log));
+        EXPECT_TRUE(errorNames(log, {path.string(), "'name'", "database is locked", "again"}));
 
-    store->batch([&] { store->setInt("later", 5); });
+        c.retry(store);
+        EXPECT_TRUE(!store || !store->hasPending());
+        RawDb disk(path);
+        EXPECT_EQ(disk.query("SELECT value FROM settings WHERE key = 'volume'"), "20");
+        EXPECT_EQ(disk.query("SELECT value FROM settings WHERE key = 'name'"), "Cy");
+        EXPECT_EQ(disk.query("SELECT value FROM settings WHERE key = 'Levels'"), "4");
+        EXPECT_FALSE(disk.hasRow("doomed"));
+        const auto late = log.texts(LogLevel::Info);
+        ASSERT_EQ(late.size(), 1u) << ::testing::PrintToString(late);
+        for (const char* part : {"saved late", "'volume' = 20", "'name' = \"Cy\"",
+                                 "'doomed' deleted", "'Levels' = 4"}) {
+            EXPECT_NE(late[0].find(part), std::string::npos) << part << " in " << late[0];
+        }
+        EXPECT_EQ(late[0].find("'later'"), std::string::npos)
+            << "the write that retried is not late";
+        EXPECT_EQ(errorLines(log).size(), 5u);
+    }
+}
+
+// The game quitting while the lock is still held waits for it a while before giving up.
+TEST_F(SqliteStore, ClosingWaitsForALockThatGoesSoonAndLogsWhatALongerOneLoses) {
+    auto store = open();
+    store->setInt("Levels", 3);
+    {
+        RawDb other(file);
+        other.exec("BEGIN EXCLUSIVE");
+        store->setInt("Levels", 4);
+        std::thread release([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            other.exec("ROLLBACK");
+        });
+        store.reset();
+        release.join();
+    }
+    EXPECT_EQ(RawDb(file).query("SELECT value FROM settings WHERE key = 'Levels'"), "4");
+
+    // Held past the last wait: the loss is named rather than silent.
+    const int status = inChild([&] {
+        RecordingLog childLog;
+        auto child = SqliteSettingsStore::open(file, childLog);
+        RawDb other(file);
+        other.exec("BEGIN EXCLUSIVE");
+        child->setInt("Levels", 5);
+        child.reset();
+        return errorNames(childLog, {file.string(), "lost", "'Levels'"}) ? 0 : 1;
+    });
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(RawDb(file).query("SELECT value FROM settings WHERE key = 'Levels'"), "4");
+}
+
+// A lock that keeps even readers out when the game starts (another program in exclusive
+// locking mode): the store reads what the file last saved, and opens it for writing once the
+// lock is gone, keeping what the other program wrote meanwhile.
+TEST_F(SqliteStore, AStoreLockedAtOpenIsReadAndWritesArriveOnceTheLockIsGone) {
+    {
+        auto store = open();
+        store->setInt("Levels", 3);
+        store->setString("sounds", "True");
+    }
+    auto other = std::make_unique<RawDb>(file);
+    other->exec(
+        "PRAGMA locking_mode = EXCLUSIVE; BEGIN EXCLUSIVE; "
+        "INSERT INTO settings VALUES ('elsewhere', 1)");
+    auto store = open();
+    ASSERT_NE(store, nullptr);
+    EXPECT_EQ(store->getInt("Levels"), 3);
+    ASSERT_EQ(errorLines(log).size(), 1u) << ::testing::PrintToString(errorLines(log));
+    EXPECT_TRUE(errorNames(
+        log, {file.string(), "another program holds it locked", "saved once the lock is gone"}));
+    EXPECT_FALSE(errorNames(log, {"cannot read it"})) << "it was read";
+
+    store->setInt("Levels", 4);
+    store->batch([&] { store->setString("sounds", "False"); });
+    EXPECT_EQ(store->getInt("Levels"), 4);
+    EXPECT_EQ(errorLines(log).size(), 1u) << "writes under the lock wait without a line each";
+    other->exec("COMMIT");
+    other.reset();
+
+    store->setInt("Skip", 2);
+    EXPECT_FALSE(store->hasPending());
+    EXPECT_EQ(store->getInt("elsewhere"), 1) << "what the other program saved is read";
+    EXPECT_TRUE(log.contains(LogLevel::Info, "saved late: 'Levels' = 4, 'sounds' = \"False\""))
+        << ::testing::PrintToString(log.texts(LogLevel::Info));
     store.reset();
     store = open();
-    EXPECT_EQ(store->getInt("volume"), 80);
-    EXPECT_FALSE(store->hasKey("name"));
-    EXPECT_EQ(store->getInt("later"), 5);
+    EXPECT_EQ(store->getInt("Levels"), 4);
+    EXPECT_EQ(store->getString("sounds"), "False");
+    EXPECT_EQ(store->getInt("Skip"), 2);
+    EXPECT_EQ(store->getInt("elsewhere"), 1);
+    EXPECT_EQ(errorLines(log).size(), 1u);
 }
 
 TEST_F(SqliteStore, BatchWhoseCommitFailsSavesNoneOfItsWrites) {
