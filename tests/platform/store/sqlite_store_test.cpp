@@ -261,6 +261,16 @@ TEST_P(SettingsContract, ValuesReadBackByTypeWithFallbacks) {
          kNoText},
         {"delete of an absent key", [](auto& s) { s.deleteKey("never"); }, "never", false, kNoInt,
          kNoText},
+        {"moved", [](auto& s) { s.setInt("a", 1), s.moveKey("a", "b"); }, "b", true, 1, kNoText},
+        {"moved away", [](auto& s) { s.setInt("a", 1), s.moveKey("a", "b"); }, "a", false, kNoInt,
+         kNoText},
+        {"moved over another value",
+         [](auto& s) { s.setString("a", "x"), s.setInt("b", 2), s.moveKey("a", "b"); }, "b", true,
+         kNoInt, "x"},
+        {"an absent key moved over a value", [](auto& s) { s.setInt("b", 2), s.moveKey("a", "b"); },
+         "b", true, 2, kNoText},
+        {"moved onto itself", [](auto& s) { s.setInt("a", 1), s.moveKey("a", "a"); }, "a", true, 1,
+         kNoText},
     };
     for (size_t i = 0; i < cases.size(); ++i) {
         const ValueCase& c = cases[i];
