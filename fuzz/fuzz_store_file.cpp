@@ -35,6 +35,17 @@ class CurrentStore final : public engine::SettingsStore {
         inner->setString(key, value);
     }
     void deleteKey(std::string_view key) override { inner->deleteKey(key); }
+    int raiseInt(std::string_view key, int value, int ceiling) override {
+        return inner->raiseInt(key, value, ceiling);
+    }
+    int addInt(std::string_view key, int delta) override { return inner->addInt(key, delta); }
+    bool replaceString(std::string_view key, std::optional<std::string_view> expected,
+                       std::optional<std::string_view> value) override {
+        return inner->replaceString(key, expected, value);
+    }
+    bool holdsOtherType(std::string_view key) const override { return inner->holdsOtherType(key); }
+    void moveKey(std::string_view from, std::string_view to) override { inner->moveKey(from, to); }
+    void flushPending() override { inner->flushPending(); }
     void batch(const std::function<void()>& writes) override { inner->batch(writes); }
     std::string location() const override { return inner->location(); }
 };

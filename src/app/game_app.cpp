@@ -1,5 +1,6 @@
 #include "app/game_app.h"
 
+#include <chrono>
 #include <cstdio>
 
 #include "platform/app/paths.h"
@@ -50,6 +51,15 @@ class WithoutDesigns final : public engine::SettingsStore {
                        std::optional<std::string_view> value) override {
         return design(key) || inner_.replaceString(key, expected, value);
     }
+    bool holdsOtherType(std::string_view key) const override {
+        return !design(key) && inner_.holdsOtherType(key);
+    }
+    void moveKey(std::string_view from, std::string_view to) override {
+        if (!design(from) && !design(to)) {
+            inner_.moveKey(from, to);
+        }
+    }
+    void flushPending() override { inner_.flushPending(); }
     void batch(const std::function<void()>& writes) override { inner_.batch(writes); }
     std::string location() const override { return inner_.location(); }
 
@@ -58,6 +68,30 @@ class WithoutDesigns final : public engine::SettingsStore {
     engine::SettingsStore& inner_;
 };
 
+}  // namespace
+
+// Tries the settings store's waiting writes (another program held the file locked) again about
+// once a second, without waiting for the lock. The clock is read only while writes wait.
+class GameApp::StoreRetry final : public engine::EngineSystem {
+  public:
+    explicit StoreRetry(engine::SqliteSettingsStore& store) : store_(store) {}
+    void beginFrame(engine::Engine&) override {
+        if (!store_.hasPending()) {
+            return;
+        }
+        const auto now = std::chrono::steady_clock::now();
+        if (now - last_ >= std::chrono::seconds(1)) {
+            last_ = now;
+            store_.tryFlushPending();
+        }
+    }
+
+  private:
+    engine::SqliteSettingsStore& store_;
+    std::chrono::steady_clock::time_point last_ = std::chrono::steady_clock::now();
+};
+
+namespace {
 constexpr const char* kFreeApplicationId = "com.Tarrowby.Quillmarshs.Free";
 constexpr const char* kProApplicationId = "com.Tarrowby.Quillmarshs.Pro";
 }  // namespace
@@ -73,6 +107,7 @@ GameApp::GameApp(const GameOptions& options)
     }
     std::filesystem::path file = engine::dataDir(options.dataDir) / "settings.db";
     if (auto sqlite = engine::SqliteSettingsStore::open(file, log_)) {
+        storeRetry_ = std::make_unique<StoreRetry>(*sqlite);
         store_ = std::move(sqlite);
         storePath_ = file;
     } else {
@@ -108,6 +143,9 @@ GameApp::GameApp(const GameOptions& options)
     registerGameComponents(registry_);
     host_ = std::make_unique<engine::EngineHost>(
         registry_, options.assetDir, engine::EngineServices{log_, seen, *app_, *audio_});
+    if (storeRetry_) {
+        host_->addSystem(storeRetry_.get());
+    }
     if (!options.proEdition) {
         ads_ = std::make_unique<engine::HouseAds>(log_, *app_, options.ads);
         // Without a window frames pass as fast as the machine runs them: the ads keep the game's

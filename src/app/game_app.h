@@ -86,6 +86,9 @@ class GameApp {
     // store_ as the engine sees it: without the kept designs when the options say so.
     std::unique_ptr<engine::SettingsStore> view_;
     std::filesystem::path storePath_;
+    // Retries the store's waiting writes on a timer; none without the SQLite store.
+    class StoreRetry;
+    std::unique_ptr<StoreRetry> storeRetry_;
     std::unique_ptr<engine::DesktopAppServices> app_;  // headless without a window
     engine::Registry registry_;
     // The free edition's advertising SDK; none in the Pro edition.

@@ -70,13 +70,34 @@ std::optional<int> readStoredProgress(const engine::SettingsStore& store) {
     if (b == std::string::npos) {
         return std::nullopt;
     }
-    const std::string_view digits = std::string_view(text).substr(b, e - b + 1);
+    std::string_view digits = std::string_view(text).substr(b, e - b + 1);
+    // A whole number written with a decimal point ("12.0", as a tool that keeps every number
+    // as a real writes it) is that number.
+    if (const size_t point = digits.find('.');
+        point != std::string_view::npos && point > 0 &&
+        digits.find_first_not_of('0', point + 1) == std::string_view::npos) {
+        digits = digits.substr(0, point);
+    }
     int value = 0;
     const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
     if (ec != std::errc{} || end != digits.data() + digits.size() || digits.front() == '-') {
         return std::nullopt;
     }
     return value;
+}
+
+std::string keepUnreadableProgress(engine::SettingsStore& store) {
+    const bool other = store.holdsOtherType(kProgressKey);
+    if (!other && (!store.hasKey(kProgressKey) || readStoredProgress(store))) {
+        return {};
+    }
+    // Never over an earlier bad value: each one is somebody's, and only a person can tell.
+    std::string aside = std::string(kProgressKey) + "Bad";
+    for (int n = 2; store.hasKey(aside) || store.holdsOtherType(aside); ++n) {
+        aside = std::string(kProgressKey) + "Bad" + std::to_string(n);
+    }
+    store.moveKey(kProgressKey, aside);
+    return aside;
 }
 
 bool GlobalVars::readSwitch(const char* key, bool current) {
@@ -90,14 +111,17 @@ bool GlobalVars::readSwitch(const char* key, bool current) {
 void GlobalVars::load() {
     engine::SettingsStore& store = engine().store();
     // Each key on its own: a switch toggled on a fresh store is kept without any progress.
-    if (store.hasKey(kProgressKey)) {
+    if (store.hasKey(kProgressKey) || store.holdsOtherType(kProgressKey)) {
         if (const std::optional<int> stored = readStoredProgress(store)) {
             levelsPass = *stored;
         } else {
-            engine().log().error(store.location() + ": key \"" + kProgressKey + "\" holds \"" +
-                                 store.getString(kProgressKey, "") +
-                                 "\", which is no level number; the next completed level "
-                                 "replaces it");
+            const std::string what = store.hasKey(kProgressKey)
+                                         ? "\"" + store.getString(kProgressKey, "") + "\""
+                                         : std::string("a value of another type");
+            engine().log().error(store.location() + ": key \"" + kProgressKey + "\" holds " + what +
+                                 ", which is no level number; the next completed level "
+                                 "keeps it under \"" +
+                                 kProgressKey + "Bad\" and is stored");
         }
     }
     if (store.hasKey(kSoundsKey) || store.hasKey("music")) {
@@ -129,6 +153,10 @@ void GlobalVars::save() {
         // Raised in the store, not set: another copy of the game on the same data folder may
         // have completed more levels since this one read it.
         if (level >= levelsPass && level >= stored.value_or(0)) {
+            if (const std::string aside = keepUnreadableProgress(store); !aside.empty()) {
+                engine().log().error(store.location() + ": kept the unreadable \"" + kProgressKey +
+                                     "\" under \"" + aside + "\"");
+            }
             store.raiseInt(kProgressKey, level);
         } else if (storedAsText) {
             // The same number, as the int the level list reads.

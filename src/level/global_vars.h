@@ -34,10 +34,14 @@ StoredSwitch readStoredSwitch(const engine::SettingsStore& store, std::string_vi
 
 // The progress key: the highest completed level number.
 inline constexpr const char* kProgressKey = "Levels";
-// The progress in the store: the int under "Levels", or a text of decimal digits (a store
-// edited by hand or written by another build) read as its number; nothing when absent or
-// unreadable.
+// The progress in the store: the int under "Levels" (a whole real reads as one), or a text of
+// decimal digits, perhaps with a point and zeros ("12", "12.0": a store edited by hand or
+// written by another build) read as its number; nothing when absent or unreadable.
 std::optional<int> readStoredProgress(const engine::SettingsStore& store);
+// Moves a "Levels" value that readStoredProgress cannot read (another type, other text) to
+// "LevelsBad", or to "LevelsBad2", "LevelsBad3"… when that is taken, so writing progress loses
+// nothing; returns the key it went to, empty when nothing moved.
+std::string keepUnreadableProgress(engine::SettingsStore& store);
 
 class GlobalVars : public SoundSwitch {
   public:
@@ -69,8 +73,8 @@ class GlobalVars : public SoundSwitch {
     void saveSwitches();
     // Writes progress (only when level ≥ levelsPass, and never below what the store holds:
     // a lower number would lose levels the player has unlocked; raised in the store, so what
-    // another copy of the game stored meanwhile stays), both switches and the skip allowance,
-    // in one transaction.
+    // another copy of the game stored meanwhile stays; an unreadable stored value is first kept
+    // aside by keepUnreadableProgress), both switches and the skip allowance, in one transaction.
     void save();
 
     bool soundsOn() const override { return sounds; }

@@ -3,6 +3,7 @@
 #include "level/global_vars.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <string>
 
@@ -209,4 +210,73 @@ TEST(GlobalVars, SceneValuesReplaceTheDefaultsBeforeTheStoreIsRead) {
     EXPECT_EQ(g->level, 3);
     EXPECT_EQ(g->buildType, "Rope");
     EXPECT_EQ(g->levelsSkip, 1) << "the store wins over the scene for what load reads";
+}
+
+// "Levels" as another build, a tool or a hand edit may leave it in a real store: a whole number
+// in another form reads as that number; anything else is kept under "LevelsBad" (never over an
+// earlier one) when the next completion writes "Levels".
+TEST(GlobalVars, AStoredProgressTheGameCannotReadIsKeptAsideAndTheNextCompletionIsStored) {
+    struct Case {
+        const char* what;
+        const char* sql;  // the stored value, as an SQL literal
+        int levelsPass;   // what load reads
+        int afterLevel3;  // "Levels" once level 3 is completed
+        const char* bad;  // "LevelsBad" then, quoted as SQLite quotes it; null when absent
+    };
+    const Case cases[] = {
+        {"a whole real", "12.0", 12, 12, nullptr},
+        {"a decimal text", "'12.0'", 12, 12, nullptr},
+        {"an integer beyond an int", "1099511627776", 0, 3, "1099511627776"},
+        {"a blob", "x'0c'", 0, 3, "X'0C'"},
+        {"a real that is no whole number", "12.5", 0, 3, "12.5"},
+        {"a word", "'abc'", 0, 3, "'abc'"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testing_support::TempDir dir;
+        const auto file = dir.path() / "settings.db";
+        engine::RecordingLog log;
+        engine::SqliteSettingsStore::open(file, log).reset();
+        const auto sql = [&](const std::string& statement) {
+            sqlite3* db = nullptr;
+            EXPECT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+            std::string out = "<none>";
+            sqlite3_stmt* stmt = nullptr;
+            EXPECT_EQ(sqlite3_prepare_v2(db, statement.c_str(), -1, &stmt, nullptr), SQLITE_OK)
+                << statement;
+            if (sqlite3_step(stmt) == SQLITE_ROW) {
+                out = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+            }
+            sqlite3_finalize(stmt);
+            sqlite3_close_v2(db);
+            return out;
+        };
+        sql(std::string("INSERT INTO settings VALUES ('Levels', ") + c.sql + ")");
+        // Completed twice: a second bad value finds the first one's place taken.
+        for (int round = 0; round < (c.bad ? 2 : 1); ++round) {
+            auto store = engine::SqliteSettingsStore::open(file, log);
+            ASSERT_TRUE(store);
+            engine::Registry reg;
+            reg.add<GlobalVars>("GlobalVars");
+            engine::RecordingAppServices app;
+            engine::SilentAudio audio;
+            engine::Engine eng(reg, dir.path(), {log, *store, app, audio});
+            ASSERT_TRUE(eng.loadSceneFromText(kScene, "inline", "Level3").ok());
+            GlobalVars* g = eng.world().find("Scripts")->getComponent<GlobalVars>();
+            EXPECT_EQ(g->levelsPass, c.levelsPass);
+            complete(*g, 3);
+            EXPECT_EQ(store->getInt("Levels", -1), c.afterLevel3);
+            if (c.bad && round == 0) {
+                EXPECT_TRUE(log.contains(engine::LogLevel::Error, "\"LevelsBad\""));
+                store.reset();
+                sql(std::string("UPDATE settings SET value = ") + c.sql + " WHERE key = 'Levels'");
+            }
+        }
+        EXPECT_EQ(engine::SqliteSettingsStore::open(file, log)->getInt("Levels", -1),
+                  c.afterLevel3);
+        EXPECT_EQ(sql("SELECT quote(value) FROM settings WHERE key = 'LevelsBad'"),
+                  c.bad ? c.bad : "<none>");
+        EXPECT_EQ(sql("SELECT quote(value) FROM settings WHERE key = 'LevelsBad2'"),
+                  c.bad ? c.bad : "<none>");
+    }
 }

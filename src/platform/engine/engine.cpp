@@ -193,6 +193,8 @@ Status Engine::loadSceneFromText(std::string_view text, std::string label, std::
 }
 
 Status Engine::applyScene(const SceneDef& def, std::string name) {
+    // A scene change is a pause the player expects: writes that waited for a lock go now.
+    services_.store.flushPending();
     world_.destroyAllExceptKept();
     world_.flushDestroyed();
     events_.clear();

@@ -73,6 +73,22 @@ bool MemorySettingsStore::replaceString(std::string_view key,
     return true;
 }
 
+void MemorySettingsStore::moveKey(std::string_view from, std::string_view to) {
+    const auto it = values_.find(from);
+    if (it == values_.end() || from == to) {
+        return;
+    }
+    const Value value = it->second;
+    batch([&] {
+        if (const int* number = std::get_if<int>(&value)) {
+            setInt(to, *number);
+        } else {
+            setString(to, std::get<std::string>(value));
+        }
+        deleteKey(from);
+    });
+}
+
 void MemorySettingsStore::batch(const std::function<void()>& writes) {
     auto valuesBefore = values_;
     const size_t writesBefore = writes_.size();

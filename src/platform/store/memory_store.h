@@ -44,6 +44,8 @@ class MemorySettingsStore : public SettingsStore {
     // Records the String or Delete write when it takes place.
     bool replaceString(std::string_view key, std::optional<std::string_view> expected,
                        std::optional<std::string_view> value) override;
+    // Moves the value under from to to, recorded as a write of to and a delete of from.
+    void moveKey(std::string_view from, std::string_view to) override;
     // Runs writes as one batch. If writes throws, its values and records are undone and the
     // exception goes on to the caller, as the SQLite store rolls back.
     void batch(const std::function<void()>& writes) override;

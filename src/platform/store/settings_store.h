@@ -45,6 +45,17 @@ class SettingsStore {
     // Runs writes in one transaction: all of them are stored or none. Batches nest; only the
     // outermost one commits.
     virtual void batch(const std::function<void()>& writes) = 0;
+    // True when key holds a value of a type this interface cannot read (a blob, an integer
+    // beyond an int, a real number that is not whole), written by another program or by hand.
+    // Such a key reads as absent; writing the key replaces the value.
+    virtual bool holdsOtherType(std::string_view /*key*/) const { return false; }
+    // Moves the value under from, of whatever type, to the key to (replacing what to held), so
+    // a value the game cannot use is kept rather than overwritten. An absent from changes
+    // nothing.
+    virtual void moveKey(std::string_view from, std::string_view to) = 0;
+    // Tries again, now, the writes that could not be made earlier (another program held the
+    // file locked). Nothing to do for a store whose writes never wait.
+    virtual void flushPending() {}
     // Where the values live, for messages about a bad stored value.
     virtual std::string location() const { return "settings store"; }
 };

@@ -9,19 +9,26 @@
 
 #include <atomic>
 #include <cctype>
+#include <chrono>
 #include <climits>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <optional>
 #include <random>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
+#include "platform/app/services.h"
+#include "platform/audio/audio.h"
 #include "platform/core/log.h"
+#include "platform/data/registry.h"
+#include "platform/engine/engine.h"
 #include "platform/store/memory_store.h"
 
 namespace {
@@ -255,6 +262,16 @@ TEST_P(SettingsContract, ValuesReadBackByTypeWithFallbacks) {
          [](auto& s) { s.setInt("a", 1), s.setInt("b", 2), s.deleteKey("a"); }, "b", true, 2,
          kNoText},
         {"delete of an absent key", [](auto& s) { s.deleteKey("never"); }, "never", false, kNoInt,
+         kNoText},
+        {"moved", [](auto& s) { s.setInt("a", 1), s.moveKey("a", "b"); }, "b", true, 1, kNoText},
+        {"moved away", [](auto& s) { s.setInt("a", 1), s.moveKey("a", "b"); }, "a", false, kNoInt,
+         kNoText},
+        {"moved over another value",
+         [](auto& s) { s.setString("a", "x"), s.setInt("b", 2), s.moveKey("a", "b"); }, "b", true,
+         kNoInt, "x"},
+        {"an absent key moved over a value", [](auto& s) { s.setInt("b", 2), s.moveKey("a", "b"); },
+         "b", true, 2, kNoText},
+        {"moved onto itself", [](auto& s) { s.setInt("a", 1), s.moveKey("a", "a"); }, "a", true, 1,
          kNoText},
     };
     for (size_t i = 0; i < cases.size(); ++i) {
@@ -543,6 +560,121 @@ TEST_F(SqliteStore, DamagedFileIsMovedAsideWithItsBytesAndReplaced) {
     }
 }
 
+// Every row of a settings file as a plain reader gets it, up to the first it cannot read:
+// "i:<n>" for an int (or a whole real), "t:<text>" for a text, "o" for any other value.
+std::map<std::string, std::string> rowsAsRead(const fs::path& file) {
+    std::map<std::string, std::string> rows;
+    sqlite3* db = nullptr;
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK &&
+        sqlite3_prepare_v2(db, "SELECT key, value FROM settings", -1, &stmt, nullptr) ==
+            SQLITE_OK) {
+        while (sqlite3_step(stmt) == SQLITE_ROW) {
+            const auto* key = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+            const int type = sqlite3_column_type(stmt, 1);
+            const double real = sqlite3_column_double(stmt, 1);
+            const sqlite3_int64 number = sqlite3_column_int64(stmt, 1);
+            std::string value = "o";
+            if (type == SQLITE_TEXT) {
+                const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 1));
+                value =
+                    "t:" + std::string(text, static_cast<size_t>(sqlite3_column_bytes(stmt, 1)));
+            } else if ((type == SQLITE_INTEGER && number >= INT_MIN && number <= INT_MAX) ||
+                       (type == SQLITE_FLOAT && real == static_cast<double>(number) &&
+                        number >= INT_MIN && number <= INT_MAX)) {
+                value = "i:" + std::to_string(number);
+            }
+            rows[key ? key : ""] = value;
+        }
+    }
+    sqlite3_finalize(stmt);
+    sqlite3_close_v2(db);
+    return rows;
+}
+
+std::map<std::string, std::string> rowsOfStore(const SqliteSettingsStore& store,
+                                               const std::map<std::string, std::string>& like) {
+    std::map<std::string, std::string> rows;
+    for (const auto& [key, value] : like) {
+        if (store.holdsOtherType(key)) {
+            rows[key] = "o";
+        } else if (store.hasKey(key)) {
+            const std::string text = store.getString(key, "\x01");
+            rows[key] = text == "\x01" ? "i:" + std::to_string(store.getInt(key)) : "t:" + text;
+        }
+    }
+    return rows;
+}
+
+// A little damage (a cut-off end, a flipped bit) can fail the integrity check while every row
+// still reads: the fresh store starts with every row that reads, and says how many.
+TEST_F(SqliteStore, ADamagedStoreKeepsEveryRowThatStillReads) {
+    {
+        auto store = open();
+        store->batch([&] {
+            store->setInt("Levels", 12);
+            store->setString("sounds", "True");
+            for (int i = 1; i <= 24; ++i) {
+                store->setInt("Stars" + std::to_string(i), 1 + i % 3);
+            }
+            for (int i = 1; i <= 5; ++i) {
+                std::string design;
+                for (int j = 0; j < 20; ++j) {
+                    design += "rail " + std::to_string(i * j) + " 2 3 4;";
+                }
+                store->setString("Design" + std::to_string(i), design);
+            }
+        });
+    }
+    const std::string good = readBytes(file);
+    ASSERT_EQ(rowsAsRead(file).size(), 31u);
+
+    struct Damage {
+        std::string name;
+        std::string bytes;
+    };
+    std::vector<Damage> damages = {
+        {"the last 100 bytes cut off", good.substr(0, good.size() - 100)}};
+    std::mt19937 random(30);
+    for (int i = 0; i < 300; ++i) {
+        const size_t bit = random() % (good.size() * 8);
+        std::string bytes = good;
+        bytes[bit / 8] = static_cast<char>(bytes[bit / 8] ^ (1 << (bit % 8)));
+        damages.push_back({"bit " + std::to_string(bit) + " flipped", bytes});
+    }
+    int salvaged = 0;
+    for (const Damage& d : damages) {
+        SCOPED_TRACE(d.name);
+        // Files moved aside within one second take numbered names: start each case afresh.
+        for (const auto& entry : fs::directory_iterator(dir.path())) {
+            fs::remove(entry.path());
+        }
+        writeBytes(file, d.bytes);
+        const auto readable = rowsAsRead(file);
+        log.clear();
+        auto store = SqliteSettingsStore::open(file, log);
+        ASSERT_NE(store, nullptr);
+        EXPECT_EQ(rowsOfStore(*store, readable), readable);
+        if (asideFiles(dir.path()).empty()) {
+            continue;
+        }
+        EXPECT_TRUE(errorNames(log, {file.string(), "moved it to"}));
+        if (!readable.empty()) {
+            ++salvaged;
+            EXPECT_TRUE(errorNames(
+                log, {"kept the " + std::to_string(readable.size()) + " settings that still read"}))
+                << ::testing::PrintToString(errorLines(log));
+            store.reset();
+            EXPECT_EQ(rowsAsRead(file), readable) << "the rows are in the new file";
+        }
+        if (d.name.starts_with("the last")) {
+            EXPECT_EQ(readable.size(), 31u) << "every row reads";
+            EXPECT_FALSE(asideFiles(dir.path()).empty()) << "and yet the check fails";
+        }
+    }
+    EXPECT_GE(salvaged, 2) << "the damage cases must include some that keep rows";
+}
+
 TEST_F(SqliteStore, ForeignDatabaseIsMovedAsideWithItsJournal) {
     struct Case {
         const char* name;
@@ -667,7 +799,8 @@ TEST_F(SqliteStore, SharedWritesDecideOnTheFileNotOnWhatThisCopyRead) {
     EXPECT_EQ(second->getString("Design1"), "b") << "and shows the design it did not see";
     EXPECT_TRUE(second->replaceString("Design1", "b", "c"));
 
-    // Blocked by a third writer: decided on the copy in memory, logged, kept for the run.
+    // Blocked by a third writer: decided on the copy in memory, logged, and made again in SQL
+    // when the store closes.
     {
         RawDb other(file);
         other.exec("BEGIN IMMEDIATE");
@@ -682,64 +815,216 @@ TEST_F(SqliteStore, SharedWritesDecideOnTheFileNotOnWhatThisCopyRead) {
     second.reset();
     auto store = open();
     EXPECT_EQ(store->getInt("Levels"), 9);
-    EXPECT_EQ(store->getInt("count"), 3);
+    EXPECT_EQ(store->getInt("count"), 4) << "first's late add lands on second's";
     EXPECT_EQ(store->getString("Design1"), "c");
 }
 
-TEST_F(SqliteStore, WriteBlockedByAnotherWriterIsLoggedAndKeptForThisRun) {
-    auto store = open();
-    store->setInt("volume", 80);
-    store->setString("name", "Ada");
-    store->setInt("doomed", 1);
-    {
-        RawDb other(file);
-        other.exec("BEGIN IMMEDIATE");
-        store->setInt("volume", 20);
-        store->setString("name", "Bo");
-        store->deleteKey("doomed");
-        other.exec("ROLLBACK");
-    }
-    EXPECT_EQ(store->getInt("volume"), 20);
-    EXPECT_EQ(store->getString("name"), "Bo");
-    EXPECT_FALSE(store->hasKey("doomed"));
-    EXPECT_EQ(errorLines(log).size(), 3u);
-    for (const char* key : {"'volume'", "'name'", "'doomed'"}) {
-        EXPECT_TRUE(errorNames(log, {file.string(), key})) << key;
-    }
+// A raise, an add or a replace that waited for a lock is made again as itself on what the file
+// holds once the lock goes, not as a plain write of what this copy had in memory: another copy
+// of the game writing meanwhile loses nothing.
+TEST_F(SqliteStore, SharedWritesThatWaitedForALockAreMadeAgainOnWhatTheFileHolds) {
+    struct Case {
+        const char* name;
+        bool lockedAtOpen;
+    };
+    for (const Case& c : {Case{"locked at a write", false}, Case{"locked at open", true}}) {
+        SCOPED_TRACE(c.name);
+        fs::remove(file);
+        for (const char* companion : {"-wal", "-shm"}) {
+            fs::remove(withSuffix(file, companion));
+        }
+        log.clear();
+        {
+            auto seed = open();
+            seed->setInt("Levels", 3);
+            seed->setInt("count", 3);
+            seed->setString("Design1", "a");
+            seed->setString("Design2", "a");
+        }
+        std::unique_ptr<SqliteSettingsStore> store;
+        if (!c.lockedAtOpen) {
+            store = open();
+        }
+        auto other = std::make_unique<RawDb>(file);
+        // Another copy of the game raises "Levels" to 9 meanwhile, holding the lock.
+        other->exec(std::string(c.lockedAtOpen ? "PRAGMA locking_mode = EXCLUSIVE; " : "") +
+                    "BEGIN EXCLUSIVE; UPDATE settings SET value = 9 WHERE key = 'Levels'");
+        if (c.lockedAtOpen) {
+            store = open();
+            ASSERT_NE(store, nullptr);
+        }
+        EXPECT_EQ(store->raiseInt("Levels", 5), 5);
+        EXPECT_EQ(store->addInt("count", 1), 4);
+        EXPECT_EQ(store->addInt("count", 1), 5);
+        EXPECT_TRUE(store->replaceString("Design1", "a", "b"));
+        EXPECT_TRUE(store->replaceString("Design2", "a", "b"));
+        EXPECT_TRUE(store->hasPending());
+        other->exec(
+            "UPDATE settings SET value = 10 WHERE key = 'count'; "
+            "UPDATE settings SET value = 'z' WHERE key = 'Design1'; COMMIT");
+        other.reset();
 
-    store->setInt("later", 5);  // the lock is gone, so writes land again
-    store.reset();
-    store = open();
-    EXPECT_EQ(store->getInt("volume"), 80);
-    EXPECT_EQ(store->getString("name"), "Ada");
-    EXPECT_EQ(store->getInt("doomed"), 1);
-    EXPECT_EQ(store->getInt("later"), 5);
+        store->flushPending();
+        EXPECT_FALSE(store->hasPending());
+        RawDb disk(file);
+        EXPECT_EQ(disk.query("SELECT value FROM settings WHERE key = 'Levels'"), "9");
+        EXPECT_EQ(disk.query("SELECT value FROM settings WHERE key = 'count'"), "12")
+            << "two adds arrive as +2";
+        EXPECT_EQ(disk.query("SELECT value FROM settings WHERE key = 'Design1'"), "z")
+            << "the design stored meanwhile wins";
+        EXPECT_EQ(disk.query("SELECT value FROM settings WHERE key = 'Design2'"), "b");
+        EXPECT_EQ(store->getInt("Levels"), 9);
+        EXPECT_EQ(store->getInt("count"), 12);
+        EXPECT_EQ(store->getString("Design1"), "z");
+        EXPECT_EQ(store->getString("Design2"), "b");
+        EXPECT_TRUE(errorNames(log, {file.string(), "not saved late", "'Design1'"}))
+            << ::testing::PrintToString(errorLines(log));
+        EXPECT_FALSE(errorNames(log, {"not saved late", "'Design2'"}));
+        EXPECT_TRUE(log.contains(LogLevel::Info, "saved late: 'Levels' = 9, 'count' = 12"))
+            << ::testing::PrintToString(log.texts(LogLevel::Info));
+    }
 }
 
-TEST_F(SqliteStore, BatchBlockedByAnotherWriterSavesNoneOfItsWrites) {
-    auto store = open();
-    store->setInt("volume", 80);
-    {
-        RawDb other(file);
-        other.exec("BEGIN IMMEDIATE");
-        store->batch([&] {
+// Another program holding the file locked: the store's writes wait in memory and reach the file
+// at whichever retry comes first once the lock is gone.
+TEST_F(SqliteStore, WritesBlockedByALockAreSavedLateAtTheNextChance) {
+    struct Case {
+        const char* name;
+        std::function<void(std::unique_ptr<SqliteSettingsStore>&)> retry;
+    };
+    const std::vector<Case> cases = {
+        {"the next write", [](auto& s) { s->setInt("later", 5); }},
+        {"the next batch", [](auto& s) { s->batch([&] { s->setInt("later", 5); }); }},
+        {"flushPending", [](auto& s) { s->flushPending(); }},
+        {"the timer's retry", [](auto& s) { s->tryFlushPending(); }},
+        {"a scene change",
+         [](auto& s) {
+             engine::Registry registry;
+             engine::RecordingAppServices app;
+             engine::SilentAudio audio;
+             RecordingLog engineLog;
+             engine::Engine eng(registry, fs::temp_directory_path(), {engineLog, *s, app, audio});
+             EXPECT_TRUE(eng.loadSceneFromText(R"({"objects": []})", "inline", "Next").ok());
+         }},
+        {"closing the store", [](auto& s) { s.reset(); }},
+    };
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.name);
+        const fs::path path = dir.path() / (std::to_string(i) + ".db");
+        log.clear();
+        auto store = SqliteSettingsStore::open(path, log);
+        ASSERT_NE(store, nullptr);
+        store->setInt("volume", 80);
+        store->setInt("doomed", 1);
+        {
+            RawDb other(path);
+            other.exec("BEGIN EXCLUSIVE");
             store->setInt("volume", 20);
             store->setString("name", "Bo");
-        });
-        other.exec("ROLLBACK");
-    }
-    EXPECT_EQ(store->getInt("volume"), 20);
-    EXPECT_EQ(store->getString("name"), "Bo");
-    ASSERT_EQ(errorLines(log).size(), 1u);
-    EXPECT_TRUE(errorNames(log, {file.string(), "'volume'", "'name'"}))
-        << ::testing::PrintToString(errorLines(log));
+            store->setString("name", "Cy");  // the last value wins
+            store->deleteKey("doomed");
+            store->batch([&] { store->setInt("Levels", 4); });
+            store->tryFlushPending();  // still locked: nothing changes, nothing waits
+            EXPECT_EQ(other.query("SELECT value FROM settings WHERE key = 'volume'"), "80");
+            other.exec("ROLLBACK");
+        }
+        EXPECT_TRUE(store->hasPending());
+        EXPECT_EQ(store->getInt("volume"), 20);
+        EXPECT_EQ(errorLines(log).size(), 5u) << ::testing::PrintToString(errorLines(log));
+        EXPECT_TRUE(errorNames(log, {path.string(), "'name'", "database is locked", "again"}));
 
-    store->batch([&] { store->setInt("later", 5); });
+        c.retry(store);
+        EXPECT_TRUE(!store || !store->hasPending());
+        RawDb disk(path);
+        EXPECT_EQ(disk.query("SELECT value FROM settings WHERE key = 'volume'"), "20");
+        EXPECT_EQ(disk.query("SELECT value FROM settings WHERE key = 'name'"), "Cy");
+        EXPECT_EQ(disk.query("SELECT value FROM settings WHERE key = 'Levels'"), "4");
+        EXPECT_FALSE(disk.hasRow("doomed"));
+        const auto late = log.texts(LogLevel::Info);
+        ASSERT_EQ(late.size(), 1u) << ::testing::PrintToString(late);
+        for (const char* part : {"saved late", "'volume' = 20", "'name' = \"Cy\"",
+                                 "'doomed' deleted", "'Levels' = 4"}) {
+            EXPECT_NE(late[0].find(part), std::string::npos) << part << " in " << late[0];
+        }
+        EXPECT_EQ(late[0].find("'later'"), std::string::npos)
+            << "the write that retried is not late";
+        EXPECT_EQ(errorLines(log).size(), 5u);
+    }
+}
+
+// The game quitting while the lock is still held waits for it a while before giving up.
+TEST_F(SqliteStore, ClosingWaitsForALockThatGoesSoonAndLogsWhatALongerOneLoses) {
+    auto store = open();
+    store->setInt("Levels", 3);
+    {
+        RawDb other(file);
+        other.exec("BEGIN EXCLUSIVE");
+        store->setInt("Levels", 4);
+        std::thread release([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            other.exec("ROLLBACK");
+        });
+        store.reset();
+        release.join();
+    }
+    EXPECT_EQ(RawDb(file).query("SELECT value FROM settings WHERE key = 'Levels'"), "4");
+
+    // Held past the last wait: the loss is named rather than silent.
+    const int status = inChild([&] {
+        RecordingLog childLog;
+        auto child = SqliteSettingsStore::open(file, childLog);
+        RawDb other(file);
+        other.exec("BEGIN EXCLUSIVE");
+        child->setInt("Levels", 5);
+        child.reset();
+        return errorNames(childLog, {file.string(), "lost", "'Levels'"}) ? 0 : 1;
+    });
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(RawDb(file).query("SELECT value FROM settings WHERE key = 'Levels'"), "4");
+}
+
+// A lock that keeps even readers out when the game starts (another program in exclusive
+// locking mode): the store reads what the file last saved, and opens it for writing once the
+// lock is gone, keeping what the other program wrote meanwhile.
+TEST_F(SqliteStore, AStoreLockedAtOpenIsReadAndWritesArriveOnceTheLockIsGone) {
+    {
+        auto store = open();
+        store->setInt("Levels", 3);
+        store->setString("sounds", "True");
+    }
+    auto other = std::make_unique<RawDb>(file);
+    other->exec(
+        "PRAGMA locking_mode = EXCLUSIVE; BEGIN EXCLUSIVE; "
+        "INSERT INTO settings VALUES ('elsewhere', 1)");
+    auto store = open();
+    ASSERT_NE(store, nullptr);
+    EXPECT_EQ(store->getInt("Levels"), 3);
+    ASSERT_EQ(errorLines(log).size(), 1u) << ::testing::PrintToString(errorLines(log));
+    EXPECT_TRUE(errorNames(
+        log, {file.string(), "another program holds it locked", "saved once the lock is gone"}));
+    EXPECT_FALSE(errorNames(log, {"cannot read it"})) << "it was read";
+
+    store->setInt("Levels", 4);
+    store->batch([&] { store->setString("sounds", "False"); });
+    EXPECT_EQ(store->getInt("Levels"), 4);
+    EXPECT_EQ(errorLines(log).size(), 1u) << "writes under the lock wait without a line each";
+    other->exec("COMMIT");
+    other.reset();
+
+    store->setInt("Skip", 2);
+    EXPECT_FALSE(store->hasPending());
+    EXPECT_EQ(store->getInt("elsewhere"), 1) << "what the other program saved is read";
+    EXPECT_TRUE(log.contains(LogLevel::Info, "saved late: 'Levels' = 4, 'sounds' = \"False\""))
+        << ::testing::PrintToString(log.texts(LogLevel::Info));
     store.reset();
     store = open();
-    EXPECT_EQ(store->getInt("volume"), 80);
-    EXPECT_FALSE(store->hasKey("name"));
-    EXPECT_EQ(store->getInt("later"), 5);
+    EXPECT_EQ(store->getInt("Levels"), 4);
+    EXPECT_EQ(store->getString("sounds"), "False");
+    EXPECT_EQ(store->getInt("Skip"), 2);
+    EXPECT_EQ(store->getInt("elsewhere"), 1);
+    EXPECT_EQ(errorLines(log).size(), 1u);
 }
 
 TEST_F(SqliteStore, BatchWhoseCommitFailsSavesNoneOfItsWrites) {
