@@ -4,6 +4,7 @@
 #include <cctype>
 #include <charconv>
 
+#include "platform/core/format.h"
 #include "platform/engine/engine.h"
 #include "platform/store/settings_store.h"
 
@@ -116,7 +117,7 @@ void GlobalVars::load() {
             levelsPass = *stored;
         } else {
             const std::string what = store.hasKey(kProgressKey)
-                                         ? "\"" + store.getString(kProgressKey, "") + "\""
+                                         ? engine::quoted(store.getString(kProgressKey, ""))
                                          : std::string("a value of another type");
             engine().log().error(store.location() + ": key \"" + kProgressKey + "\" holds " + what +
                                  ", which is no level number; the next completed level "
