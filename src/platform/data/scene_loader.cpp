@@ -23,14 +23,6 @@ int height(const ObjectDef& def) {
     return h;
 }
 
-size_t objectCount(const ObjectDef& def) {
-    size_t n = 1;
-    for (const auto& c : def.children) {
-        n += objectCount(c);
-    }
-    return n;
-}
-
 std::string place(const std::string& pointer) {
     return pointer.empty() ? "(top level)" : pointer;
 }

@@ -866,11 +866,11 @@ void Physics3D::Impl::pushPoses() {
     flushRebuilds();
 }
 
-void Physics3D::Impl::step(double dt, Vec3 gravity) {
+void Physics3D::Impl::step(double dt, Vec3 worldGravity) {
     sync();
-    if (!same(gravity, appliedGravity)) {
-        if (gravity.finite()) {
-            appliedGravity = gravity;
+    if (!same(worldGravity, appliedGravity)) {
+        if (worldGravity.finite()) {
+            appliedGravity = worldGravity;
             gravityLogged = false;
             for (auto& [key, b] : bodies) {
                 applyGravity(b);
@@ -878,7 +878,7 @@ void Physics3D::Impl::step(double dt, Vec3 gravity) {
             }
         } else if (!gravityLogged) {
             gravityLogged = true;
-            error("3D physics: gravity " + toText(gravity) + " is not finite; keeping " +
+            error("3D physics: gravity " + toText(worldGravity) + " is not finite; keeping " +
                   toText(appliedGravity));
         }
     }
