@@ -107,11 +107,11 @@ def main(argv):
                 plan[rel[: -len(".wav")] + ".ogg"] = ("ogg", path)
             else:
                 plan[rel] = ("copy", path)
-    fonts = [(spec, "main font") for spec in [a.main_font] if spec]
-    for spec, how in fonts + [(spec, "font") for spec in a.font]:
-        path, _, rel = spec.rpartition("@")
+    fonts = [(given, "main font") for given in [a.main_font] if given]
+    for given, how in fonts + [(given, "font") for given in a.font]:
+        path, _, rel = given.rpartition("@")
         if not path or not os.path.isfile(path):
-            sys.exit(f"stage_assets.py: {spec}: no such font file")
+            sys.exit(f"stage_assets.py: {given}: no such font file")
         plan[os.path.normpath(rel)] = (how, path)
 
     chars = None
