@@ -302,14 +302,19 @@ std::vector<engine::UIInput*> uiInputs(engine::Engine& eng) {
     return all;
 }
 
-// The UI inputs that take a press now: while a full-screen ad holds the pointer, only its own.
-std::vector<engine::UIInput*> pressableInputs(engine::Engine& eng) {
-    std::vector<engine::UIInput*> inputs = uiInputs(eng);
-    if (const auto* system = eng.system<engine::InputSystem>();
-        system && system->holdingPointer()) {
-        std::erase_if(inputs, [](const engine::UIInput* in) { return !in->pointerHolder; });
+// Whether item takes a press through in's camera now: its click point (at, pixels) on screen,
+// and the item the first thing the ray meets there (or, switched off like a locked level,
+// nothing is).
+enum class Press { OffScreen, Covered, Taken };
+Press pressThrough(const engine::UIInput& in, const engine::UIItem& item, Vec2& at) {
+    const auto* camera = in.gameObject().getComponent<engine::Camera>();
+    at = camera->worldToScreenPoint(clickPoint(item.gameObject()));
+    const Vec2 screen = camera->screenSize();
+    if (!(at.x >= 0 && at.y >= 0 && at.x < screen.x && at.y < screen.y)) {
+        return Press::OffScreen;
     }
-    return inputs;
+    const engine::UIItem* hit = in.itemAt(at);
+    return hit == &item || (!item.live() && hit == nullptr) ? Press::Taken : Press::Covered;
 }
 
 // The name of the full-screen layer holding the pointer, or empty.
@@ -342,9 +347,8 @@ ClickTarget findClickable(engine::Engine& eng, const std::string& name) {
             if (o.name() != name || !o.activeInHierarchy()) {
                 continue;
             }
-            // A switched-off item (a locked level) is shown and can be tapped; the tap does
-            // nothing, as it does for a player.
-            const bool switchedOff = !item->live();
+            // A switched-off item (a locked level) is shown and can be tapped (pressThrough);
+            // the tap does nothing, as it does for a player.
             if (inputs.empty()) {
                 out.reason = "has no camera with UIInput to be clicked through";
                 continue;
@@ -355,14 +359,12 @@ ClickTarget findClickable(engine::Engine& eng, const std::string& name) {
             }
             out.reason = "is off screen";
             for (const engine::UIInput* in : inputs) {
-                const auto* camera = in->gameObject().getComponent<engine::Camera>();
-                const Vec2 at = camera->worldToScreenPoint(clickPoint(o));
-                const Vec2 screen = camera->screenSize();
-                if (!(at.x >= 0 && at.y >= 0 && at.x < screen.x && at.y < screen.y)) {
+                Vec2 at;
+                const Press press = pressThrough(*in, *item, at);
+                if (press == Press::OffScreen) {
                     continue;
                 }
-                const engine::UIItem* hit = in->itemAt(at);
-                if (hit != item && !(switchedOff && hit == nullptr)) {
+                if (press == Press::Covered) {
                     out.reason =
                         "is covered by another control or has no collider on layer "
                         "\"GUI\"";
@@ -774,8 +776,9 @@ namespace play {
 
 std::vector<TappableItem> tappableItems(engine::Engine& eng) {
     std::vector<TappableItem> out;
+    const std::vector<engine::UIInput*> inputs = uiInputs(eng);
     // While a full-screen ad holds the pointer only its own controls take a tap.
-    const std::vector<engine::UIInput*> inputs = pressableInputs(eng);
+    const bool held = !pointerHolderName(eng).empty();
     for (engine::GameObject* root : eng.world().roots()) {
         for (engine::UIItem* item : root->getComponentsInChildren<engine::UIItem>(true)) {
             const engine::GameObject& o = item->gameObject();
@@ -783,16 +786,11 @@ std::vector<TappableItem> tappableItems(engine::Engine& eng) {
                 continue;
             }
             for (const engine::UIInput* in : inputs) {
+                Vec2 at;
+                if ((held && !in->pointerHolder) || pressThrough(*in, *item, at) != Press::Taken) {
+                    continue;
+                }
                 const auto* camera = in->gameObject().getComponent<engine::Camera>();
-                const Vec2 at = camera->worldToScreenPoint(clickPoint(o));
-                const Vec2 screen = camera->screenSize();
-                if (!(at.x >= 0 && at.y >= 0 && at.x < screen.x && at.y < screen.y)) {
-                    continue;
-                }
-                const engine::UIItem* hit = in->itemAt(at);
-                if (hit != item && !(!item->live() && hit == nullptr)) {
-                    continue;
-                }
                 TappableItem t{o.name(), at, at};
                 if (const auto* box = o.getComponent<engine::BoxCollider3D>()) {
                     const engine::Mat4 m = o.localToWorldMatrix();
