@@ -43,6 +43,27 @@ void complete(GlobalVars& g, int level) {
     g.save();
 }
 
+// A game state on an engine over a real store, as a game over that file has it.
+class OnStore {
+  public:
+    OnStore(engine::SettingsStore& store, engine::Log& log, const std::filesystem::path& root)
+        : eng_(registry(), root, {log, store, app_, audio_}) {}
+    bool load(const std::string& sceneName) {
+        return eng_.loadSceneFromText(kScene, "inline", sceneName).ok();
+    }
+    GlobalVars* vars() { return eng_.world().find("Scripts")->getComponent<GlobalVars>(); }
+
+  private:
+    engine::Registry& registry() {
+        reg_.add<GlobalVars>("GlobalVars");
+        return reg_;
+    }
+    engine::Registry reg_;
+    engine::RecordingAppServices app_;
+    engine::SilentAudio audio_;
+    engine::Engine eng_;
+};
+
 }  // namespace
 
 TEST(GlobalVars, LoadReadsProgressAndEachSwitchWhenItsKeyExists) {
@@ -185,14 +206,9 @@ TEST(GlobalVars, ProgressSurvivesAReopenedSqliteStore) {
         engine::RecordingLog log;
         auto store = engine::SqliteSettingsStore::open(file, log);
         ASSERT_TRUE(store);
-        engine::Registry reg;
-        reg.add<GlobalVars>("GlobalVars");
-        engine::RecordingAppServices app;
-        engine::SilentAudio audio;
-        engine::Engine eng(reg, dir.path(), {log, *store, app, audio});
-        ASSERT_TRUE(eng.loadSceneFromText(kScene, "inline", "Level4").ok());
-        GlobalVars* g = eng.world().find("Scripts")->getComponent<GlobalVars>();
-        complete(*g, 4);
+        OnStore game(*store, log, dir.path());
+        ASSERT_TRUE(game.load("Level4"));
+        complete(*game.vars(), 4);
     }
     engine::RecordingLog log;
     auto store = engine::SqliteSettingsStore::open(file, log);
@@ -256,13 +272,9 @@ TEST(GlobalVars, AStoredProgressTheGameCannotReadIsKeptAsideAndTheNextCompletion
         for (int round = 0; round < (c.bad ? 2 : 1); ++round) {
             auto store = engine::SqliteSettingsStore::open(file, log);
             ASSERT_TRUE(store);
-            engine::Registry reg;
-            reg.add<GlobalVars>("GlobalVars");
-            engine::RecordingAppServices app;
-            engine::SilentAudio audio;
-            engine::Engine eng(reg, dir.path(), {log, *store, app, audio});
-            ASSERT_TRUE(eng.loadSceneFromText(kScene, "inline", "Level3").ok());
-            GlobalVars* g = eng.world().find("Scripts")->getComponent<GlobalVars>();
+            OnStore game(*store, log, dir.path());
+            ASSERT_TRUE(game.load("Level3"));
+            GlobalVars* g = game.vars();
             EXPECT_EQ(g->levelsPass, c.levelsPass);
             complete(*g, 3);
             EXPECT_EQ(store->getInt("Levels", -1), c.afterLevel3);
