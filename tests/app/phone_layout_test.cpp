@@ -20,6 +20,7 @@
 #include "platform/input/scripted_input.h"
 #include "platform/toolkit/sprites.h"
 #include "platform/toolkit/ui_controls.h"
+#include "support/shipped_game.h"
 #include "support/temp_dir.h"
 #include "support/test_game.h"
 
@@ -172,10 +173,7 @@ struct App {
     std::unique_ptr<GameApp> app;
 
     App() {
-        GameOptions options;
-        options.assetDir = testing_support::shippedAssets();
-        options.dataDir = dir.path().string();
-        options.logOnStderr = true;
+        GameOptions options = testing_support::shippedGameOptions(dir.path());
         options.printLine = [](const std::string&) {};
         auto made = GameApp::create(options);
         EXPECT_TRUE(made.ok());

@@ -13,6 +13,7 @@
 #include "platform/ads/ads.h"
 #include "platform/core/world.h"
 #include "platform/input/scripted_input.h"
+#include "support/shipped_game.h"
 #include "support/temp_dir.h"
 #include "support/test_game.h"
 
@@ -35,10 +36,7 @@ TEST(SkipFlow, TheVideoPlaysOutToTheNextLevelProSkipsAtOnceAndOfflineNothingHapp
         SCOPED_TRACE(c.name);
         testing_support::TempDir dir;
         engine::ScriptedInput input;  // outlives the game, which holds it as a system
-        GameOptions options;
-        options.assetDir = testing_support::shippedAssets();
-        options.dataDir = dir.path().string();
-        options.logOnStderr = true;
+        GameOptions options = testing_support::shippedGameOptions(dir.path());
         options.proEdition = c.pro;
         options.offline = c.offline;
         auto app = GameApp::create(options);
@@ -72,10 +70,7 @@ TEST(SkipFlow, TheVideoPlaysOutToTheNextLevelProSkipsAtOnceAndOfflineNothingHapp
 TEST(SkipFlow, AClickUnderAnInterstitialIsRefusedNamingTheAd) {
     testing_support::TempDir dir;
     engine::ScriptedInput input;
-    GameOptions options;
-    options.assetDir = testing_support::shippedAssets();
-    options.dataDir = dir.path().string();
-    options.logOnStderr = true;
+    GameOptions options = testing_support::shippedGameOptions(dir.path());
     auto app = GameApp::create(options);
     ASSERT_TRUE(app.ok());
     engine::Engine& eng = (*app)->engine();

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "app/game_app.h"
+#include "support/shipped_game.h"
 #include "support/temp_dir.h"
 #include "support/test_game.h"
 
@@ -31,10 +32,7 @@ std::string onDisk(sqlite3* db, const char* key) {
 
 TEST(StoreRetry, AWriteHeldBackByALockReachesTheFileWhileTheGameRuns) {
     testing_support::TempDir dir;
-    GameOptions options;
-    options.assetDir = testing_support::shippedAssets();
-    options.dataDir = dir.path().string();
-    options.logOnStderr = true;
+    GameOptions options = testing_support::shippedGameOptions(dir.path());
     auto app = GameApp::create(options);
     ASSERT_TRUE(app.ok());
     engine::Engine& eng = (*app)->engine();
