@@ -181,7 +181,18 @@ struct App {
             app = std::move(*made);
         }
     }
+    ~App() {
+        if (app) {
+            eng().removeSystem(&input);
+        }
+    }
     engine::Engine& eng() { return app->engine(); }
+    // A level opened as a player who answered the consent opens it, the banner loaded.
+    void openLevel(const char* level) {
+        eng().store().setString("PrivacyPolicy", "True");
+        ASSERT_TRUE(play::startLevel(eng(), input, level, 1).ok());
+        wait(1);
+    }
     void click(const std::string& name) {
         ASSERT_TRUE(play::clickItem(eng(), input, name).ok()) << name;
     }
@@ -222,18 +233,15 @@ TEST(PhoneLayout, EveryMenuScreenIsFingerSizedOnEveryLandscapePhone) {
         checkEverySize(eng, a.input, std::string("the ") + panel + " panel", "Back button");
         a.click("Back button");
     }
-    eng.removeSystem(&a.input);
 }
 
 TEST(PhoneLayout, EveryLevelScreenIsFingerSizedOnEveryLandscapePhone) {
     App a;
     ASSERT_TRUE(a.app);
     engine::Engine& eng = a.eng();
-    eng.store().setString("PrivacyPolicy", "True");
     // The next completion is the fifth: the rate window comes up with the panel.
     eng.store().setInt("5StarsCycleCount", 4);
-    ASSERT_TRUE(play::startLevel(eng, a.input, "Level1", 1).ok());
-    a.wait(1);  // the banner's load
+    a.openLevel("Level1");
     checkEverySize(eng, a.input, "building", "Start button");
     a.click("Menu button");
     checkEverySize(eng, a.input, "the in-game menu", "Resume button");
@@ -252,20 +260,16 @@ TEST(PhoneLayout, EveryLevelScreenIsFingerSizedOnEveryLandscapePhone) {
                    "Thumb up button");
     a.click("Rate close button");
     checkEverySize(eng, a.input, "the level-complete panel", "Share Facebook button");
-    eng.removeSystem(&a.input);
 }
 
 TEST(PhoneLayout, TheRewardedVideoIsFingerSizedOnEveryLandscapePhone) {
     App a;
     ASSERT_TRUE(a.app);
     engine::Engine& eng = a.eng();
-    eng.store().setString("PrivacyPolicy", "True");
-    ASSERT_TRUE(play::startLevel(eng, a.input, "Level2", 1).ok());
-    a.wait(1);
+    a.openLevel("Level2");
     a.click("Skip button");
     a.wait(1);
     checkEverySize(eng, a.input, "the rewarded video", "Ad close button");
-    eng.removeSystem(&a.input);
 }
 
 namespace {
