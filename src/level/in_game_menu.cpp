@@ -44,10 +44,6 @@ void InGameMenu::describe(engine::TypeBuilder<InGameMenu>& t) {
 }
 
 void InGameMenu::onStart() {
-    if (const engine::GameObject* panel = inGameMenu.get()) {
-        menuClosedAt_ = panel->position();
-        menuPlaceKnown_ = true;
-    }
     for (const auto& [event, handler] : kHandlers) {
         const std::string name(GameEvents::eventName(event));
         Handler h = handler;
@@ -84,6 +80,7 @@ void InGameMenu::slideMenu(bool open) {
     if (!panel) {
         return;
     }
+    // The first slide starts from where the menu rests closed.
     if (!menuPlaceKnown_) {
         menuClosedAt_ = panel->position();
         menuPlaceKnown_ = true;
