@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "constructions/element_kind.h"
+#include "platform/core/format.h"
 #include "platform/core/random.h"
 
 namespace play {
@@ -301,8 +302,8 @@ namespace play {
 
 namespace {
 
-// The host of an http(s) address, lower case; empty when there is none.
-std::string hostOf(std::string_view address) {
+// The host of an http(s) address; empty when there is none.
+std::string_view hostOf(std::string_view address) {
     const size_t scheme = address.find("://");
     if (scheme == std::string_view::npos) {
         return {};
@@ -310,17 +311,17 @@ std::string hostOf(std::string_view address) {
     std::string_view rest = address.substr(scheme + 3);
     rest = rest.substr(0, rest.find_first_of("/?#"));
     rest = rest.substr(rest.find('@') == std::string_view::npos ? 0 : rest.find('@') + 1);
-    rest = rest.substr(0, rest.find(':'));
-    std::string host(rest);
+    return rest.substr(0, rest.find(':'));
+}
+
+// A name reserved for examples and tests (RFC 2606 and 6761), in any letter case.
+bool reservedHost(std::string_view name) {
+    std::string host(name);
     for (char& c : host) {
         c = char(std::tolower(static_cast<unsigned char>(c)));
     }
-    return host;
-}
-
-bool reservedHost(const std::string& host) {
-    for (const char* name : {"example.com", "example.net", "example.org", "example"}) {
-        if (host == name || host.ends_with(std::string(".") + name)) {
+    for (const char* example : {"example.com", "example.net", "example.org", "example"}) {
+        if (host == example || host.ends_with(std::string(".") + example)) {
             return true;
         }
     }
@@ -348,22 +349,19 @@ std::vector<std::string> placeholderWarnings(const engine::ServiceSettings& sett
         {"odnoklassnikiShareHost", &settings.odnoklassnikiShareHost},
         {"mailShareHost", &settings.mailShareHost}};
     std::vector<std::string> out;
-    auto warn = [&](const char* key, const std::string& value, const std::string& host) {
+    auto warn = [&](const char* key, const std::string& value, std::string_view host) {
         if (reservedHost(host)) {
             out.push_back("validate: warning: " + std::string(engine::kServiceSettingsPath) + ": " +
-                          key + " is \"" + value + "\", on a reserved placeholder domain no " +
-                          "player can reach; set the real address before a release");
+                          key + " is " + engine::quoted(value) +
+                          ", on a reserved placeholder domain no player can reach; set the real "
+                          "address before a release");
         }
     };
     for (const auto& [key, value] : addresses) {
         warn(key, *value, hostOf(*value));
     }
     for (const auto& [key, value] : hosts) {
-        std::string host = *value;
-        for (char& c : host) {
-            c = char(std::tolower(static_cast<unsigned char>(c)));
-        }
-        warn(key, *value, host);
+        warn(key, *value, *value);
     }
     return out;
 }
