@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdio>
 
+#include "level/store_keys.h"
 #include "platform/app/paths.h"
 #include "platform/audio/mixer_audio.h"
 #include "platform/devaids/overlay.h"
@@ -64,7 +65,7 @@ class WithoutDesigns final : public engine::SettingsStore {
     std::string location() const override { return inner_.location(); }
 
   private:
-    static bool design(std::string_view key) { return key.starts_with("Design"); }
+    static bool design(std::string_view key) { return key.starts_with(kDesignKeyPrefix); }
     engine::SettingsStore& inner_;
 };
 

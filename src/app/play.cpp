@@ -16,6 +16,7 @@
 #include "constructions/stress.h"
 #include "level/gui_events.h"
 #include "level/level.h"
+#include "level/store_keys.h"
 #include "platform/camera/camera.h"
 #include "platform/core/format.h"
 #include "platform/core/random.h"
@@ -510,7 +511,7 @@ engine::Status startLevel(engine::Engine& eng, engine::ScriptedInput& input,
                           const std::string& level, std::optional<int> vehicle,
                           bool useLoadedScene) {
     if (vehicle) {
-        eng.store().setInt("Vehicle", *vehicle);
+        eng.store().setInt(kVehicleKey, *vehicle);
     }
     if (!useLoadedScene) {
         if (engine::Status s = eng.loadSceneNow(sceneNameFor(level)); !s) {
@@ -717,7 +718,7 @@ engine::Result<PlayOutcome> play(engine::Engine& eng, const PlayOptions& options
 
     PlayOutcome out;
     out.level = eng.sceneName();
-    out.vehicle = eng.store().getInt("Vehicle", 0);
+    out.vehicle = eng.store().getInt(kVehicleKey, 0);
     out.elements = countPlaced(eng.world());
     // With clicks the run is the player's to end: it lasts its time even past the finish.
     const bool untilFinish = options.clicks.empty();

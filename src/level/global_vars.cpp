@@ -125,13 +125,13 @@ void GlobalVars::load() {
                                  kProgressKey + "Bad\" and is stored");
         }
     }
-    if (store.hasKey(kSoundsKey) || store.hasKey("music")) {
+    if (store.hasKey(kSoundsKey) || store.hasKey(kMusicKey)) {
         sounds = readSwitch(kSoundsKey, sounds);
-        music = readSwitch("music", music);
+        music = readSwitch(kMusicKey, music);
         engine().uiAudio().setEnabled(sounds);
     }
-    if (store.hasKey("Skip")) {
-        levelsSkip = store.getInt("Skip", levelsSkip);
+    if (store.hasKey(kSkipKey)) {
+        levelsSkip = store.getInt(kSkipKey, levelsSkip);
     }
 }
 
@@ -139,7 +139,7 @@ void GlobalVars::saveSwitches() {
     engine::SettingsStore& store = engine().store();
     store.batch([&] {
         store.setString(kSoundsKey, sounds ? "True" : "False");
-        store.setString("music", music ? "True" : "False");
+        store.setString(kMusicKey, music ? "True" : "False");
     });
     engine().uiAudio().setEnabled(sounds);
 }
@@ -164,8 +164,8 @@ void GlobalVars::save() {
             store.raiseInt(kProgressKey, *stored);
         }
         store.setString(kSoundsKey, sounds ? "True" : "False");
-        store.setString("music", music ? "True" : "False");
+        store.setString(kMusicKey, music ? "True" : "False");
         engine().uiAudio().setEnabled(sounds);
-        store.setInt("Skip", levelsSkip);
+        store.setInt(kSkipKey, levelsSkip);
     });
 }

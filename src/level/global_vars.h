@@ -10,6 +10,7 @@
 
 #include "constructions/element_kind.h"
 #include "constructions/sound_switch.h"
+#include "level/store_keys.h"
 #include "platform/core/component.h"
 #include "platform/core/handles.h"
 #include "platform/data/registry.h"
@@ -32,8 +33,6 @@ struct StoredSwitch {
 StoredSwitch readStoredSwitch(const engine::SettingsStore& store, std::string_view key,
                               bool current);
 
-// The progress key: the highest completed level number.
-inline constexpr const char* kProgressKey = "Levels";
 // The progress in the store: the int under "Levels" (a whole real reads as one), or a text of
 // decimal digits, perhaps with a point and zeros ("12", "12.0": a store edited by hand or
 // written by another build) read as its number; nothing when absent or unreadable.
@@ -45,8 +44,7 @@ std::string keepUnreadableProgress(engine::SettingsStore& store);
 
 class GlobalVars : public SoundSwitch {
   public:
-    // The sound-effects switch's store key, and its value in a fresh scene.
-    static constexpr const char* kSoundsKey = "sounds";
+    // The sound-effects switch in a fresh scene.
     static constexpr bool kSoundsAtStart = true;
 
     int level = 1;

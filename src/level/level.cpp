@@ -8,6 +8,7 @@
 #include "level/gui_events.h"
 #include "level/plane_construction.h"
 #include "level/smooth_follow.h"
+#include "level/store_keys.h"
 #include "level/text_table.h"
 #include "level/vehicle.h"
 #include "platform/engine/engine.h"
@@ -103,9 +104,9 @@ void Level::spawnCar() {
     // No choice stored yet (a fresh store) means the first vehicle; only a stored number that
     // has no template is worth a line.
     const engine::SettingsStore& store = engine().store();
-    std::string path = store.hasKey("Vehicle")
-                           ? "Prefabs/Vehicles/Vehicle" + std::to_string(store.getInt("Vehicle", 0))
-                           : std::string(kFallbackVehicle);
+    std::string path = store.hasKey(kVehicleKey) ? "Prefabs/Vehicles/Vehicle" +
+                                                       std::to_string(store.getInt(kVehicleKey, 0))
+                                                 : std::string(kFallbackVehicle);
     auto def = engine().loader().loadTemplate(path);
     vehicleProblem_.clear();
     if (!def) {

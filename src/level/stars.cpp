@@ -33,10 +33,6 @@ int starsFor(int used, int allowance, int par) {
     return 4 * used <= 3 * allowance ? 2 : 1;
 }
 
-std::string starsKey(int levelNumber) {
-    return "Stars" + std::to_string(levelNumber);
-}
-
 int storedStars(const engine::SettingsStore& store, int levelNumber) {
     const int n = store.getInt(starsKey(levelNumber), 0);
     return n >= 1 && n <= 3 ? n : 0;

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "level/store_keys.h"
 #include "platform/core/component.h"
 #include "platform/core/handles.h"
 #include "platform/data/registry.h"
@@ -21,8 +22,6 @@ class SettingsStore;
 // 2, more is 1.
 int starsFor(int used, int allowance, int par);
 
-// The store key of level n's best: "Stars<n>".
-std::string starsKey(int levelNumber);
 // The best stored for level n: 0 to 3 (a missing or bad value is 0).
 int storedStars(const engine::SettingsStore& store, int levelNumber);
 // Colours the children "Star 1" .. "Star 3" of row: earned ones as drawn, the rest dimmed.

@@ -1,6 +1,7 @@
 #include "level/vehicle.h"
 
 #include "level/global_vars.h"
+#include "level/store_keys.h"
 #include "platform/engine/engine.h"
 #include "platform/physics2d/physics2d.h"
 #include "platform/physics3d/physics3d.h"
@@ -8,7 +9,7 @@
 
 StoredSwitch soundEffects(const engine::SettingsStore& store) {
     // Read as a fresh scene's game state reads the switch, so both agree on any stored text.
-    return readStoredSwitch(store, GlobalVars::kSoundsKey, GlobalVars::kSoundsAtStart);
+    return readStoredSwitch(store, kSoundsKey, GlobalVars::kSoundsAtStart);
 }
 
 bool soundEffectsOn(const engine::SettingsStore& store) {

@@ -4,6 +4,7 @@
 
 #include "level/global_vars.h"
 #include "level/stars.h"
+#include "level/store_keys.h"
 #include "menus/message_controller.h"
 #include "platform/core/world.h"
 #include "platform/engine/engine.h"
@@ -57,7 +58,7 @@ void LevelButton::clickButton() {
     if (!usable(b)) {
         return;
     }
-    engine().store().setInt("Level", level);
+    engine().store().setInt(kLevelKey, level);
     const engine::GameObject* target = output.get();
     if (auto* controller = target ? target->getComponent<MessageController>() : nullptr) {
         controller->HideLevelsList();
@@ -116,7 +117,7 @@ void VehicleButton::clickButton() {
         return;
     }
     engine::SettingsStore& store = engine().store();
-    store.setInt("Vehicle", vehicle);
-    engine().loadScene("Level" + std::to_string(store.getInt("Level", 0)));
+    store.setInt(kVehicleKey, vehicle);
+    engine().loadScene("Level" + std::to_string(store.getInt(kLevelKey, 0)));
     OnClick.invoke();
 }

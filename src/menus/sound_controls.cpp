@@ -1,6 +1,7 @@
 #include "menus/sound_controls.h"
 
 #include "level/global_vars.h"
+#include "level/store_keys.h"
 #include "platform/core/world.h"
 #include "platform/engine/engine.h"
 #include "platform/sound/audio_source.h"
@@ -8,8 +9,6 @@
 #include "platform/toolkit/ui_item.h"
 
 namespace {
-
-constexpr const char* kMusicKey = "music";
 
 GlobalVars* scriptsVars(engine::World& world) {
     engine::GameObject* scripts = world.find("Scripts");
@@ -136,7 +135,7 @@ void SoundManager::PlayClickSound() {
 
 void SoundManager::PlaySound(const std::string& source) {
     const StoredSwitch read =
-        readStoredSwitch(engine().store(), GlobalVars::kSoundsKey, GlobalVars::kSoundsAtStart);
+        readStoredSwitch(engine().store(), kSoundsKey, GlobalVars::kSoundsAtStart);
     if (!read.problem.empty()) {
         report_.error(*this, "SoundManager", read.problem);
     }

@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "level/gui_events.h"
+#include "level/store_keys.h"
 #include "platform/app/services.h"
 #include "platform/core/log.h"
 #include "platform/core/world.h"
@@ -31,10 +32,10 @@ engine::Routine deliver(engine::Ref<Self> self, engine::EventList Self::*list) {
 }
 
 bool readConsent(const engine::SettingsStore& store) {
-    if (!store.hasKey("PrivacyPolicy")) {
+    if (!store.hasKey(kPrivacyPolicyKey)) {
         return false;
     }
-    std::string text = store.getString("PrivacyPolicy");
+    std::string text = store.getString(kPrivacyPolicyKey);
     std::transform(text.begin(), text.end(), text.begin(),
                    [](unsigned char c) { return char(std::tolower(c)); });
     return text == "true";

@@ -3,6 +3,7 @@
 #include "level/global_vars.h"
 #include "level/gui_events.h"
 #include "level/level.h"
+#include "level/store_keys.h"
 #include "platform/ads/ads.h"
 #include "platform/app/services.h"
 #include "platform/core/world.h"
@@ -151,12 +152,12 @@ void VoteManager::onStart() {
     closePosition = at;
     openPosition = {at.x, openPosition.y, at.z};
     engine::SettingsStore& store = engine().store();
-    if (store.hasKey(kCanShowKey)) {
+    if (store.hasKey(kFiveStarsCanShowKey)) {
         gameObject().setActive(false);
         canShow = false;
     }
-    if (store.hasKey(kCycleCountKey)) {
-        cycleCount = store.getInt(kCycleCountKey, 0);
+    if (store.hasKey(kFiveStarsCycleCountKey)) {
+        cycleCount = store.getInt(kFiveStarsCycleCountKey, 0);
     }
     const std::string complete(GameEvents::eventName(GameEvents::GUIEvents::ShowLevelComplete));
     engine().events().addListener(
@@ -171,7 +172,7 @@ void VoteManager::LevelComplete() {
         return;
     }
     // Counted in the store, so completions in another copy of the game count too.
-    cycleCount = engine().store().addInt(kCycleCountKey, 1);
+    cycleCount = engine().store().addInt(kFiveStarsCycleCountKey, 1);
     if (cycleCount >= cycle && canShow) {
         _Open();
     }
@@ -200,7 +201,7 @@ void VoteManager::_Close() {
 
 void VoteManager::CloseWindow() {
     cycleCount = 0;
-    engine().store().setInt(kCycleCountKey, 0);
+    engine().store().setInt(kFiveStarsCycleCountKey, 0);
     _Close();
 }
 
@@ -211,12 +212,12 @@ void VoteManager::ThumbUp() {
         app.openUrl("market://details?id=" + id);
     }
     _Close();
-    engine().store().setInt(kCanShowKey, 0);
+    engine().store().setInt(kFiveStarsCanShowKey, 0);
 }
 
 void VoteManager::ThumbsDown() {
     CloseWindow();
-    engine().store().setInt(kCanShowKey, 0);
+    engine().store().setInt(kFiveStarsCanShowKey, 0);
 }
 
 // ---------------------------------------------------------------- ShareButton

@@ -70,8 +70,6 @@ class SkipButton : public engine::Component {
 // store) until the player gives a thumb up or down.
 class VoteManager : public engine::Component {
   public:
-    static constexpr const char* kCanShowKey = "5StarsCanShow";
-    static constexpr const char* kCycleCountKey = "5StarsCycleCount";
     static constexpr float kSlide = 0.8f;
 
     int cycle = 5;

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <string>
 
+#include "level/store_keys.h"
 #include "platform/app/services.h"
 #include "platform/core/world.h"
 #include "platform/engine/engine.h"
@@ -38,17 +39,17 @@ void PrivacyPolicy::describe(engine::TypeBuilder<PrivacyPolicy>& t) {
 
 void PrivacyPolicy::onCreated() {
     const engine::SettingsStore& store = engine().store();
-    if (!store.hasKey(kStoreKey)) {
+    if (!store.hasKey(kPrivacyPolicyKey)) {
         ShowMenu(false);
         return;
     }
-    if (isAnswer(store.getString(kStoreKey))) {
+    if (isAnswer(store.getString(kPrivacyPolicyKey))) {
         setActive(privacyWindow, false);
         return;
     }
     // A damaged answer says nothing about what the player chose: ask again rather than guess
     // a consent, and let the answer replace it.
-    engine().log().error(store.location() + ": \"" + kStoreKey +
+    engine().log().error(store.location() + ": \"" + kPrivacyPolicyKey +
                          "\" holds no \"True\" or \"False\"; asking for consent again");
     ShowMenu(false);
 }
@@ -68,7 +69,7 @@ void PrivacyPolicy::DisagreeClick() {
 }
 
 void PrivacyPolicy::answer(const char* value) {
-    engine().store().setString(kStoreKey, value);
+    engine().store().setString(kPrivacyPolicyKey, value);
     ShowMenu(true);
 }
 

@@ -11,7 +11,6 @@
 class PrivacyPolicy : public engine::Component {
   public:
     // The store key of the answer: "True" after agreeing, "False" after disagreeing.
-    static constexpr const char* kStoreKey = "PrivacyPolicy";
 
     engine::ObjectRef menuObject;     // the menu the window stands in for
     engine::ObjectRef privacyWindow;  // the window: texts, two answers, two links

@@ -11,6 +11,7 @@
 #include "level/global_vars.h"
 #include "level/gui_events.h"
 #include "level/stars.h"
+#include "level/store_keys.h"
 #include "platform/host/engine_host.h"
 #include "platform/register_platform.h"
 #include "platform/store/sqlite_store.h"
@@ -103,7 +104,7 @@ TEST(SharedStore, ACopyOpenedEarlierLowersNeitherProgressNorStarsAndBothCompleti
     EXPECT_EQ(store->getInt(kProgressKey), 9);
     EXPECT_EQ(store->getInt(starsKey(6)), 3);
     EXPECT_EQ(store->getInt(starsKey(9)), 3);
-    EXPECT_EQ(store->getInt(VoteManager::kCycleCountKey), 3) << "every completion counts";
+    EXPECT_EQ(store->getInt(kFiveStarsCycleCountKey), 3) << "every completion counts";
     // The copy that wrote last sees what the store holds, not what it read at start.
     EXPECT_EQ(early.store().getInt(kProgressKey), 9);
     EXPECT_EQ(early.store().getInt(starsKey(6)), 3);

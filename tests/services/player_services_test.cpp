@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "level/gui_events.h"
+#include "level/store_keys.h"
 #include "platform/app/services.h"
 #include "platform/toolkit/sprites.h"
 #include "platform/toolkit/ui_controls.h"
@@ -189,7 +190,7 @@ class Vote : public ::testing::Test {
     }
     bool open() { return std::abs(height() - -2.0f) < 1e-3f; }
     VoteManager& vote() { return *game.component<VoteManager>("Window"); }
-    int stored() { return game.store.getInt(VoteManager::kCycleCountKey, -1); }
+    int stored() { return game.store.getInt(kFiveStarsCycleCountKey, -1); }
 
     TestGame game;
 };
@@ -242,8 +243,8 @@ TEST_F(Vote, AThumbRetiresThePromptForGoodWhileTheCountGoesOn) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.thumb) + " " + c.appId);
-        game.store.deleteKey(VoteManager::kCanShowKey);
-        game.store.deleteKey(VoteManager::kCycleCountKey);
+        game.store.deleteKey(kFiveStarsCanShowKey);
+        game.store.deleteKey(kFiveStarsCycleCountKey);
         game.app.opened.clear();
         game.app.appId = c.appId;
         for (int i = 0; i < 5; ++i) {
@@ -254,7 +255,7 @@ TEST_F(Vote, AThumbRetiresThePromptForGoodWhileTheCountGoesOn) {
         game.seconds(1.0);
         EXPECT_FLOAT_EQ(height(), -7);
         EXPECT_EQ(game.app.opened, c.opened);
-        EXPECT_TRUE(game.store.hasKey(VoteManager::kCanShowKey));
+        EXPECT_TRUE(game.store.hasKey(kFiveStarsCanShowKey));
         // Thumbs down resets the count; thumbs up leaves it.
         EXPECT_EQ(stored(), std::string(c.thumb) == "up" ? 5 : 0);
         const int before = stored();

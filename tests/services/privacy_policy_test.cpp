@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/play.h"
+#include "level/store_keys.h"
 #include "platform/input/scripted_input.h"
 #include "support/test_game.h"
 
@@ -53,7 +54,7 @@ TEST_F(Consent, AFreshStoreAsksFirstAndEachAnswerIsStoredAndLetsThePlayerIn) {
     for (const char* button : {"Agree button", "Disagree button"}) {
         SCOPED_TRACE(button);
         Consent::TearDown();
-        game.store.deleteKey(PrivacyPolicy::kStoreKey);
+        game.store.deleteKey(kPrivacyPolicyKey);
         start();
         EXPECT_TRUE(windowShows());
         EXPECT_FALSE(menuShows());
@@ -63,7 +64,7 @@ TEST_F(Consent, AFreshStoreAsksFirstAndEachAnswerIsStoredAndLetsThePlayerIn) {
         EXPECT_NE(blocked.error().message.find("Play button"), std::string::npos);
 
         ASSERT_TRUE(click(button).ok());
-        EXPECT_EQ(game.store.getString(PrivacyPolicy::kStoreKey),
+        EXPECT_EQ(game.store.getString(kPrivacyPolicyKey),
                   std::string(button) == "Agree button" ? "True" : "False");
         EXPECT_FALSE(windowShows());
         EXPECT_TRUE(menuShows());
@@ -75,27 +76,27 @@ TEST_F(Consent, AStoredAnswerKeepsTheWindowAwayAndTheMenuAsTheSceneHasIt) {
     for (const char* stored : {"True", "False", "false", "TRUE"}) {
         SCOPED_TRACE(stored);
         Consent::TearDown();
-        game.store.setString(PrivacyPolicy::kStoreKey, stored);
+        game.store.setString(kPrivacyPolicyKey, stored);
         start();
         EXPECT_FALSE(windowShows());
         EXPECT_TRUE(menuShows());
-        EXPECT_EQ(game.store.getString(PrivacyPolicy::kStoreKey), stored) << "not rewritten";
+        EXPECT_EQ(game.store.getString(kPrivacyPolicyKey), stored) << "not rewritten";
     }
     EXPECT_FALSE(game.log.contains(engine::LogLevel::Error, "PrivacyPolicy"));
 }
 
 // A stored value that is no answer says nothing of the player's choice: asked again.
 TEST_F(Consent, ADamagedAnswerIsAskedAgainAndReplaced) {
-    game.store.setString(PrivacyPolicy::kStoreKey, "yes please");
+    game.store.setString(kPrivacyPolicyKey, "yes please");
     start();
     EXPECT_TRUE(windowShows());
     EXPECT_FALSE(menuShows());
     EXPECT_TRUE(game.log.contains(engine::LogLevel::Error, "\"PrivacyPolicy\""));
     ASSERT_TRUE(click("Disagree button").ok());
-    EXPECT_EQ(game.store.getString(PrivacyPolicy::kStoreKey), "False");
+    EXPECT_EQ(game.store.getString(kPrivacyPolicyKey), "False");
 
     Consent::TearDown();
-    game.store.setInt(PrivacyPolicy::kStoreKey, 1);
+    game.store.setInt(kPrivacyPolicyKey, 1);
     start();
     EXPECT_TRUE(windowShows()) << "an int is no answer either";
 }
@@ -109,7 +110,7 @@ TEST_F(Consent, TheLinksOpenThePoliciesAndTheWindowStays) {
     EXPECT_EQ(game.app.opened, (std::vector<std::string>{"https://own.example/privacy",
                                                          "https://partners.example/privacy"}));
     EXPECT_TRUE(windowShows());
-    EXPECT_FALSE(game.store.hasKey(PrivacyPolicy::kStoreKey));
+    EXPECT_FALSE(game.store.hasKey(kPrivacyPolicyKey));
 }
 
 TEST_F(Consent, ShowMenuLeavesExactlyOneOfTheTwo) {

@@ -1,0 +1,34 @@
+#pragma once
+// Every key the game keeps in the settings store, each written here once. A stored value
+// outlives the build that wrote it, so these texts never change; code reads and writes a key
+// through its name here, never through a copy of the text. (The run view's stress switch,
+// which nothing else touches, is its own: RunView::kStressKey.)
+
+#include <string>
+
+// The highest completed level number (int). A value it cannot read is kept aside under
+// kProgressKey + "Bad", "Bad2", ….
+inline constexpr const char* kProgressKey = "Levels";
+// The two sound switches, each "True" or "False".
+inline constexpr const char* kSoundsKey = "sounds";
+inline constexpr const char* kMusicKey = "music";
+// The skip allowance (int); nothing changes it.
+inline constexpr const char* kSkipKey = "Skip";
+// The level and the vehicle chosen in the menu's lists (ints): the level scene reads both.
+inline constexpr const char* kLevelKey = "Level";
+inline constexpr const char* kVehicleKey = "Vehicle";
+// The consent to personalised advertising, "True" or "False".
+inline constexpr const char* kPrivacyPolicyKey = "PrivacyPolicy";
+// The rate prompt: present once it is retired; the completions it has counted (ints).
+inline constexpr const char* kFiveStarsCanShowKey = "5StarsCanShow";
+inline constexpr const char* kFiveStarsCycleCountKey = "5StarsCycleCount";
+// Per level, followed by the level number: the player's design (a text in the solution file
+// format) and the best stars earned (int, 1 to 3).
+inline constexpr const char* kDesignKeyPrefix = "Design";
+inline constexpr const char* kStarsKeyPrefix = "Stars";
+
+// The key of level n's best stars: "Stars<n>".
+inline std::string starsKey(int levelNumber) {
+    std::string key = kStarsKeyPrefix;
+    return key += std::to_string(levelNumber);
+}
