@@ -1,12 +1,8 @@
 #include "platform/core/math.h"
 
-#include <numbers>
-
 namespace engine {
 
 namespace {
-constexpr float kDegToRad = std::numbers::pi_v<float> / 180.0f;
-constexpr float kRadToDeg = 180.0f / std::numbers::pi_v<float>;
 
 float wrapDegrees(float d) {
     float r = std::fmod(d, 360.0f);

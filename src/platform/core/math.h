@@ -4,8 +4,14 @@
 // surface are degrees.
 
 #include <cmath>
+#include <numbers>
 
 namespace engine {
+
+// Degrees to radians and back, in single precision: the one conversion of the engine, so a
+// rotation written in degrees reads back the same wherever it is turned into radians.
+inline constexpr float kDegToRad = std::numbers::pi_v<float> / 180.0f;
+inline constexpr float kRadToDeg = 180.0f / std::numbers::pi_v<float>;
 
 struct Vec2 {
     float x = 0, y = 0;

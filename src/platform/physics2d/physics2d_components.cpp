@@ -10,9 +10,6 @@ namespace engine {
 
 namespace {
 
-constexpr float kDegToRad = b2_pi / 180.0f;
-constexpr float kRadToDeg = 180.0f / b2_pi;
-
 bool finite(Vec2 v) {
     return std::isfinite(v.x) && std::isfinite(v.y);
 }

@@ -26,9 +26,6 @@ namespace engine {
 
 namespace {
 
-constexpr float kDegToRad = b2_pi / 180.0f;
-constexpr float kRadToDeg = 180.0f / b2_pi;
-
 Pose2 poseOf(const GameObject& o) {
     Vec3 p = o.position();
     return {p.x, p.y, o.rotation().eulerAngles().z};

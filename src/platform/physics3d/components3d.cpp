@@ -2,7 +2,6 @@
 // the backend, which keeps every Bullet object.
 
 #include <cmath>
-#include <numbers>
 
 #include "platform/engine/engine.h"
 #include "platform/physics3d/physics3d.h"
@@ -12,8 +11,6 @@
 namespace engine {
 
 namespace {
-
-constexpr float kDegPerRad = float(180 / std::numbers::pi);
 
 Vec3 toVec(const btVector3& v) {
     return {v.x(), v.y(), v.z()};
@@ -129,7 +126,7 @@ void RigidBody3D::setVelocity(Vec3 v) {
 Vec3 RigidBody3D::angularVelocity() const {
     Physics3D* p = physics();
     Body3D* b = p ? p->impl_->body(id()) : nullptr;
-    return b ? toVec(b->body->getAngularVelocity()) * kDegPerRad : Vec3{};
+    return b ? toVec(b->body->getAngularVelocity()) * kRadToDeg : Vec3{};
 }
 
 void RigidBody3D::setAngularVelocity(Vec3 degreesPerSecond) {
@@ -141,7 +138,7 @@ void RigidBody3D::setAngularVelocity(Vec3 degreesPerSecond) {
     Physics3D* p = physics();
     if (Body3D* b = p ? p->impl_->body(id()) : nullptr) {
         p->impl_->bodyChanged(*this);
-        p->impl_->setAngularVelocity(*b, degreesPerSecond * (1 / kDegPerRad));
+        p->impl_->setAngularVelocity(*b, degreesPerSecond * kDegToRad);
     }
 }
 
