@@ -245,7 +245,7 @@ void Level::startLevel() {
 
     if (!vars->levelStart) {
         if (camera) {
-            camera->start = true;
+            camera->runStarts();
         }
         vars->levelStart = true;
         // Same bridge, same run: a vehicle fresh from its template (not one caught mid-bounce
@@ -282,7 +282,7 @@ void Level::startLevel() {
     eachPlane(&PlaneConstruction::Restore);
     reSpawnCar();
     if (camera) {
-        camera->start = false;
+        camera->runEnds();
     }
 }
 

@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "level/finish.h"
-#include "level/global_vars.h"
 #include "platform/camera/toolkit_camera.h"
 #include "platform/engine/engine.h"
 #include "platform/input/input.h"
@@ -39,29 +38,27 @@ void SmoothFollow::describe(engine::TypeBuilder<SmoothFollow>& t) {
 
 void SmoothFollow::onStart() {
     thisTransform = objectRef();
-    if (engine::GameObject* scripts = world().find("Scripts")) {
-        scripts_ = scripts->ref();
-    }
 }
 
-void SmoothFollow::watchRun() {
-    engine::GameObject* scripts = scripts_.get();
-    const GlobalVars* vars = scripts ? scripts->getComponent<GlobalVars>() : nullptr;
-    if (!vars || vars->levelStart == running_) {
+void SmoothFollow::runStarts() {
+    start = true;
+    const auto* camera = gameObject().getComponent<engine::ToolkitCamera>();
+    viewBeforeRun_ = View{gameObject().position(), camera ? camera->zoomFactor : 1};
+    catchingUp_ = true;
+}
+
+void SmoothFollow::runEnds() {
+    start = false;
+    if (!viewBeforeRun_) {
         return;
     }
-    running_ = vars->levelStart;
-    auto* camera = gameObject().getComponent<engine::ToolkitCamera>();
-    if (running_) {
-        viewBeforeRun_ = gameObject().position();
-        zoomBeforeRun_ = camera ? camera->zoomFactor : 1;
-        catchingUp_ = true;
-        return;
+    // The view as the player left it, without the offset of a shake still on.
+    gameObject().setPosition(viewBeforeRun_->position);
+    shakeApplied_ = {};
+    if (auto* camera = gameObject().getComponent<engine::ToolkitCamera>()) {
+        camera->zoomFactor = viewBeforeRun_->zoom;
     }
-    gameObject().setPosition(viewBeforeRun_);
-    if (camera) {
-        camera->zoomFactor = zoomBeforeRun_;
-    }
+    viewBeforeRun_.reset();
 }
 
 engine::Vec2 SmoothFollow::clampToBounds(engine::Vec2 p, engine::Vec2 half) const {
@@ -117,7 +114,6 @@ void SmoothFollow::onUpdate() {
         gameObject().setPosition({p.x - shakeApplied_.x, p.y - shakeApplied_.y, p.z});
         shakeApplied_ = {};
     }
-    watchRun();
     if (!start) {
         shakeLeft_ = 0;
         return;

@@ -1,9 +1,11 @@
 #pragma once
 // The level camera during a run: follows the vehicle's body with a critically
-// damped lag and never shows anything beyond the level's four bound markers. It
-// watches the game state's levelStart: a run's camera sets out from wherever the
-// player left the view, and stopping the run puts the view back there.
-// CameraZoom frames the level when it opens.
+// damped lag and never shows anything beyond the level's four bound markers. The
+// level tells it when a run starts and ends (the mode itself is the game state's
+// levelStart): a run's camera sets out from wherever the player left the view, and
+// ending the run puts the view back there. CameraZoom frames the level when it opens.
+
+#include <optional>
 
 #include "constructions/report_once.h"
 #include "platform/core/component.h"
@@ -35,6 +37,12 @@ class SmoothFollow : public engine::Component {
 
     static void describe(engine::TypeBuilder<SmoothFollow>& t);
 
+    // The level's start button, as a run starts: raises start, remembers the view (place and
+    // zoom) and lets the camera set out from afar to find the vehicle.
+    void runStarts();
+    // As the run ends: lowers start and puts back the view runStarts remembered, if any.
+    void runEnds();
+
     // A camera x and y held inside the bound markers for a view of the given half extents;
     // the lower bound wins first, as the follow does. Missing markers leave the axis free.
     engine::Vec2 clampToBounds(engine::Vec2 position, engine::Vec2 half) const;
@@ -49,20 +57,19 @@ class SmoothFollow : public engine::Component {
 
   private:
     engine::Vec2 viewHalfExtents() const;
-    // Remembers the view as a run starts and puts it back as the run stops.
-    void watchRun();
 
-    engine::ObjectRef scripts_;  // the game state's object
-    bool running_ = false;       // levelStart as last seen
     // A run's camera catches up with the vehicle from wherever the view was; only once it
     // has come within kFollowDistance does a vehicle that gets that far away stop the follow.
     bool catchingUp_ = false;
-    engine::Vec3 viewBeforeRun_;
+    struct View {
+        engine::Vec3 position;
+        float zoom = 1;
+    };
+    std::optional<View> viewBeforeRun_;  // from runStarts until runEnds
     void applyShake();
     void followStep();
     engine::Vec2 shakeApplied_;
     float shakeLeft_ = 0, shakeLength_ = 0, shakeAmplitude_ = 0;
-    float zoomBeforeRun_ = 1;
     ReportOnce report_;
 };
 

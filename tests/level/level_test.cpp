@@ -178,6 +178,31 @@ TEST_F(LevelTest, ARunWithoutElementsReleasesThePlatformAndDrivesAndItsEndPutsEv
     EXPECT_FALSE(torso()->getComponent<engine::AudioSource>()->isPlaying());
 }
 
+// The run's camera leaves from wherever the player had the view and the run's end puts the
+// view back exactly, zoom included, even in the middle of a shake.
+TEST_F(LevelTest, TheRunsEndPutsTheViewBackAsThePlayerLeftIt) {
+    open();
+    GameObject& camera = *game.find("Camera");
+    const Vec3 panned{3, 2, -5};
+    camera.setPosition(panned);
+    camera.getComponent<engine::ToolkitCamera>()->zoomFactor = 0.8f;
+
+    press();
+    EXPECT_EQ(camera.position(), panned) << "nothing moves at the press itself";
+    game.seconds(1);
+    EXPECT_NE(camera.position(), panned) << "the camera went to find the vehicle";
+    camera.getComponent<engine::ToolkitCamera>()->zoomFactor = 1;
+    follow().shake(1, 0.5f);
+    game.frames(3);
+
+    press();
+    EXPECT_FALSE(follow().start);
+    EXPECT_EQ(camera.position(), panned);
+    EXPECT_EQ(camera.getComponent<engine::ToolkitCamera>()->zoomFactor, 0.8f);
+    game.frames(3);
+    EXPECT_EQ(camera.position(), panned) << "no shake left over";
+}
+
 TEST_F(LevelTest, TwoPressesLeaveEveryElementWhereItWasDrawnAndAFreshBrakedVehicle) {
     open();
     Construction* rail = kit.draw("Rail", {-4, 0}, {0, 0});
