@@ -1,5 +1,6 @@
 #include "platform/data/registry.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <nlohmann/json.hpp>
@@ -34,6 +35,10 @@ const FieldInfo* TypeInfo::field(std::string_view n) const {
         }
     }
     return nullptr;
+}
+
+bool TypeInfo::retired(std::string_view n) const {
+    return std::find(retiredFields.begin(), retiredFields.end(), n) != retiredFields.end();
 }
 
 const OpInfo* TypeInfo::op(std::string_view n) const {

@@ -9,6 +9,12 @@
 //   registry.add<GlobalVars>("GlobalVars");
 //
 // There is no general reflection: a field is a name, a JSON check and an assignment.
+//
+// A field the type no longer has is declared retired, so scene and template files written
+// before it went still load: the loader skips it with one debug line naming the file and the
+// place.
+//
+//   t.retired("mass");
 
 #include <functional>
 #include <memory>
@@ -68,9 +74,11 @@ struct TypeInfo {
     std::unique_ptr<Component> prototype;
     std::vector<FieldInfo> fields;
     std::vector<OpInfo> ops;
+    std::vector<std::string> retiredFields;  // names old files may still carry
 
     const FieldInfo* field(std::string_view n) const;
     const OpInfo* op(std::string_view n) const;
+    bool retired(std::string_view n) const;
 };
 
 template <class T>
@@ -98,6 +106,8 @@ class TypeBuilder {
     void enumField(std::string name, E T::*m, std::vector<std::string> names);
     // A resource path (a template, a text) that must stay inside the resource root.
     void resourceField(std::string name, std::string T::*m);
+    // A field the type had once: files that still carry it load, the value ignored.
+    void retired(std::string name) { info_.retiredFields.push_back(std::move(name)); }
 
     void op(std::string name, void (T::*fn)());
     void op(std::string name, void (T::*fn)(int));

@@ -1,5 +1,6 @@
 #include "platform/data/scene_loader.h"
 
+#include "platform/core/format.h"
 #include "platform/data/json_util.h"
 
 #include <algorithm>
@@ -229,8 +230,8 @@ struct SceneLoader::ParseState {
     size_t objects = 0;
 };
 
-SceneLoader::SceneLoader(const Registry& registry, const Resources& resources)
-    : registry_(registry), resources_(resources) {}
+SceneLoader::SceneLoader(const Registry& registry, const Resources& resources, Log* log)
+    : registry_(registry), resources_(resources), log_(log) {}
 
 Result<std::shared_ptr<const SceneDef>> SceneLoader::loadScene(std::string_view path) {
     auto text = resources_.readFile(path);
@@ -561,6 +562,18 @@ Status SceneLoader::parseComponents(const json& j, const std::string& pointer, i
                 continue;
             }
             const FieldInfo* field = type->field(key);
+            if (!field && type->retired(key)) {
+                // A file from before the field went: what it says no longer means anything.
+                if (log_) {
+                    std::string problem = "component ";
+                    problem += engine::quoted(typeName);
+                    problem += " no longer has field ";
+                    problem += engine::quoted(key);
+                    problem += "; ignored";
+                    log_->debug(fail(st.file, fat, problem).message);
+                }
+                continue;
+            }
             if (!field) {
                 return fail(st.file, fat,
                             "component \"" + typeName + "\" has no field \"" + key + "\"");

@@ -20,6 +20,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/core/log.h"
 #include "platform/core/result.h"
 #include "platform/core/world.h"
 #include "platform/data/registry.h"
@@ -37,7 +38,8 @@ inline constexpr size_t kMaxSceneObjects = 100000;
 
 class SceneLoader {
   public:
-    SceneLoader(const Registry& registry, const Resources& resources);
+    // log, when given, gets one debug line for each retired field a file still carries.
+    SceneLoader(const Registry& registry, const Resources& resources, Log* log = nullptr);
 
     // Reads and checks a scene file by resource path.
     Result<std::shared_ptr<const SceneDef>> loadScene(std::string_view path);
@@ -75,6 +77,7 @@ class SceneLoader {
 
     const Registry& registry_;
     const Resources& resources_;
+    Log* log_;
     std::map<std::string, CachedTemplate, std::less<>> templates_;
 };
 

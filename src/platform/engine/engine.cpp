@@ -12,7 +12,7 @@ Engine::Engine(const Registry& registry, std::filesystem::path resourceRoot,
     : registry_(registry),
       services_(services),
       resources_(std::move(resourceRoot)),
-      loader_(registry_, resources_),
+      loader_(registry_, resources_, &services.log),
       uiAudio_(services.audio),
       random_(seed),
       world_(this, &registry_) {}

@@ -53,6 +53,7 @@ class Holder : public engine::Component {
         t.field("onFire", &Holder::onFire);
         t.enumField("mode", &Holder::mode, {"Calm", "Busy"});
         t.resourceField("prefab", &Holder::prefab);
+        t.retired("weight");  // a field Holder had once
         t.op("Fire", &Holder::Fire);
         t.op("Add", &Holder::Add);
         t.op("Say", &Holder::Say);
@@ -159,6 +160,43 @@ TEST_F(SceneLoaderTest, InstantiatedTemplatesAreIndependentCopies) {
     EXPECT_NE(bad.error().message.find("Prefabs/Missing.json"), std::string::npos)
         << bad.error().message;
     EXPECT_EQ(game.world().objectCount(), before);
+}
+
+// Files written while Holder still had "weight" load as they are: each place that carries it
+// costs one debug line naming the file, the place and the field, and nothing else changes. A
+// template read once says it once, however often it is placed.
+TEST_F(SceneLoaderTest, OldFilesWithARetiredFieldLoadAndSayWhereItWasIgnored) {
+    assets.write(
+        "Prefabs/OldPair.json",
+        R"({"name": "Pair", "components": [{"type": "Holder", "weight": 9, "count": 2}]})");
+    assets.write("Scenes/Old.json", R"({"objects": [
+      {"name": "A", "components": [{"type": "Holder", "label": "a", "weight": [1, 2]}]},
+      {"template": "Prefabs/OldPair", "name": "P1"},
+      {"template": "Prefabs/OldPair", "name": "P2", "components": [{"type": "Holder", "weight": 3}]}
+    ]})");
+    ASSERT_TRUE(game.loadScene("Old"));
+    EXPECT_EQ(game.component<Holder>("A")->label, "a");
+    EXPECT_EQ(game.component<Holder>("P1")->count, 2);
+    EXPECT_EQ(game.component<Holder>("P2")->count, 2);
+    const std::vector<std::string> expected = {
+        "Scenes/Old.json: /objects/0/components/0/weight: component \"Holder\" no longer has "
+        "field \"weight\"; ignored",
+        "Prefabs/OldPair.json: /components/0/weight: component \"Holder\" no longer has field "
+        "\"weight\"; ignored",
+        "Scenes/Old.json: /objects/2/components/0/weight: component \"Holder\" no longer has "
+        "field \"weight\"; ignored"};
+    std::vector<std::string> said;
+    for (const std::string& line : game.log.texts(engine::LogLevel::Debug)) {
+        if (line.find("no longer has field") != std::string::npos) {
+            said.push_back(line);
+        }
+    }
+    EXPECT_EQ(said, expected);
+    EXPECT_TRUE(game.log.texts(engine::LogLevel::Error).empty());
+    // A field that never was still stops the file.
+    EXPECT_NE(game.tryLoad(R"({"objects": [{"components": [{"type": "Holder", "wieght": 1}]}]})")
+                  .find("no field \"wieght\""),
+              std::string::npos);
 }
 
 struct BadFile {
