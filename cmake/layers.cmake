@@ -215,7 +215,10 @@ function(qm_game_library target)
   target_link_libraries(${target} PUBLIC ${ARG_LINKS} PRIVATE qm_backend_guards)
   list(GET ARG_SOURCES 0 first)
   qm_layer_of(${first} unit)
-  qm_layer(${target} "${unit}")
+  if(unit STREQUAL "")
+    message(FATAL_ERROR "${target}: ${first} is in no row of ${QM_LAYER_TABLE}")
+  endif()
+  qm_layer(${target} ${unit})
 endfunction()
 
 # qm_game_rules(target name [PROBE]): the game rules for a target made elsewhere (the
