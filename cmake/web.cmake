@@ -97,7 +97,7 @@ add_dependencies(qm_web_page quillmarsh)
 # apart from the game's page; built only when asked for.
 set(QM_WEB_BENCH_OUT ${CMAKE_BINARY_DIR}/web-bench)
 add_executable(quillmarsh_frame_bench EXCLUDE_FROM_ALL ${CMAKE_SOURCE_DIR}/bench/frame_bench.cpp)
-target_link_libraries(quillmarsh_frame_bench PRIVATE qm_game qm_platform qm_platform_host)
+target_link_libraries(quillmarsh_frame_bench PRIVATE qm_src_root qm_game qm_platform qm_platform_host)
 target_include_directories(quillmarsh_frame_bench PRIVATE ${CMAKE_SOURCE_DIR}/bench)
 target_compile_definitions(quillmarsh_frame_bench PRIVATE QM_BENCH_ASSET_DIR="/assets")
 set_target_properties(quillmarsh_frame_bench PROPERTIES RUNTIME_OUTPUT_DIRECTORY
