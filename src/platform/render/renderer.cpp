@@ -11,6 +11,7 @@
 #include <limits>
 #include <map>
 #include <set>
+#include <typeinfo>
 #include <unordered_map>
 #include <vector>
 
@@ -764,6 +765,48 @@ class SdlRenderer final : public Renderer {
         items_.push_back(item);
     }
 
+    // What the walk does with a component of each concrete type, found once per type by
+    // dynamic_cast (in this order: a type that is two of them is drawn as the first) and then
+    // looked up: a level holds some fifty component types, more than knownCast remembers.
+    enum class Role : uint8_t { None, Sprite, Batch, Line, Text, CanvasText, Camera };
+
+    static Role classify(const Component& c) {
+        if (dynamic_cast<const BaseSprite*>(&c)) {
+            return Role::Sprite;
+        }
+        if (dynamic_cast<const StaticSpriteBatcher*>(&c)) {
+            return Role::Batch;
+        }
+        if (dynamic_cast<const LineRenderer*>(&c)) {
+            return Role::Line;
+        }
+        if (dynamic_cast<const TextMesh*>(&c)) {
+            return Role::Text;
+        }
+        if (dynamic_cast<const CanvasText*>(&c)) {
+            return Role::CanvasText;
+        }
+        if (dynamic_cast<const Camera*>(&c)) {
+            return Role::Camera;
+        }
+        return Role::None;
+    }
+
+    Role roleOf(const Component& c) {
+        const std::type_info* type = &typeid(c);
+        // An object's components often repeat the type of the one before (sprites, pivots).
+        if (type == lastType_) {
+            return lastRole_;
+        }
+        auto [at, fresh] = roles_.try_emplace(type, Role::None);
+        if (fresh) {
+            at->second = classify(c);
+        }
+        lastType_ = type;
+        lastRole_ = at->second;
+        return lastRole_;
+    }
+
     void visit(const GameObject& o) {
         if (!o.activeSelf() || o.destroying()) {
             return;
@@ -784,19 +827,33 @@ class SdlRenderer final : public Renderer {
             if (!c->live()) {
                 continue;
             }
-            if (const auto* s = dynamic_cast<const BaseSprite*>(c)) {
-                gatherSprite(*s, o, matrix());
-            } else if (const auto* b = dynamic_cast<const StaticSpriteBatcher*>(c)) {
-                gatherBatch(*b, o, matrix());
-            } else if (const auto* l = dynamic_cast<const LineRenderer*>(c)) {
-                gatherLine(*l);
-            } else if (const auto* t = dynamic_cast<const TextMesh*>(c)) {
-                gatherText(t->text, t->size, t->anchor, t->sortingOrder, t->color, matrix());
-            } else if (const auto* ct = dynamic_cast<const CanvasText*>(c)) {
-                gatherText(ct->text, ct->fontSize, ct->alignment, 0, ct->color, matrix(),
-                           ct->fitWidth, ct->minFontSize);
-            } else if (const auto* cam = dynamic_cast<const Camera*>(c)) {
-                cameras_.push_back(cam);
+            // The role says what c is, so the casts below are exact.
+            switch (roleOf(*c)) {
+                case Role::None:
+                    break;
+                case Role::Sprite:
+                    gatherSprite(*static_cast<const BaseSprite*>(c), o, matrix());
+                    break;
+                case Role::Batch:
+                    gatherBatch(*static_cast<const StaticSpriteBatcher*>(c), o, matrix());
+                    break;
+                case Role::Line:
+                    gatherLine(*static_cast<const LineRenderer*>(c));
+                    break;
+                case Role::Text: {
+                    const auto* t = static_cast<const TextMesh*>(c);
+                    gatherText(t->text, t->size, t->anchor, t->sortingOrder, t->color, matrix());
+                    break;
+                }
+                case Role::CanvasText: {
+                    const auto* ct = static_cast<const CanvasText*>(c);
+                    gatherText(ct->text, ct->fontSize, ct->alignment, 0, ct->color, matrix(),
+                               ct->fitWidth, ct->minFontSize);
+                    break;
+                }
+                case Role::Camera:
+                    cameras_.push_back(static_cast<const Camera*>(c));
+                    break;
             }
         }
         for (size_t i = 0; i < o.childCount(); ++i) {
@@ -1392,6 +1449,9 @@ class SdlRenderer final : public Renderer {
     std::set<std::string> logged_;
     std::set<std::string> missing_;
     std::unordered_map<uint64_t, Batch> batches_;
+    std::unordered_map<const std::type_info*, Role> roles_;
+    const std::type_info* lastType_ = nullptr;
+    Role lastRole_ = Role::None;
     uint64_t frameNo_ = 0;
     uint64_t meshVersions_ = 0;
     float pixelScale_ = 100;
