@@ -132,8 +132,8 @@ void BM_RenderFrame(benchmark::State& state) {
 BENCHMARK(BM_RenderFrame)->Unit(benchmark::kMillisecond);
 
 // Rails turned by up to 15 degrees either way: the software renderer fills turned sprites
-// pixel by pixel, several times slower than rectangle copies, so still batches are drawn once
-// into a picture and copied upright from then on.
+// pixel by pixel, several times slower than rectangle copies. A shipped bridge has a handful of
+// elements, so a level's frame hardly shows it; 300 turned rails do.
 void BM_RenderFrameTiltedRails(benchmark::State& state) {
     renderFrame(state, 15);
 }
@@ -142,8 +142,8 @@ BENCHMARK(BM_RenderFrameTiltedRails)->Unit(benchmark::kMillisecond);
 // The tilted rails as a bridge moves them in a run: every frame each one turns a little and
 // sags by a fraction of a pixel, swinging around its tilt by up to kSwingDegrees either way
 // once every kSwingFrames, each out of step with its neighbours; none holds still for two
-// frames. The first swing, where every turn is met for the first time, is drawn before the
-// timing (its share is warm_share); frame_share is the bridge swinging on.
+// frames. The first swing is drawn before the timing (its share is warm_share); frame_share is
+// the bridge swinging on.
 void BM_RenderFrameRunMode(benchmark::State& state) {
     constexpr float kSwingDegrees = 1.5f;
     constexpr float kSagMetres = 0.02f;  // 2 pixels at this zoom
