@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cmath>
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include "bench_rig.h"
@@ -131,8 +132,8 @@ void BM_RenderFrame(benchmark::State& state) {
 BENCHMARK(BM_RenderFrame)->Unit(benchmark::kMillisecond);
 
 // Rails turned by up to 15 degrees either way: the software renderer fills turned sprites
-// pixel by pixel, several times slower than rectangle copies, so still batches are drawn once
-// into a picture and copied upright from then on.
+// pixel by pixel, several times slower than rectangle copies. A shipped bridge has a handful of
+// elements, so a level's frame hardly shows it; 300 turned rails do.
 void BM_RenderFrameTiltedRails(benchmark::State& state) {
     renderFrame(state, 15);
 }
@@ -141,8 +142,8 @@ BENCHMARK(BM_RenderFrameTiltedRails)->Unit(benchmark::kMillisecond);
 // The tilted rails as a bridge moves them in a run: every frame each one turns a little and
 // sags by a fraction of a pixel, swinging around its tilt by up to kSwingDegrees either way
 // once every kSwingFrames, each out of step with its neighbours; none holds still for two
-// frames. The first swing, where every turn is met for the first time, is drawn before the
-// timing (its share is warm_share); frame_share is the bridge swinging on.
+// frames. The first swing is drawn before the timing (its share is warm_share); frame_share is
+// the bridge swinging on.
 void BM_RenderFrameRunMode(benchmark::State& state) {
     constexpr float kSwingDegrees = 1.5f;
     constexpr float kSagMetres = 0.02f;  // 2 pixels at this zoom
@@ -168,5 +169,53 @@ void BM_RenderFrameRunMode(benchmark::State& state) {
         kSwingFrames);
 }
 BENCHMARK(BM_RenderFrameRunMode)->Unit(benchmark::kMillisecond);
+
+// Components that draw nothing, as most of a level's are (bodies, colliders, joints, the game's
+// own); the walk still has to tell each of them apart from what it draws.
+struct QuietBase : engine::Component {};
+template <int K>
+struct Quiet final : QuietBase {};
+
+template <int... K>
+void addQuiet(engine::GameObject& o, int first, int types, std::integer_sequence<int, K...>) {
+    using Adder = void (*)(engine::GameObject&);
+    static constexpr Adder kAdders[] = {
+        [](engine::GameObject& g) { g.addComponent<Quiet<K>>(); }...};
+    for (int k = 0; k < 6; ++k) {
+        kAdders[(first + k) % types](o);
+    }
+}
+
+// The walk over the world alone: 1000 objects of six components each that draw nothing, of
+// range(0) types in all (a level has a few dozen), under a camera on a tiny screen, so the
+// frame is the walk that gathers what to draw.
+void BM_RenderGather(benchmark::State& state) {
+    const int types = int(state.range(0));
+    RenderRig rig;
+    const char* scene = R"({"objects": [
+      {"name": "Camera", "position": [0, 0, -10], "components": [
+        {"type": "Camera"}, {"type": "ToolkitCamera", "pixelsPerMeter": 100}]}]})";
+    if (engine::Status s = rig.engine().loadSceneFromText(scene, "bench", "Bench"); !s) {
+        state.SkipWithError(s.error().message.c_str());
+        return;
+    }
+    for (int i = 0; i < 1000; ++i) {
+        addQuiet(rig.engine().world().createObject("Element"), i * 6, types,
+                 std::make_integer_sequence<int, 32>{});
+    }
+    auto renderer =
+        engine::Renderer::create(rig.engine(), {.headless = true, .width = 16, .height = 16});
+    if (!renderer) {
+        state.SkipWithError(renderer.error().message.c_str());
+        return;
+    }
+    rig.renderer = std::move(*renderer);
+    rig.renderer->render(rig.engine());
+    for (auto _ : state) {
+        rig.renderer->render(rig.engine());
+    }
+    state.counters["components"] = 6000;
+}
+BENCHMARK(BM_RenderGather)->Arg(6)->Arg(32)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

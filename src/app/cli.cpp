@@ -13,14 +13,12 @@
 #include <string>
 #include <vector>
 
+#include "app/cli_platform.h"
 #include "app/game_app.h"
 #include "app/play.h"
 #include "app/screenshot.h"
 #include "app/validate.h"
 #include "platform/core/format.h"
-#ifdef __EMSCRIPTEN__
-#include "app/web_hooks.h"
-#endif
 
 namespace {
 
@@ -482,9 +480,7 @@ int runInWindow(const std::string& scene, GameOptions options) {
         return 2;
     }
     GameApp& game = **app;
-#ifdef __EMSCRIPTEN__
-    exposeToPage(game.engine(), *game.window());
-#endif
+    beforeWindowLoop(game);
     game.window()->run([&game] { return game.quitRequested(); });
     return 0;
 }

@@ -20,7 +20,8 @@
 // Threads: the operations, the frame (beginFrame) and the views run on the main thread. Loads
 // complete and every notification is sent on the SDK's worker thread, which calls the
 // listeners with the listener lock held, so setting a listener waits for a call in progress.
-// In a browser (one thread) a browser timer runs the worker's jobs between frames instead.
+// In a browser (one thread) a browser timer runs the worker's jobs between frames instead. The
+// worker is house_ads_desktop.cpp, the timer house_ads_web.cpp.
 
 #include <array>
 #include <chrono>
@@ -128,11 +129,9 @@ class HouseAds final : public EngineSystem, public Ads {
     void notifyInterstitial(std::function<void(InterstitialListener&)> fn);
     void notifyVideo(std::function<void(RewardedVideoListener&)> fn);
     void work();
-#ifdef __EMSCRIPTEN__
-    // Sets the browser timer for the earliest job.
+    // In a browser: sets the browser timer for the earliest job (house_ads_web.cpp).
     void armTimer();
     long timer_ = 0;  // the browser timer, 0 for none
-#endif
 
     // Main thread: the views.
     void present(Engine& engine, Kind kind);
@@ -165,9 +164,7 @@ class HouseAds final : public EngineSystem, public Ads {
     bool advancing_ = false;
     Clock::time_point gameNow_{};
     // The SDK's now; under jobMutex_.
-    Clock::time_point now() const {
-        return gameTime_ ? gameNow_ : Clock::now();
-    }
+    Clock::time_point now() const { return gameTime_ ? gameNow_ : Clock::now(); }
     // Whether the job due at due may run now; under jobMutex_.
     bool runnable(Clock::time_point due) const {
         return gameTime_ ? advancing_ && due <= gameNow_ : due <= Clock::now();

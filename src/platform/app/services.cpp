@@ -2,19 +2,13 @@
 
 #include <SDL.h>
 
-#ifdef __EMSCRIPTEN__
-#include <emscripten.h>
-#endif
-
 #include <algorithm>
 #include <array>
 #include <cctype>
-#include <filesystem>
-#include <fstream>
 #include <initializer_list>
-#include <thread>
 #include <utility>
 
+#include "platform/app/services_platform.h"
 #include "platform/core/log.h"
 
 namespace engine {
@@ -292,64 +286,8 @@ bool HeadlessAppServices::launch(const std::string& address) {
 }
 
 bool DesktopAppServices::internetReachable() {
-    if (offline_) {
-        return false;
-    }
-#ifdef __EMSCRIPTEN__
-    // A page sees no network interfaces; the browser says whether it is online.
-    return EM_ASM_INT({ return navigator.onLine ? 1 : 0; }) != 0;
-#else
-    // Any interface other than loopback that is up counts, as a phone counts any network.
-    std::error_code ec;
-    for (const auto& entry : std::filesystem::directory_iterator("/sys/class/net", ec)) {
-        if (entry.path().filename() == "lo") {
-            continue;
-        }
-        std::ifstream state(entry.path() / "operstate");
-        std::string s;
-        if (state >> s && (s == "up" || s == "unknown")) {
-            return true;
-        }
-    }
-    return false;
-#endif
+    return !offline_ && platform::networkReachable();
 }
-
-#ifdef __EMSCRIPTEN__
-// A page has no process of its own to end: the game stays on its menu.
-bool DesktopAppServices::canQuit() {
-    return false;
-}
-
-bool DesktopAppServices::canToggleFullscreen() {
-    return EM_ASM_INT({
-               return document.fullscreenEnabled || document.webkitFullscreenEnabled ? 1 : 0;
-           }) != 0;
-}
-
-// The browser allows fullscreen only during or just after the player's tap; the page's
-// qmToggleFullscreen (web/index.html) asks again on the next tap should it be refused.
-void DesktopAppServices::toggleFullscreen() {
-    EM_ASM({
-        if (Module.qmToggleFullscreen)
-            Module.qmToggleFullscreen();
-    });
-}
-#else
-bool DesktopAppServices::canQuit() {
-    return true;
-}
-
-bool DesktopAppServices::canToggleFullscreen() {
-    return static_cast<bool>(fullscreenToggle_);
-}
-
-void DesktopAppServices::toggleFullscreen() {
-    if (fullscreenToggle_) {
-        fullscreenToggle_();
-    }
-}
-#endif
 
 std::string DesktopAppServices::systemLanguage() {
     if (!languageOverride_.empty()) {

@@ -90,7 +90,7 @@ class DesktopAppServices : public AppServices {
     std::string applicationId() override { return appId_; }
     void quit() override { quitRequested_ = true; }
     // A page cannot quit; its fullscreen is the browser's Fullscreen API, and the window's
-    // toggle is not used there (services.cpp).
+    // toggle is not used there (services_web.cpp).
     bool canQuit() override;
     bool canToggleFullscreen() override;
     void toggleFullscreen() override;

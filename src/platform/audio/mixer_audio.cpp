@@ -13,6 +13,7 @@
 #include <system_error>
 #include <unordered_map>
 
+#include "platform/audio/mixer_audio_platform.h"
 #include "platform/data/resources.h"
 
 namespace engine {
@@ -26,14 +27,6 @@ constexpr int kChannelBits = 6;  // a handle keeps its channel in the low bits
 static_assert(kChannels <= (1 << kChannelBits));
 // How far a one-shot at the edge of the view leans to its side (0 centred, 1 one ear only).
 constexpr float kMaxPan = 0.6f;
-// The file a clip name stands for. A page has to be fetched, so the web build ships its sounds
-// as Ogg Vorbis (cmake/web.cmake encodes them), a tenth of the WAV's size.
-#ifdef __EMSCRIPTEN__
-constexpr std::string_view kClipSuffix = ".ogg";
-#else
-constexpr std::string_view kClipSuffix = ".wav";
-#endif
-
 // Channels belong to the process, not to one MixerAudio: what source sound each holds now
 // (0 for a one-shot or nothing), so a stale handle never touches a later sound.
 std::array<int, kChannels> channelOwner{};
@@ -234,7 +227,7 @@ class SdlMixerAudio : public MixerAudio {
         }
         Mix_Chunk*& chunk = chunks_[key];
         std::string rel = key;
-        rel += kClipSuffix;
+        rel += platform::clipSuffix();
         auto path = resources_.resolve(rel);
         std::error_code ec;
         if (!path) {

@@ -11,6 +11,7 @@
 #include <limits>
 #include <map>
 #include <set>
+#include <typeinfo>
 #include <unordered_map>
 #include <vector>
 
@@ -112,21 +113,6 @@ bool usable(float v) {
 constexpr float kSafeMargin = 512;
 constexpr float kClipMargin = 2;
 
-// Pre-drawn batches (software renderer only). A batch is pre-drawn once it has kept its turn and
-// size on screen for this many frames, and its picture is dropped after this many frames unseen.
-constexpr int kSettleFrames = 1;
-constexpr uint64_t kKeepFrames = 30;
-// No picture larger than this on a side, nor more than this many pixels in all (4 bytes each).
-constexpr int kMaxCachedSide = 2048;
-constexpr int64_t kCacheBudgetPixels = 16 << 20;
-// A batch that turns (a bridge in a run) is drawn from pictures made at whole steps of turn,
-// each step small enough that no point of it lies more than this many pixels from where its
-// triangles would put it; a part keeps at most kMaxTurnPictures of them, each for
-// kKeepTurnFrames unseen, as a swinging bridge comes back to the same turns.
-constexpr double kTurnTolerance = 0.25;
-constexpr size_t kMaxTurnPictures = 12;
-constexpr uint64_t kKeepTurnFrames = 600;
-
 struct Bounds {
     float x0 = std::numeric_limits<float>::max(), y0 = std::numeric_limits<float>::max();
     float x1 = std::numeric_limits<float>::lowest(), y1 = std::numeric_limits<float>::lowest();
@@ -141,151 +127,6 @@ struct Bounds {
     }
 };
 
-int64_t floorDiv(int64_t a, int64_t b) {  // b > 0
-    return a >= 0 ? a / b : -((-a + b - 1) / b);
-}
-int64_t ceilDiv(int64_t a, int64_t b) {  // b > 0
-    return -floorDiv(-a, b);
-}
-
-// Draws textured triangles with whole-pixel corners over a clear picture of 32-bit pixels in
-// outFormat (alpha the top byte), blending as SDL's software renderer does on a render target
-// (colours left multiplied by their alpha), by its rules: a pixel is drawn when its centre lies
-// inside (the top-left rule on the edges), its texel is the corners' whole texels weighted by the
-// centre's barycentric weights, the farthest texel of a triangle pulled in by one, and uniform
-// vertex colour multiplies it. SDL's own routine does the same one pixel at a time through a
-// general blitter, many times slower. False, drawing nothing, for what it does not handle (a colour
-// that varies across a triangle, an atlas that is not 32 bits a pixel).
-bool fillTriangles(const MeshVertex* v, const int* indices, size_t indexCount,
-                   const SDL_Surface& atlas, uint32_t* out, int w, int h,
-                   const SDL_PixelFormat& outFormat) {
-    const SDL_PixelFormat& f = *atlas.format;
-    if (f.BytesPerPixel != 4 || f.Amask == 0 || outFormat.Amask != 0xFF000000u) {
-        return false;
-    }
-    const int rs = outFormat.Rshift, gs = outFormat.Gshift, bs = outFormat.Bshift;
-    for (size_t i = 0; i + 2 < indexCount; i += 3) {
-        const MeshVertex &a = v[indices[i]], &b = v[indices[i + 1]], &c = v[indices[i + 2]];
-        if (a.r != b.r || a.r != c.r || a.g != b.g || a.g != c.g || a.b != b.b || a.b != c.b ||
-            a.a != b.a || a.a != c.a) {
-            return false;
-        }
-    }
-    const int tw = atlas.w, th = atlas.h;
-    const auto* texels = static_cast<const uint8_t*>(atlas.pixels);
-    for (size_t i = 0; i + 2 < indexCount; i += 3) {
-        const MeshVertex* p[3] = {&v[indices[i]], &v[indices[i + 1]], &v[indices[i + 2]]};
-        // Corners at twice the pixel scale, so pixel centres are whole numbers too.
-        int64_t x[3], y[3];
-        int sx[3], sy[3];
-        for (int k = 0; k < 3; ++k) {
-            x[k] = int64_t(p[k]->x) * 2;
-            y[k] = int64_t(p[k]->y) * 2;
-            sx[k] = int(p[k]->u * float(tw));
-            sy[k] = int(p[k]->v * float(th));
-        }
-        const int maxX = std::max({sx[0], sx[1], sx[2]}), minX = std::min({sx[0], sx[1], sx[2]});
-        const int maxY = std::max({sy[0], sy[1], sy[2]}), minY = std::min({sy[0], sy[1], sy[2]});
-        for (int k = 0; k < 3; ++k) {
-            if (maxX > minX && sx[k] == maxX) {
-                --sx[k];
-            }
-            if (maxY > minY && sy[k] == maxY) {
-                --sy[k];
-            }
-        }
-        // Edge k is the one facing corner k; its function is corner k's weight.
-        auto edge = [&](int from, int to, int64_t px, int64_t py) {
-            return (x[to] - x[from]) * (py - y[from]) - (y[to] - y[from]) * (px - x[from]);
-        };
-        int64_t area = edge(0, 1, x[2], y[2]);
-        if (area == 0) {
-            continue;
-        }
-        const int64_t sign = area > 0 ? 1 : -1;
-        area *= sign;
-        const int from[3] = {1, 2, 0}, to[3] = {2, 0, 1};
-        int64_t bias[3];
-        for (int k = 0; k < 3; ++k) {
-            const int64_t dx = (x[to[k]] - x[from[k]]) * sign, dy = (y[to[k]] - y[from[k]]) * sign;
-            // A top edge (flat, the inside below it) or a left edge keeps its centres.
-            const bool topLeft = (dy == 0 && dx > 0) || dy < 0;
-            bias[k] = topLeft ? 0 : -1;
-        }
-        const int bx0 = std::max<int64_t>(0, std::min({x[0], x[1], x[2]}) / 2);
-        const int by0 = std::max<int64_t>(0, std::min({y[0], y[1], y[2]}) / 2);
-        const int bx1 = int(std::min<int64_t>(w - 1, (std::max({x[0], x[1], x[2]}) + 1) / 2));
-        const int by1 = int(std::min<int64_t>(h - 1, (std::max({y[0], y[1], y[2]}) + 1) / 2));
-        const uint32_t mr = p[0]->r, mg = p[0]->g, mb = p[0]->b, ma = p[0]->a;
-        const bool modulate = (mr & mg & mb & ma) != 255;
-        const int64_t du0 = sx[0] - sx[2], du1 = sx[1] - sx[2];
-        const int64_t dv0 = sy[0] - sy[2], dv1 = sy[1] - sy[2];
-        const double perArea = 1.0 / double(area);
-        for (int py = by0; py <= by1; ++py) {
-            const int64_t cy = int64_t(py) * 2 + 1;
-            // The row's span: where every edge function (plus its bias) is at least 0.
-            int64_t wt[3], step[3];
-            int64_t lo = bx0, hi = bx1;
-            for (int k = 0; k < 3; ++k) {
-                wt[k] = edge(from[k], to[k], int64_t(bx0) * 2 + 1, cy) * sign;
-                step[k] = -(y[to[k]] - y[from[k]]) * 2 * sign;
-                const int64_t need = -bias[k] - wt[k];  // step * i >= need
-                if (step[k] > 0) {
-                    lo = std::max(lo, bx0 + ceilDiv(need, step[k]));
-                } else if (step[k] < 0) {
-                    hi = std::min(hi, bx0 + floorDiv(-need, -step[k]));
-                } else if (need > 0) {
-                    hi = lo - 1;
-                }
-            }
-            if (lo > hi) {
-                continue;
-            }
-            const int64_t skip = lo - bx0;
-            const int64_t w0 = wt[0] + step[0] * skip, w1 = wt[1] + step[1] * skip;
-            // The texel numerators (over area), stepped along the row; whole quotients are
-            // exact, so the small nudge only keeps rounding from taking one below.
-            int64_t nu = int64_t(sx[2]) * area + w0 * du0 + w1 * du1;
-            int64_t nv = int64_t(sy[2]) * area + w0 * dv0 + w1 * dv1;
-            const int64_t stepU = step[0] * du0 + step[1] * du1;
-            const int64_t stepV = step[0] * dv0 + step[1] * dv1;
-            uint32_t* row = out + size_t(py) * size_t(w);
-            for (int64_t px = lo; px <= hi; ++px, nu += stepU, nv += stepV) {
-                const int64_t tx = int64_t(double(nu) * perArea + 1e-9);
-                const int64_t ty = int64_t(double(nv) * perArea + 1e-9);
-                const uint32_t t = *reinterpret_cast<const uint32_t*>(
-                    texels + std::clamp<int64_t>(ty, 0, th - 1) * atlas.pitch +
-                    std::clamp<int64_t>(tx, 0, tw - 1) * 4);
-                uint32_t sr = (t & f.Rmask) >> f.Rshift, sg = (t & f.Gmask) >> f.Gshift,
-                         sb = (t & f.Bmask) >> f.Bshift, sa = (t & f.Amask) >> f.Ashift;
-                if (modulate) {
-                    sr = sr * mr / 255;
-                    sg = sg * mg / 255;
-                    sb = sb * mb / 255;
-                    sa = sa * ma / 255;
-                }
-                if (sa == 0) {
-                    continue;
-                }
-                uint32_t& d = row[px];
-                if (sa == 255) {
-                    d = 0xFF000000u | (sr << rs) | (sg << gs) | (sb << bs);
-                    continue;
-                }
-                sr = sr * sa / 255;
-                sg = sg * sa / 255;
-                sb = sb * sa / 255;
-                const uint32_t keep = 255 - sa;
-                const uint32_t dr = (d >> rs) & 0xFF, dg = (d >> gs) & 0xFF, db = (d >> bs) & 0xFF,
-                               da = d >> 24;
-                d = ((sa + keep * da / 255) << 24) | ((sr + keep * dr / 255) << rs) |
-                    ((sg + keep * dg / 255) << gs) | ((sb + keep * db / 255) << bs);
-            }
-        }
-    }
-    return true;
-}
-
 class SdlRenderer final : public Renderer {
   public:
     SdlRenderer(Engine& engine, const RenderOptions& options)
@@ -295,18 +136,13 @@ class SdlRenderer final : public Renderer {
         // Textures belong to the renderer; they go before it.
         text_.reset();
         batches_.clear();
-        dropCache();
         for (auto& [path, atlas] : atlases_) {
             if (atlas.texture) {
                 SDL_DestroyTexture(atlas.texture);
             }
-            SDL_FreeSurface(atlas.pixels);
         }
         if (renderer_) {
             SDL_DestroyRenderer(renderer_);
-        }
-        if (cacheFormatInfo_) {
-            SDL_FreeFormat(cacheFormatInfo_);
         }
         if (target_) {
             SDL_FreeSurface(target_);
@@ -356,21 +192,6 @@ class SdlRenderer final : public Renderer {
         SDL_RendererInfo info;
         software_ =
             SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
-        // The software renderer fills turned triangles pixel by pixel but copies upright
-        // rectangles fast, so a still batch is drawn once into a picture and copied from then on.
-        // A GPU draws the triangles as fast as the copy.
-        cacheBatches_ =
-            options_.batchPictures && software_ && (info.flags & SDL_RENDERER_TARGETTEXTURE) != 0;
-        // Pictures in the target's own format blend onto it faster (the window's is not known).
-        cacheFormat_ = SDL_PIXELFORMAT_ARGB8888;
-        if (target_ && target_->format->BytesPerPixel == 4 &&
-            target_->format->Amask == 0xFF000000u) {
-            cacheFormat_ = target_->format->format;
-        }
-        cacheFormatInfo_ = SDL_AllocFormat(cacheFormat_);
-        if (!cacheFormatInfo_) {
-            return Error{sdlError("cannot describe the pictures' pixel format")};
-        }
         text_ = std::make_unique<TextCache>(renderer_, engine_.resources(), engine_.log());
         return {};
     }
@@ -416,11 +237,7 @@ class SdlRenderer final : public Renderer {
     }
 
     Status saveScreenshot(const std::filesystem::path& file) override {
-        // Nothing moves between two draws of one moment, so every batch is as still as it gets
-        // and is drawn from its picture, as a second draw would.
-        stillMoment_ = true;
         drawWorld();
-        stillMoment_ = false;
         return writeFrame(file);
     }
 
@@ -476,10 +293,6 @@ class SdlRenderer final : public Renderer {
         Vec2 textureSize{1, 1};
         Bounds bounds;
         uint32_t firstVertex = 0, vertexCount = 0, firstIndex = 0, indexCount = 0;
-        // Batches: which batcher and part, and which build of its mesh.
-        uint64_t batchKey = 0, meshVersion = 0;
-        uint32_t part = 0;
-        float reach = 0;  // the part's farthest vertex from the batch origin, batch units
         // Text is laid out per camera, as its texture depends on the size on screen.
         const std::string* text = nullptr;
         float textHeight = 0;  // world units per line
@@ -487,7 +300,7 @@ class SdlRenderer final : public Renderer {
         float minHeight = 0;   // world units per line the fitting shrinks to at most
         Anchor anchor = Anchor::MiddleCenter;
         Color color;
-        Mat4 matrix;
+        Mat4 matrix;  // text: where it is laid out
         // The debug view's tint of the item's root object (white while it is off).
         Color tint;
     };
@@ -495,8 +308,6 @@ class SdlRenderer final : public Renderer {
     struct Atlas {
         SDL_Texture* texture = nullptr;  // nullptr: could not be loaded (logged)
         Vec2 size;
-        // The decoded image, 32 bits a pixel, kept where turn pictures are drawn from it.
-        SDL_Surface* pixels = nullptr;
     };
 
     struct Region {
@@ -509,21 +320,17 @@ class SdlRenderer final : public Renderer {
     struct Batch {
         int buildCount = -1;
         float pixelScale = 0;
-        uint64_t version = 0;          // changes with every rebuild of the mesh
         std::vector<BatchPart> parts;  // atlas: the SDL_Texture
-        std::vector<float> reach;      // per part: its farthest vertex from the batch origin
         uint64_t seenFrame = 0;
     };
 
     void dropTextures() {
         text_->clear();
         batches_.clear();
-        dropCache();
         for (auto& [path, atlas] : atlases_) {
             if (atlas.texture) {
                 SDL_DestroyTexture(atlas.texture);
             }
-            SDL_FreeSurface(atlas.pixels);
         }
         atlases_.clear();
     }
@@ -548,14 +355,7 @@ class SdlRenderer final : public Renderer {
         } else {
             a.texture = SDL_CreateTextureFromSurface(renderer_, image);
             a.size = {float(image->w), float(image->h)};
-            if (cacheBatches_ && image->format->BytesPerPixel == 4 && image->format->Amask) {
-                a.pixels = image;
-            } else if (cacheBatches_) {
-                a.pixels = SDL_ConvertSurfaceFormat(image, SDL_PIXELFORMAT_ARGB8888, 0);
-                SDL_FreeSurface(image);
-            } else {
-                SDL_FreeSurface(image);
-            }
+            SDL_FreeSurface(image);
             if (!a.texture) {
                 problem = sdlError(c.image + ": cannot be made a texture");
             }
@@ -567,15 +367,6 @@ class SdlRenderer final : public Renderer {
             logOnce(c.file + ": /image: " + problem);
         }
         return a;
-    }
-
-    const SDL_Surface* atlasPixels(const SDL_Texture* texture) const {
-        for (const auto& [path, a] : atlases_) {
-            if (a.texture == texture) {
-                return a.pixels;
-            }
-        }
-        return nullptr;
     }
 
     // The region named sprite in the collection, ready to draw; false (logged once) when it
@@ -655,7 +446,6 @@ class SdlRenderer final : public Renderer {
         }
         batch.buildCount = b.buildCount();
         batch.pixelScale = pixelScale_;
-        batch.version = ++meshVersions_;
         buildBatchMesh(
             b.batchedSprites, pixelScale_,
             [&](const BatchedSprite& e, SpriteShape& shape) -> void* {
@@ -668,12 +458,6 @@ class SdlRenderer final : public Renderer {
                 return r.texture;
             },
             batch.parts);
-        batch.reach.assign(batch.parts.size(), 0);
-        for (size_t p = 0; p < batch.parts.size(); ++p) {
-            for (const MeshVertex& v : batch.parts[p].mesh.vertices) {
-                batch.reach[p] = std::max(batch.reach[p], std::hypot(v.x, v.y));
-            }
-        }
         return batch;
     }
 
@@ -684,16 +468,10 @@ class SdlRenderer final : public Renderer {
         }
         const Batch& batch = batchFor(b, o);
         bool first = true;
-        for (uint32_t p = 0; p < batch.parts.size(); ++p) {
-            const BatchPart& part = batch.parts[p];
+        for (const BatchPart& part : batch.parts) {
             Item item;
             item.kind = Kind::Batch;
             item.countsBatch = first;
-            item.batchKey = b.id().key();
-            item.meshVersion = batch.version;
-            item.part = p;
-            item.reach = batch.reach[p];
-            item.matrix = m;
             item.texture = static_cast<SDL_Texture*>(part.atlas);
             item.textureSize = part.atlasSize;
             item.order = b.sortingOrder;
@@ -764,6 +542,48 @@ class SdlRenderer final : public Renderer {
         items_.push_back(item);
     }
 
+    // What the walk does with a component of each concrete type, found once per type by
+    // dynamic_cast (in this order: a type that is two of them is drawn as the first) and then
+    // looked up: a level holds some fifty component types, more than knownCast remembers.
+    enum class Role : uint8_t { None, Sprite, Batch, Line, Text, CanvasText, Camera };
+
+    static Role classify(const Component& c) {
+        if (dynamic_cast<const BaseSprite*>(&c)) {
+            return Role::Sprite;
+        }
+        if (dynamic_cast<const StaticSpriteBatcher*>(&c)) {
+            return Role::Batch;
+        }
+        if (dynamic_cast<const LineRenderer*>(&c)) {
+            return Role::Line;
+        }
+        if (dynamic_cast<const TextMesh*>(&c)) {
+            return Role::Text;
+        }
+        if (dynamic_cast<const CanvasText*>(&c)) {
+            return Role::CanvasText;
+        }
+        if (dynamic_cast<const Camera*>(&c)) {
+            return Role::Camera;
+        }
+        return Role::None;
+    }
+
+    Role roleOf(const Component& c) {
+        const std::type_info* type = &typeid(c);
+        // An object's components often repeat the type of the one before (sprites, pivots).
+        if (type == lastType_) {
+            return lastRole_;
+        }
+        auto [at, fresh] = roles_.try_emplace(type, Role::None);
+        if (fresh) {
+            at->second = classify(c);
+        }
+        lastType_ = type;
+        lastRole_ = at->second;
+        return lastRole_;
+    }
+
     void visit(const GameObject& o) {
         if (!o.activeSelf() || o.destroying()) {
             return;
@@ -784,19 +604,33 @@ class SdlRenderer final : public Renderer {
             if (!c->live()) {
                 continue;
             }
-            if (const auto* s = dynamic_cast<const BaseSprite*>(c)) {
-                gatherSprite(*s, o, matrix());
-            } else if (const auto* b = dynamic_cast<const StaticSpriteBatcher*>(c)) {
-                gatherBatch(*b, o, matrix());
-            } else if (const auto* l = dynamic_cast<const LineRenderer*>(c)) {
-                gatherLine(*l);
-            } else if (const auto* t = dynamic_cast<const TextMesh*>(c)) {
-                gatherText(t->text, t->size, t->anchor, t->sortingOrder, t->color, matrix());
-            } else if (const auto* ct = dynamic_cast<const CanvasText*>(c)) {
-                gatherText(ct->text, ct->fontSize, ct->alignment, 0, ct->color, matrix(),
-                           ct->fitWidth, ct->minFontSize);
-            } else if (const auto* cam = dynamic_cast<const Camera*>(c)) {
-                cameras_.push_back(cam);
+            // The role says what c is, so the casts below are exact.
+            switch (roleOf(*c)) {
+                case Role::None:
+                    break;
+                case Role::Sprite:
+                    gatherSprite(*static_cast<const BaseSprite*>(c), o, matrix());
+                    break;
+                case Role::Batch:
+                    gatherBatch(*static_cast<const StaticSpriteBatcher*>(c), o, matrix());
+                    break;
+                case Role::Line:
+                    gatherLine(*static_cast<const LineRenderer*>(c));
+                    break;
+                case Role::Text: {
+                    const auto* t = static_cast<const TextMesh*>(c);
+                    gatherText(t->text, t->size, t->anchor, t->sortingOrder, t->color, matrix());
+                    break;
+                }
+                case Role::CanvasText: {
+                    const auto* ct = static_cast<const CanvasText*>(c);
+                    gatherText(ct->text, ct->fontSize, ct->alignment, 0, ct->color, matrix(),
+                               ct->fitWidth, ct->minFontSize);
+                    break;
+                }
+                case Role::Camera:
+                    cameras_.push_back(static_cast<const Camera*>(c));
+                    break;
             }
         }
         for (size_t i = 0; i < o.childCount(); ++i) {
@@ -840,22 +674,6 @@ class SdlRenderer final : public Renderer {
             drawCamera(*c, screen);
         }
         text_->endFrame();
-        // Pictures of batches not drawn for a while (gone, off screen or moving) are let go.
-        for (auto it = cache_.begin(); it != cache_.end();) {
-            if (it->second.drawnFrame + kKeepFrames < frameNo_) {
-                releaseAll(it->second);
-                it = cache_.erase(it);
-            } else {
-                std::erase_if(it->second.turns, [&](Picture& t) {
-                    const bool unseen = t.drawnFrame + kKeepTurnFrames < frameNo_;
-                    if (unseen) {
-                        release(t);
-                    }
-                    return unseen;
-                });
-                ++it;
-            }
-        }
     }
 
     void drawCamera(const Camera& cam, Vec2 screen) {
@@ -875,7 +693,6 @@ class SdlRenderer final : public Renderer {
         const float vx0 = at.x + e.xMin, vx1 = at.x + e.xMax;
         const float vy0 = at.y + e.yMin, vy1 = at.y + e.yMax;
         view_ = {vx0, vy1, screen.y / (vy1 - vy0)};
-        cameraKey_ = cam.id().key();
         tintView_ = nameTint_ && cam.gameObject().compareTag("MainCamera");
         // Geometry reaching this far past the screen is cut before SDL sees it; the cut itself
         // lies just outside the screen, so nothing in view changes.
@@ -961,11 +778,6 @@ class SdlRenderer final : public Renderer {
     }
 
     void drawItem(const Item& item) {
-        // A pre-drawn picture has its colours baked in, so the debug view draws the triangles.
-        if (item.kind == Kind::Batch && cacheBatches_ && !tintView_ && drawCached(item)) {
-            stats_.batches += item.countsBatch ? 1 : 0;
-            return;
-        }
         toScreen(frame_.vertices.data() + item.firstVertex, item.vertexCount, item.textureSize);
         if (tintView_) {
             for (MeshVertex& v : screen_) {
@@ -989,315 +801,6 @@ class SdlRenderer final : public Renderer {
             case Kind::Text:
                 break;
         }
-    }
-
-    // A batch part pre-drawn at one turn and size on screen, for one camera.
-    struct CacheKey {
-        uint64_t batch = 0, camera = 0;
-        uint32_t part = 0;
-        friend bool operator==(const CacheKey&, const CacheKey&) = default;
-    };
-    struct CacheKeyHash {
-        size_t operator()(const CacheKey& k) const {
-            return std::hash<uint64_t>()(k.batch * 0x9E3779B97F4A7C15ull ^ k.camera) ^ k.part;
-        }
-    };
-    struct Picture {
-        SDL_Texture* texture = nullptr;
-        int w = 0, h = 0;
-        int ox = 0, oy = 0;  // the picture's top-left corner from the batch origin, in pixels
-        uint64_t version = 0;
-        float linear[4] = {};  // batch space to screen pixels, without the translation
-        uint64_t drawnFrame = 0;
-        long turn = 0;     // turn pictures: the whole step of turn it shows
-        double step = 0;   // and the step's size in radians
-        double scale = 0;  // and the most its pose stretches a length
-    };
-    struct Cached : Picture {
-        int stillFrames = 0;
-        bool tooLarge = false;
-        // Where the part was turned last frame, in steps of lastStep: a part that moved more
-        // than a step since is moving too fast for a picture to pay.
-        long lastTurn = 0;
-        double lastStep = 0, lastScale = 0;
-        std::vector<Picture> turns;
-    };
-
-    void release(Picture& c) {
-        if (c.texture) {
-            SDL_DestroyTexture(c.texture);
-            c.texture = nullptr;
-            cachedPixels_ -= int64_t(c.w) * c.h;
-        }
-    }
-
-    void releaseAll(Cached& c) {
-        release(c);
-        for (Picture& t : c.turns) {
-            release(t);
-        }
-        c.turns.clear();
-    }
-
-    void dropCache() {
-        for (auto& [key, c] : cache_) {
-            releaseAll(c);
-        }
-        cache_.clear();
-        if (scratch_) {
-            SDL_DestroyTexture(scratch_);
-            scratch_ = nullptr;
-            scratchW_ = scratchH_ = 0;
-        }
-    }
-
-    // Draws a batch part as one upright copy of its picture when it has one for its turn and
-    // size now; false to draw it as triangles. Pans only move the copy, by whole pixels as the
-    // triangles' corners do; any turn, zoom, rebuild or change of scale redraws the picture.
-    // A part that holds still gets a picture of its exact pose; one that keeps turning slowly is
-    // drawn from pictures at whole steps of turn (drawTurned); one that moves faster is drawn
-    // as triangles, so no stale pose shows.
-    bool drawCached(const Item& item) {
-        const float k = view_.pixelsPerUnit;
-        const Mat4& m = item.matrix;
-        const float linear[4] = {k * m.at(0, 0), k * m.at(0, 1), -k * m.at(1, 0), -k * m.at(1, 1)};
-        const float tx = k * (m.at(0, 3) - view_.left), ty = k * (view_.top - m.at(1, 3));
-        float size = 0;
-        for (float v : linear) {
-            size = std::max(size, std::abs(v));
-        }
-        if (!std::isfinite(size) || !std::isfinite(tx) || !std::isfinite(ty) ||
-            std::abs(tx) > 1e7f || std::abs(ty) > 1e7f) {
-            return false;
-        }
-        Cached& c = cache_[{item.batchKey, cameraKey_, item.part}];
-        c.drawnFrame = frameNo_;
-        // A hundred-thousandth of the scale: far below a pixel at any size a picture may have.
-        bool same = c.version == item.meshVersion;
-        for (int i = 0; i < 4 && same; ++i) {
-            same = std::abs(c.linear[i] - linear[i]) <= size * 1e-5f;
-        }
-        if (!same) {
-            if (c.version != item.meshVersion) {
-                releaseAll(c);
-            }
-            release(c);
-            c.version = item.meshVersion;
-            std::copy(linear, linear + 4, c.linear);
-            c.stillFrames = 0;
-            c.tooLarge = false;
-            if (!stillMoment_) {
-                return drawTurned(item, c, tx, ty);
-            }
-        }
-        if (!c.texture) {
-            if (c.tooLarge || (++c.stillFrames < kSettleFrames && !stillMoment_) ||
-                !bake(item, c)) {
-                return false;
-            }
-        }
-        copyPicture(c, tx, ty);
-        return true;
-    }
-
-    void copyPicture(const Picture& c, float tx, float ty) {
-        const SDL_Rect dst{int(std::lround(tx)) + c.ox, int(std::lround(ty)) + c.oy, c.w, c.h};
-        SDL_RenderCopy(renderer_, c.texture, nullptr, &dst);
-        ++stats_.drawCalls;
-    }
-
-    // A turning part (c.linear is its pose now): drawn from its picture at the nearest whole
-    // step of turn, made now if the part moved at most a step since the last frame. The step
-    // turns the part's farthest point by twice kTurnTolerance pixels, so the picture lies within
-    // that tolerance of the exact pose; the turn is taken on screen, about the batch origin, so
-    // it keeps any scale or mirroring of the part.
-    bool drawTurned(const Item& item, Cached& c, float tx, float ty) {
-        const float* l = c.linear;
-        // The most the part's pose stretches any length: its largest singular value.
-        const double frob =
-            double(l[0]) * l[0] + double(l[1]) * l[1] + double(l[2]) * l[2] + double(l[3]) * l[3];
-        const double det = double(l[0]) * l[3] - double(l[1]) * l[2];
-        const double norm =
-            std::sqrt((frob + std::sqrt(std::max(0.0, frob * frob - 4 * det * det))) / 2);
-        const double reach = double(item.reach) * norm;  // pixels, at least the farthest point's
-        if (!(reach > 2 * kTurnTolerance) || !std::isfinite(reach)) {
-            return false;
-        }
-        // On a scale of sixteenth octaves, rounded up, so the step stays the same as long as
-        // the size does, whatever the rounding of the turned numbers.
-        const double step = 2 * kTurnTolerance / std::exp2(std::ceil(std::log2(reach) * 16) / 16);
-        const double angle = std::atan2(double(l[2]), double(l[0]));
-        const long turn = std::lround(angle / step);
-        // A part whose size changes (a zoom) gets no pictures: each would be of use one frame.
-        auto sameScale = [&](double a) { return std::abs(a - norm) <= norm * 1e-5; };
-        const bool slow =
-            c.lastStep == step && sameScale(c.lastScale) && std::abs(turn - c.lastTurn) <= 1;
-        c.lastScale = norm;
-        c.lastTurn = turn;
-        c.lastStep = step;
-        const double by = double(turn) * step - angle;
-        const double cs = std::cos(by), sn = std::sin(by);
-        const float snapped[4] = {float(cs * l[0] - sn * l[2]), float(cs * l[1] - sn * l[3]),
-                                  float(sn * l[0] + cs * l[2]), float(sn * l[1] + cs * l[3])};
-        const float size = float(norm);
-        Picture* found = nullptr;
-        for (Picture& t : c.turns) {
-            bool same = t.turn == turn && t.step == step && t.version == item.meshVersion;
-            for (int i = 0; i < 4 && same; ++i) {
-                same = std::abs(t.linear[i] - snapped[i]) <= size * 1e-5f;
-            }
-            if (same) {
-                found = &t;
-                break;
-            }
-        }
-        if (!found) {
-            if (!slow) {
-                return false;
-            }
-            // The part's turn pictures of another size or mesh are of no more use.
-            std::erase_if(c.turns, [&](Picture& t) {
-                const bool stale =
-                    t.step != step || !sameScale(t.scale) || t.version != item.meshVersion;
-                if (stale) {
-                    release(t);
-                }
-                return stale;
-            });
-            if (c.turns.size() >= kMaxTurnPictures) {
-                auto oldest = std::min_element(
-                    c.turns.begin(), c.turns.end(),
-                    [](const Picture& a, const Picture& b) { return a.drawnFrame < b.drawnFrame; });
-                release(*oldest);
-                c.turns.erase(oldest);
-            }
-            Picture t;
-            t.version = item.meshVersion;
-            t.turn = turn;
-            t.step = step;
-            t.scale = norm;
-            std::copy(snapped, snapped + 4, t.linear);
-            if (!bake(item, t)) {
-                return false;
-            }
-            c.turns.push_back(t);
-            found = &c.turns.back();
-        }
-        found->drawnFrame = frameNo_;
-        copyPicture(*found, tx, ty);
-        return true;
-    }
-
-    // Draws the part's mesh into a new picture of its size on screen; false (and, for a part's
-    // own picture, marked too large) when it cannot be made.
-    bool bake(const Item& item, Cached& c) {
-        if (!bake(item, static_cast<Picture&>(c))) {
-            c.tooLarge = true;
-            return false;
-        }
-        return true;
-    }
-    bool bake(const Item& item, Picture& c) {
-        auto batch = batches_.find(item.batchKey);
-        if (batch == batches_.end() || item.part >= batch->second.parts.size()) {
-            return false;
-        }
-        const BatchPart& part = batch->second.parts[item.part];
-        const float* l = c.linear;
-        Bounds b;
-        for (const MeshVertex& v : part.mesh.vertices) {
-            b.add(l[0] * v.x + l[1] * v.y, l[2] * v.x + l[3] * v.y);
-        }
-        // A pixel of room on each side for the corners' rounding.
-        const float x0 = std::floor(b.x0) - 1, y0 = std::floor(b.y0) - 1;
-        const float w = std::ceil(b.x1) + 1 - x0, h = std::ceil(b.y1) + 1 - y0;
-        if (!(w > 0 && h > 0 && w <= kMaxCachedSide && h <= kMaxCachedSide) ||
-            cachedPixels_ + int64_t(w * h) > kCacheBudgetPixels) {
-            return false;
-        }
-        c.w = int(w);
-        c.h = int(h);
-        c.ox = int(x0);
-        c.oy = int(y0);
-        // The same corners and texels the triangles would get on screen (see toScreen).
-        screen_.resize(part.mesh.vertices.size());
-        const float du = 0.25f / item.textureSize.x, dv = 0.25f / item.textureSize.y;
-        for (size_t i = 0; i < screen_.size(); ++i) {
-            MeshVertex v = part.mesh.vertices[i];
-            v.x = std::round(l[0] * part.mesh.vertices[i].x + l[1] * part.mesh.vertices[i].y - x0);
-            v.y = std::round(l[2] * part.mesh.vertices[i].x + l[3] * part.mesh.vertices[i].y - y0);
-            v.u = std::min(1.0f, v.u + du);
-            v.v = std::min(1.0f, v.v + dv);
-            screen_[i] = v;
-        }
-        c.texture = SDL_CreateTexture(renderer_, cacheFormat_, SDL_TEXTUREACCESS_STATIC, c.w, c.h);
-        if (!c.texture) {
-            return false;
-        }
-        cachedPixels_ += int64_t(c.w) * c.h;
-        // The picture is copied one to one, so nearest sampling keeps it sharp.
-        SDL_SetTextureScaleMode(c.texture, SDL_ScaleModeNearest);
-        pixels_.assign(size_t(c.w) * size_t(c.h), 0);
-        // A turn picture is drawn here, by the renderer's own rules; a still part's own picture
-        // by SDL, as its triangles would be.
-        const SDL_Surface* atlas = c.step > 0 ? atlasPixels(item.texture) : nullptr;
-        if (!(atlas &&
-              fillTriangles(screen_.data(), part.mesh.indices.data(), part.mesh.indices.size(),
-                            *atlas, pixels_.data(), c.w, c.h, *cacheFormatInfo_)) &&
-            !drawOnScratch(item, part, c)) {
-            release(c);
-            return false;
-        }
-        // Blending onto a clear picture leaves colours multiplied by their alpha; blending the
-        // picture onto the screen multiplies them again, so it is divided back out here.
-        for (uint32_t& p : pixels_) {
-            // Alpha is the top byte in every 32-bit format this renderer draws on.
-            const uint32_t a = p >> 24;
-            if (a == 0 || a == 255) {
-                continue;
-            }
-            uint32_t out = a << 24;
-            for (int shift = 0; shift < 24; shift += 8) {
-                const uint32_t ch = (p >> shift) & 0xFF;
-                out |= std::min(255u, (ch * 255 + a / 2) / a) << shift;
-            }
-            p = out;
-        }
-        SDL_UpdateTexture(c.texture, nullptr, pixels_.data(), c.w * 4);
-        SDL_SetTextureBlendMode(c.texture, SDL_BLENDMODE_BLEND);
-        return true;
-    }
-
-    // SDL draws screen_ (the part's triangles in picture pixels) on a shared scratch target,
-    // read back into pixels_.
-    bool drawOnScratch(const Item& item, const BatchPart& part, const Picture& c) {
-        if (scratchW_ < c.w || scratchH_ < c.h) {
-            if (scratch_) {
-                SDL_DestroyTexture(scratch_);
-            }
-            scratchW_ = std::max(scratchW_, c.w);
-            scratchH_ = std::max(scratchH_, c.h);
-            scratch_ = SDL_CreateTexture(renderer_, cacheFormat_, SDL_TEXTUREACCESS_TARGET,
-                                         scratchW_, scratchH_);
-            if (!scratch_) {
-                scratchW_ = scratchH_ = 0;
-                return false;
-            }
-        }
-        SDL_SetRenderTarget(renderer_, scratch_);
-        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 0);
-        SDL_RenderClear(renderer_);
-        const MeshVertex* v = screen_.data();
-        const bool drawn = SDL_RenderGeometryRaw(renderer_, item.texture, &v->x, sizeof(MeshVertex),
-                                                 reinterpret_cast<const SDL_Color*>(&v->r),
-                                                 sizeof(MeshVertex), &v->u, sizeof(MeshVertex),
-                                                 int(screen_.size()), part.mesh.indices.data(),
-                                                 int(part.mesh.indices.size()), sizeof(int)) == 0;
-        const SDL_Rect area{0, 0, c.w, c.h};
-        const bool read = drawn && SDL_RenderReadPixels(renderer_, &area, cacheFormat_,
-                                                        pixels_.data(), c.w * 4) == 0;
-        SDL_SetRenderTarget(renderer_, nullptr);
-        return read;
     }
 
     struct FittedText {
@@ -1392,18 +895,11 @@ class SdlRenderer final : public Renderer {
     std::set<std::string> logged_;
     std::set<std::string> missing_;
     std::unordered_map<uint64_t, Batch> batches_;
+    std::unordered_map<const std::type_info*, Role> roles_;
+    const std::type_info* lastType_ = nullptr;
+    Role lastRole_ = Role::None;
     uint64_t frameNo_ = 0;
-    uint64_t meshVersions_ = 0;
     float pixelScale_ = 100;
-    bool cacheBatches_ = false;
-    uint32_t cacheFormat_ = 0;
-    SDL_PixelFormat* cacheFormatInfo_ = nullptr;
-    std::unordered_map<CacheKey, Cached, CacheKeyHash> cache_;
-    int64_t cachedPixels_ = 0;
-    SDL_Texture* scratch_ = nullptr;  // where pictures are drawn
-    int scratchW_ = 0, scratchH_ = 0;
-    uint64_t cameraKey_ = 0;
-    std::vector<uint32_t> pixels_;
 
     // Reused every frame, so drawing allocates only when a scene grows.
     SpriteMesh frame_;
@@ -1418,9 +914,8 @@ class SdlRenderer final : public Renderer {
     RenderStats stats_;
     bool nameTint_ = false;
     bool drawFrames_ = true;
-    bool stillMoment_ = false;  // drawing a screenshot: no frame follows this one
-    bool tintView_ = false;     // the camera now drawn gets the debug view's tint
-    Color tint_;                // the root object now gathered: its tint
+    bool tintView_ = false;  // the camera now drawn gets the debug view's tint
+    Color tint_;             // the root object now gathered: its tint
 };
 
 }  // namespace

@@ -25,9 +25,6 @@ struct RenderOptions {
     int height = 720;
     std::string title = "Quillmarsh";
     bool vsync = true;  // ignored headless
-    // The software renderer draws batches from pictures it made of them (off: as triangles
-    // every frame, to compare the two).
-    bool batchPictures = true;
 };
 
 // What the last frame drew, for tests and benchmarks.

@@ -2,10 +2,6 @@
 
 #include <sqlite3.h>
 
-#ifdef __EMSCRIPTEN__
-#include <emscripten.h>
-#endif
-
 #include <algorithm>
 #include <chrono>
 #include <climits>
@@ -19,6 +15,8 @@
 #include <utility>
 #include <variant>
 #include <vector>
+
+#include "platform/store/sqlite_store_platform.h"
 
 namespace engine {
 namespace {
@@ -65,27 +63,8 @@ constexpr const char* kInsertNew =
 constexpr const char* kDeleteText =
     "DELETE FROM settings WHERE key = ?1 AND typeof(value) = 'text' AND value = ?2";
 constexpr const char* kSelectOne = "SELECT value FROM settings WHERE key = ?1";
-#ifdef __EMSCRIPTEN__
-// In a browser the store's folder is copied to the page's storage after every write: with a
-// rollback journal the database file is whole after each commit, and one page is the only
-// writer, so WAL would only add a file to copy.
-constexpr std::string_view kJournalMode = "delete";
-#else
-constexpr std::string_view kJournalMode = "wal";
-#endif
 // The companions SQLite keeps beside a database; they belong to that file alone.
 constexpr const char* kCompanions[] = {"-wal", "-shm", "-journal"};
-
-// After a write has reached the file: in a browser the page copies the folder to its
-// persistent storage (web/pre.js), so progress outlives the tab.
-void written() {
-#ifdef __EMSCRIPTEN__
-    EM_ASM({
-        if (Module.qmStoreWritten)
-            Module.qmStoreWritten();
-    });
-#endif
-}
 
 // A value of a type the game cannot read (a blob, an integer beyond an int, a real number),
 // kept as SQLite holds it so that moving or copying it loses nothing.
@@ -663,17 +642,18 @@ Problem SqliteSettingsStore::Impl::connectReadOnly() {
 Problem SqliteSettingsStore::Impl::setUp(bool fresh) {
     sqlite3_stmt* raw = nullptr;
     std::string mode;
-    const std::string journal = "PRAGMA journal_mode = " + std::string(kJournalMode);
+    const std::string journal = "PRAGMA journal_mode = " + std::string(platform::journalMode());
     if (sqlite3_prepare_v2(db.get(), journal.c_str(), -1, &raw, nullptr) == SQLITE_OK) {
         Stmt stmt(raw);
         if (sqlite3_step(stmt.get()) == SQLITE_ROW) {
             mode = columnText(stmt.get(), 0);
         }
     }
-    if (mode != kJournalMode) {
+    if (mode != platform::journalMode()) {
         // Still durable with a rollback journal, only slower; not worth refusing the file.
-        log.error(prefix() + "could not switch to " + std::string(kJournalMode) + " journaling (" +
-                  errorOf(db.get()) + "); continuing in mode '" + printable(mode) + "'");
+        log.error(prefix() + "could not switch to " + std::string(platform::journalMode()) +
+                  " journaling (" + errorOf(db.get()) + "); continuing in mode '" +
+                  printable(mode) + "'");
     }
     exec(db.get(), "PRAGMA synchronous = FULL");
 
@@ -886,7 +866,7 @@ bool SqliteSettingsStore::Impl::flush(int waitMs, const std::string_view* except
         }
         return false;
     }
-    written();
+    platform::storeWritten();
     savedLate(except ? std::vector<std::string>{std::string(*except)} : std::vector<std::string>{},
               refused);
     return true;
@@ -973,7 +953,7 @@ void SqliteSettingsStore::Impl::apply(std::string_view key, const Value* value) 
     if (pending.empty()) {
         saved = writeRow(key) == SQLITE_DONE;
         if (saved) {
-            written();
+            platform::storeWritten();
         } else {
             addPending(plainWrite(key));
         }
@@ -1039,7 +1019,7 @@ bool SqliteSettingsStore::Impl::share(Pending op) {
         if (replay(op, outcome) == SQLITE_DONE) {
             cachePut(key, outcome.value);
             if (outcome.changed) {
-                written();
+                platform::storeWritten();
             }
             return !outcome.refused;
         }
@@ -1139,7 +1119,7 @@ std::unique_ptr<SqliteSettingsStore> SqliteSettingsStore::open(const fs::path& f
             // The cache reads what the file holds, with the types load gives them.
             s.cache.clear();
             problem = s.load();
-            written();
+            platform::storeWritten();
         }
         log.error(impl->prefix() + damage.what + "; moved it to " + aside->string() + " and " +
                   kept);
@@ -1348,7 +1328,7 @@ void SqliteSettingsStore::batch(const std::function<void()>& writes) {
         s.failBatch("commit failed: " + errorOf(db));
     }
     if (!s.batchFailed) {
-        written();
+        platform::storeWritten();
         s.savedLate(keysOf(s.batchOps), refused);
         return;
     }

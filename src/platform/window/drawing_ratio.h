@@ -4,7 +4,7 @@
 // device's, capped at kCap, and steps down (2, 1.5, 1) each time the frames of a running game
 // come slower than kSlowFps over kStretch seconds. It never goes back up: a ratio that rose
 // again would soon fall again, and the picture would sharpen and blur every few seconds.
-// Plain arithmetic on frame intervals: web_window.cpp feeds it and applies its answer.
+// Plain arithmetic on frame intervals: window_web.cpp feeds it and applies its answer.
 
 namespace engine {
 

@@ -15,13 +15,6 @@ namespace {
 // The longest frame the game is told about: after a stall (a dragged window, a debugger) the
 // game goes on slowly instead of jumping.
 constexpr double kMaxFrame = 0.1;
-#ifndef __EMSCRIPTEN__
-// How long a paused loop sleeps between frames, so the background costs next to nothing.
-constexpr Uint32 kPausedSleepMs = 50;
-// The shortest frame: where vsync is not honoured (software rendering) the loop would
-// otherwise spin a core.
-constexpr double kMinFrame = 1.0 / 120;
-#endif
 
 enum class Lifecycle { None, Pause, Resume };
 
@@ -81,16 +74,6 @@ WindowSystem::~WindowSystem() = default;
 
 InputSystem& WindowSystem::input() {
     return *input_;
-}
-
-void WindowSystem::run(const std::function<bool()>& quitRequested) {
-    last_ = SDL_GetPerformanceCounter();
-#ifdef __EMSCRIPTEN__
-    runInBrowser(quitRequested);
-#else
-    while (!quitRequested() && pollAndRunFrame()) {
-    }
-#endif
 }
 
 void WindowSystem::hold(bool on) {
@@ -168,17 +151,7 @@ bool WindowSystem::pollAndRunFrame() {
     const double dt = std::clamp(static_cast<double>(now - last_) / ticksPerSecond, 0.0, kMaxFrame);
     last_ = now;
     eng.frame(dt);
-#ifndef __EMSCRIPTEN__
-    // In a browser the page's animation frames pace the loop (and a sleep there would spin).
-    if (eng.paused()) {
-        SDL_Delay(kPausedSleepMs);
-    } else {
-        const double took = static_cast<double>(SDL_GetPerformanceCounter() - now) / ticksPerSecond;
-        if (took < kMinFrame) {
-            SDL_Delay(static_cast<Uint32>((kMinFrame - took) * 1000));
-        }
-    }
-#endif
+    paceFrame(now);
     return true;
 }
 

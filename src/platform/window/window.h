@@ -37,8 +37,9 @@ class WindowSystem {
     InputSystem& input();
 
     // Runs frames until the window is closed (or SIGINT/SIGTERM) or quit() says so after a
-    // frame. A scene must have been loaded. In a browser the page's frames run them, and this
-    // never returns to its caller (see runInBrowser).
+    // frame. A scene must have been loaded. In a browser the page's animation frames run them
+    // (window_web.cpp), and this returns only by unwinding to the page, leaving the caller's
+    // objects alive for the frames to come.
     void run(const std::function<bool()>& quit);
 
     // Holds the game paused, with its sound, until hold(false), whatever focus and background
@@ -51,11 +52,10 @@ class WindowSystem {
     bool pollAndRunFrame();
     // Pauses the engine and the sound while in the background or held; resumes otherwise.
     void applyPause();
-#ifdef __EMSCRIPTEN__
-    // The browser calls the frame from its animation frames (web_window.cpp); this returns only
-    // by unwinding to the page, leaving the caller's objects alive for the frames to come.
-    void runInBrowser(const std::function<bool()>& quit);
-#endif
+    // After a frame that began at started (SDL's performance counter): a desktop sleeps, so
+    // a paused game or a renderer without vsync does not spin a core; in a browser the page's
+    // animation frames pace the loop (and a sleep there would spin).
+    void paceFrame(uint64_t started);
 
     Engine& engine_;
     Renderer& renderer_;

@@ -314,39 +314,17 @@ TEST_F(RendererTest, ThreeHundredBatchesCostOneCallEach) {
     EXPECT_LE(stats.drawCalls, 4 + 300);
 }
 
-// The software renderer pre-draws a still batch and copies the picture; it must look like the
-// triangles it replaces, half-transparent entries included, and never show a stale pose.
-TEST_F(RendererTest, StillBatchesLookTheSameAndMovedOnesShowTheirNewPose) {
+// A turned batch is one call, its half-clear entry blended over the rest and over the sky, and
+// a pan moves it with the world.
+TEST_F(RendererTest, TurnedBatchesBlendTheirHalfClearEntriesAndMoveWithTheView) {
     ASSERT_TRUE(startQuadAndGhost());
     engine::GameObject* batch = game->find("Batch");
-    auto pixels = [&] {
-        std::vector<Rgb> out;
-        for (int y = 0; y < kScreen; ++y) {
-            for (int x = 0; x < kScreen; ++x) {
-                out.push_back(pixel(x, y));
-            }
-        }
-        return out;
-    };
-    auto differing = [](const std::vector<Rgb>& a, const std::vector<Rgb>& b) {
-        int n = 0;
-        for (size_t i = 0; i < a.size(); ++i) {
-            n += std::abs(a[i].r - b[i].r) + std::abs(a[i].g - b[i].g) + std::abs(a[i].b - b[i].b) >
-                 6;
-        }
-        return n;
-    };
     for (float degrees : {20.0f, -35.0f, 0.0f}) {
         SCOPED_TRACE(degrees);
-        // The first frame after a turn draws triangles; the next ones copy the picture.
         batch->setLocalEulerAngles({0, 0, degrees});
-        capture();
-        const std::vector<Rgb> triangles = pixels();
         capture();
         EXPECT_EQ(renderer->lastFrameStats().batches, 1);
         EXPECT_EQ(renderer->lastFrameStats().drawCalls, 2);
-        // Corners may land a pixel apart along the edges, no more.
-        EXPECT_LT(differing(pixels(), triangles), 2 * 4 * 64);
         // Half white over red is pink, and over the sky pale blue, neither darker.
         const float c = std::cos(degrees * 3.14159f / 180), s = std::sin(degrees * 3.14159f / 180);
         auto turned = [&](float x, float y) { return at(x * c - y * s, x * s + y * c); };
@@ -358,67 +336,11 @@ TEST_F(RendererTest, StillBatchesLookTheSameAndMovedOnesShowTheirNewPose) {
         EXPECT_NEAR(pale.g, 128, 3);
         EXPECT_NEAR(pale.b, 153, 3);
     }
-    // A pan moves the copy with the world.
     game->find("Camera")->setLocalPosition({0.25f, 0.1f, -10});
     capture();
-    const engine::RenderStats panned = renderer->lastFrameStats();
-    EXPECT_EQ(panned.drawCalls, 2);
+    EXPECT_EQ(renderer->lastFrameStats().drawCalls, 2);
     EXPECT_EQ(at(-0.2f, 0.28f, 0.25f, 0.1f), kRed);
     EXPECT_EQ(at(0.16f, -0.16f, 0.25f, 0.1f), kWhite);
-}
-
-// A batch turning a little every frame, as a bridge in a run, is drawn from pictures made at
-// whole steps of turn: one copy a frame, yet within a pixel of its exact triangles, with the
-// same colours where a half-clear entry lies over the rest and over the sky.
-TEST_F(RendererTest, TurningBatchesDrawFromTurnPicturesCloseToTheirTriangles) {
-    ASSERT_TRUE(startQuadAndGhost());
-    // The same world drawn as triangles every frame, to compare with.
-    auto exact = Renderer::create(
-        game->engine(),
-        {.headless = true, .width = kScreen, .height = kScreen, .batchPictures = false});
-    ASSERT_TRUE(exact.ok());
-    engine::GameObject* batch = game->find("Batch");
-    const auto pictureFile = dir.path() / "pictures.png", exactFile = dir.path() / "exact.png";
-    int copied = 0, worst = 0;
-    // Each way at a slow swing's pace, then back over the same turns.
-    for (int frame = 0; frame < 90; ++frame) {
-        const float degrees = 20 + 3 * std::sin(float(frame) * 0.07f);
-        batch->setLocalEulerAngles({0, 0, degrees});
-        game->frame();
-        (*exact)->render(game->engine());
-        copied += renderer->lastFrameStats().drawCalls == 2;
-        if (frame % 10 != 9) {
-            continue;
-        }
-        SCOPED_TRACE(frame);
-        ASSERT_TRUE(renderer->saveLastFrame(pictureFile).ok());
-        ASSERT_TRUE((*exact)->saveLastFrame(exactFile).ok());
-        const testing_support::PngImage pictures(pictureFile), triangles(exactFile);
-        int differing = 0;
-        for (int y = 0; y < kScreen; ++y) {
-            for (int x = 0; x < kScreen; ++x) {
-                const Rgb a = pictures.pixel(x, y), b = triangles.pixel(x, y);
-                differing += std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b) > 6;
-            }
-        }
-        worst = std::max(worst, differing);
-        // Half white over red is pink and over the sky pale blue, as in the triangles.
-        const float c = std::cos(degrees * 3.14159f / 180), s = std::sin(degrees * 3.14159f / 180);
-        auto turned = [&](float x, float y) {
-            return pictures.pixel(int((x * c - y * s + 1) * 100), int((1 - x * s - y * c) * 100));
-        };
-        const Rgb pink = turned(-0.28f, 0.16f), pale = turned(-0.36f, 0.16f);
-        EXPECT_NEAR(pink.r, 255, 2);
-        EXPECT_NEAR(pink.g, 128, 3);
-        EXPECT_NEAR(pink.b, 128, 3);
-        EXPECT_NEAR(pale.r, 128, 3);
-        EXPECT_NEAR(pale.g, 128, 3);
-        EXPECT_NEAR(pale.b, 153, 3);
-    }
-    // Edges a pixel apart at most along the 64-pixel square's and the ghost's sides.
-    EXPECT_LT(worst, 2 * 4 * 64);
-    EXPECT_GT(copied, 80) << "turning slowly, nearly every frame is one copy";
-    EXPECT_EQ((*exact)->lastFrameStats().drawCalls, 2);
 }
 
 TEST_F(RendererTest, TextMeshesAndCanvasLabelsDraw) {
@@ -648,8 +570,6 @@ TEST_F(RendererTest, DebugViewTintsTheLevelCamerasDrawingByRootNameOnly) {
     e.spriteId = "white";
     batcher->batchedSprites = {e};
     batcher->build();
-    // Still for a few frames, so the software renderer draws the batch from its picture.
-    game->frames(3);
     auto tinted = [](const char* name) {
         const engine::Color c = engine::colorFromText(name);
         return Rgb{int(std::lround(255 * c.r)), int(std::lround(255 * c.g)),

@@ -86,7 +86,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE void qm_back_key() {
 
 namespace engine {
 
-void WindowSystem::runInBrowser(const std::function<bool()>& quit) {
+void WindowSystem::run(const std::function<bool()>& quit) {
+    last_ = SDL_GetPerformanceCounter();
     // Lives as long as the page: the loop runs until the game ends, and the page then stays.
     const double device = EM_ASM_DOUBLE({ return window.devicePixelRatio || 1; });
     auto* loop = new BrowserLoop{quit, [this] { return pollAndRunFrame(); },
@@ -106,5 +107,8 @@ void WindowSystem::runInBrowser(const std::function<bool()>& quit) {
     // objects of the callers stay where they are.
     emscripten_set_main_loop_arg(browserFrame, loop, 0, true);
 }
+
+// The page's animation frames pace the loop; a sleep would only hold the page's one thread.
+void WindowSystem::paceFrame(uint64_t) {}
 
 }  // namespace engine
