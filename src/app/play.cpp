@@ -64,21 +64,21 @@ std::optional<std::vector<std::string>> keysOf(const std::string& kind) {
     if (!k) {
         return std::nullopt;
     }
-    if (*k == ElementKind::Remove) {
+    if (!elementKindInfo(*k).placeable()) {
         return std::vector<std::string>{"at"};
     }
     return std::vector<std::string>{"from", "to"};
 }
 
 const char* buttonFor(const std::string& kind) {
-    return elementKindInfo(parseElementKind(kind).value_or(ElementKind::Remove)).button;
+    return elementKindInfo(parseElementKind(kind).value_or(ElementKind::Remove)).button.c_str();
 }
 
 // "Rail", "Prop", "Rope", "Remove", "Undo" or "Redo": the kinds a stroke may name, for error
 // messages.
 std::string kindChoices() {
     std::vector<std::string> names;
-    for (const ElementKindInfo& k : kElementKinds) {
+    for (const ElementKindInfo& k : elementKinds()) {
         names.emplace_back(k.name);
     }
     for (const auto& [name, button] : kHistorySteps) {

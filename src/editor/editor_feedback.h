@@ -7,6 +7,7 @@
 
 #include <array>
 #include <optional>
+#include <vector>
 
 #include "constructions/element_kind.h"
 #include "platform/core/handles.h"
@@ -64,6 +65,6 @@ class EditorFeedback {
     };
     void setVisible(Label& l, bool visible);
 
-    std::array<Tool, 4> tools_{};  // by ElementKind, Remove included
+    std::vector<Tool> tools_;  // by ElementKind, Remove included
     std::array<Label, static_cast<size_t>(Hint::Count)> labels_{};
 };

@@ -35,8 +35,6 @@ constexpr float kControlReach = 50;
 constexpr double kPanDeadZone = 0.1;
 // Zoom factor per mouse-wheel notch.
 constexpr float kWheelStep = 1.1f;
-// The game's value of pi for element angles, as the level data were made with it.
-constexpr float kPi = 3.1415927f;
 
 // lo when v < lo, else hi when v > hi, else v: the low bound wins when the bounds cross.
 float clampLowFirst(float v, float lo, float hi) {
@@ -89,7 +87,7 @@ void TouchActions::onStart() {
     feedback_.find(world());
     const std::string complete(GameEvents::eventName(GameEvents::GUIEvents::ShowLevelComplete));
     engine().events().addListener(
-        complete, engine::listener(*this, "runCompleted", [this] { runCompleted_ = true; }));
+        complete, engine::listener(*this, "runCompleted", [this] { runWatch_.completed(); }));
 }
 
 const engine::Input* TouchActions::input() const {
@@ -111,11 +109,24 @@ bool TouchActions::drawing() const {
     return o && !o->destroying() && c && !c->destroying();
 }
 
+Bridge* TouchActions::bridge() const {
+    Pool* p = pool.get();
+    if (!p) {
+        return nullptr;
+    }
+    p->bridge().gridSize = gridSize;
+    return &p->bridge();
+}
+
 void TouchActions::onUpdate() {
     // Drawn once every component has started, so the level's allowances are in place.
     if (!restored_) {
         restored_ = true;
-        restoreDesign();
+        if (Bridge* b = bridge(); b && level && globalVars) {
+            designs_.emplace(engine().store(), level->levelNumber,
+                             [this](const std::string& problem) { error(problem); });
+            designs_->restore(*b);
+        }
     }
     watchScreen();
     gesture();
@@ -183,8 +194,7 @@ void TouchActions::watchToolChoice() {
 }
 
 void TouchActions::runRestarted() {
-    runTime_ = 0;
-    runCompleted_ = false;
+    runWatch_.restart();
     if (feedback_.shown() == EditorFeedback::Hint::TryAgain) {
         feedback_.hide(EditorFeedback::Hint::TryAgain);
     }
@@ -196,34 +206,8 @@ void TouchActions::watchRun(float dt) {
         return;
     }
     // Game time: a slow replay takes as long as the run it replays.
-    runTime_ += dt * float(engine().timeScale());
-    // A wheel on the finish line counts as done while the finish counts down.
-    if (const GameObject* o = world().find("Finish")) {
-        if (const Finish* f = o->getComponent<Finish>(); f && f->pending()) {
-            runCompleted_ = true;
-        }
-    }
-    if (runCompleted_) {
-        return;
-    }
-    bool fell = false;
-    const Level* l = level.get();
-    if (const Vehicle* v = l ? l->vehicle() : nullptr; v && bottom) {
-        const GameObject& root = v->gameObject();
-        const GameObject* torso = root.findChild("Torso");
-        const float y = (torso ? torso : &root)->position().y;
-        // Well below every anchor the vehicle has left the bridge, long before it meets the
-        // pit's floor above the bottom marker.
-        float lowestPivot = std::numeric_limits<float>::infinity();
-        for (const engine::ObjectRef& ref : bigPivots) {
-            if (const GameObject* o = ref.get()) {
-                lowestPivot = std::min(lowestPivot, o->position().y);
-            }
-        }
-        fell = y < bottom->position().y ||
-               (std::isfinite(lowestPivot) && y < lowestPivot - kFallDepth);
-    }
-    if (fell || runTime_ > kRunTimeLimit) {
+    if (runWatch_.failed(world(), level.get(), bottom, bigPivots,
+                         dt * float(engine().timeScale()))) {
         feedback_.show(EditorFeedback::Hint::TryAgain, 0);
     }
 }
@@ -406,14 +390,19 @@ void TouchActions::startElement() {
         return;
     }
     if (constrsLimit < 1) {
-        if (*kind != ElementKind::Remove) {
+        if (elementKindInfo(*kind).placeable()) {
             feedback_.shake(*kind);
             feedback_.show(EditorFeedback::Hint::NoneLeft);
         }
         return;
     }
-    Construction* c = makeElement(*kind, touchPivotPos);
+    Bridge* b = bridge();
+    std::string problem;
+    Construction* c = b ? b->make(*kind, touchPivotPos, problem) : nullptr;
     if (!c) {
+        if (!problem.empty()) {
+            error(problem + "; nothing is drawn");
+        }
         return;  // let the gesture hold
     }
     construction = c->gameObject().ref();
@@ -421,63 +410,12 @@ void TouchActions::startElement() {
     tint_.follow(c->gameObject());
 }
 
-Construction* TouchActions::makeElement(ElementKind kind, Vec3 from) {
-    const char* path = elementKindInfo(kind).templatePath;
-    if (!path) {
-        return nullptr;  // removal draws nothing
-    }
-    auto made = engine().instantiate(path);
-    if (!made.ok()) {
-        error("element template \"" + std::string(path) + "\" cannot be built (" +
-              made.error().message + "); nothing is drawn");
-        return nullptr;
-    }
-    GameObject* o = made->get();
-    Construction* c = o ? o->getComponent<Construction>() : nullptr;
-    if (!c) {
-        // Not an element: leave nothing behind.
-        error("element template \"" + std::string(path) +
-              "\" has no Construction on its root; nothing is drawn");
-        if (o) {
-            world().destroy(*o);
-        }
-        return nullptr;
-    }
-    o->setPosition({from.x, from.y, static_cast<float>(c->zLevel)});
-    return c;
-}
-
 void TouchActions::dragElement() {
     Construction& c = *cOptions.get();
-    const Vec3 p1 = Utils::roundToGrid(touchPivotPos, gridSize);
-    const Vec3 p2 = Utils::roundToGrid(endPos, gridSize);
-    const float L = c.maxLength;
+    Bridge& b = *bridge();
     bool atLongest = false;
-    // The extent is measured from the press point, the square is centred on the start.
-    if (std::abs(beginPos.x - endPos.x) > L || std::abs(beginPos.y - endPos.y) > L) {
-        atLongest = true;
-        struct Side {
-            Vec3 first, second;
-            bool used;
-        };
-        const Side sides[] = {
-            {{p1.x - L, p1.y - L, 0}, {p1.x - L, p1.y + L, 0}, p2.x < p1.x},  // left
-            {{p1.x - L, p1.y + L, 0}, {p1.x + L, p1.y + L, 0}, p2.y > p1.y},  // top
-            {{p1.x + L, p1.y + L, 0}, {p1.x + L, p1.y - L, 0}, p2.x > p1.x},  // right
-            {{p1.x - L, p1.y - L, 0}, {p1.x + L, p1.y - L, 0}, p2.y < p1.y},  // bottom
-        };
-        for (const Side& s : sides) {
-            if (!s.used) {
-                continue;
-            }
-            const Vec3 hit = Utils::vectorIntersection(p1, p2, s.first, s.second);
-            if (!samePoint(hit, Utils::kMiss)) {
-                endPos = Utils::roundToGrid(hit, gridSize);
-                break;
-            }
-        }
-    }
-    shapeElement(c, touchPivotPos, endPos);
+    endPos = b.withinReach(touchPivotPos, beginPos, endPos, c.maxLength, atLongest);
+    b.shape(c, touchPivotPos, endPos);
     const Outcome outcome = releaseOutcome();
     tint_.show(outcome == Outcome::Keep, atLongest);
     if (outcome == Outcome::Duplicate) {
@@ -487,38 +425,22 @@ void TouchActions::dragElement() {
     }
 }
 
-void TouchActions::shapeElement(Construction& c, Vec3 from, Vec3 to) const {
-    const float distance = (from - to).length();
-    const float dy = Utils::roundToGrid(to.y, gridSize) - Utils::roundToGrid(from.y, gridSize);
-    const float dx = Utils::roundToGrid(to.x, gridSize) - Utils::roundToGrid(from.x, gridSize);
-    c.Rotate(std::atan2(dy, dx) * 180.0f / kPi);
-    c.updateConstruction(distance, distance * engine::pixelScale(ownToolkitCamera()));
-}
-
 TouchActions::Outcome TouchActions::releaseOutcome() const {
-    if (!drawing()) {
+    const Bridge* b = bridge();
+    if (!drawing() || !b) {
         return Outcome::Nothing;
     }
-    return commitOutcome(*cOptions.get(), pool.get(), touchPivotPos.xy(), endPos.xy());
+    return b->outcome(*cOptions.get(), touchPivotPos.xy(), endPos.xy());
 }
 
 void TouchActions::releaseElement() {
     // Back to its own colours before build bakes them into the batch.
     tint_.release();
-    if (drawing()) {
-        const Outcome outcome =
-            commitElement(*cOptions.get(), pool.get(), touchPivotPos.xy(), endPos.xy());
-        const std::optional<ElementKind> kind = buildKind();
-        if (Level* l = level.get(); l && kind && outcome == Outcome::Keep) {
-            l->spendAllowance(*kind);
-        }
+    const std::optional<ElementKind> kind = buildKind();
+    if (Bridge* b = bridge(); b && kind && drawing()) {
+        const Outcome outcome = b->commit(*cOptions.get(), *kind, touchPivotPos.xy(), endPos.xy());
         if (outcome == Outcome::Keep) {
             saveDesign();
-            if (const Pool* p = pool.get(); kind && p) {
-                recordEdit({true,
-                            {{*kind, touchPivotPos.xy(), endPos.xy()}},
-                            {p->constructionsCount - 1}});
-            }
         } else if (outcome == Outcome::Duplicate) {
             feedback_.show(EditorFeedback::Hint::Duplicate);
         } else if (outcome == Outcome::ZeroLength) {
@@ -534,148 +456,50 @@ void TouchActions::removeTapped(bool overControl) {
         return;
     }
     const engine::Camera* camera = engine::mainCamera(world());
-    auto* physics = engine().system<engine::Physics2D>();
-    Pool* p = pool.get();
-    if (!camera || !physics || !p) {
-        return;
+    Bridge* b = bridge();
+    if (camera && b && b->removeAt(camera->screenToWorldPoint(input()->pointerPosition()).xy())) {
+        saveDesign();
     }
-    const Vec3 point = camera->screenToWorldPoint(input()->pointerPosition());
-    const std::vector<engine::Collider2D*> hits = physics->overlapPointAll(point.xy());
-    if (hits.empty()) {
-        return;
-    }
-    // The first collider that is a placed element decides. A big pivot or the ground under the
-    // element answers the query too, often first, and a tap on an element lying on a big pivot
-    // must still remove it.
-    const size_t count =
-        std::min(static_cast<size_t>(std::max(p->constructionsCount, 0)), p->constructions.size());
-    for (const engine::Collider2D* hit : hits) {
-        const GameObject* tapped = &hit->gameObject();
-        for (size_t k = 0; k < count; ++k) {
-            GameObject* entry = p->constructions[k].get();
-            if (!entry || entry != tapped) {
-                continue;
-            }
-            const Construction* c = entry->getComponent<Construction>();
-            const std::optional<ElementKind> kind = parseElementKind(entry->tag());
-            if (c && kind) {
-                recordEdit({false, {{*kind, c->beginPivotPos, c->endPivotPos}}, {int(k)}});
-            }
-            removeEntry(k);
-            saveDesign();
-            return;
-        }
-    }
+}
+
+bool TouchActions::editable() const {
+    return globalVars && !globalVars->levelStart && bridge();
 }
 
 void TouchActions::Clear() {
-    Pool* p = pool.get();
-    if (!p || !globalVars || globalVars->levelStart) {
-        return;
-    }
-    bool changed = false;
-    Edit cleared{false, {}, {}};
-    for (size_t k = 0; k < p->constructions.size(); ++k) {
-        engine::ObjectRef& entry = p->constructions[k];
-        GameObject* o = entry.get();
-        if (!o || o->destroying()) {
-            continue;
-        }
-        const Construction* c = o->getComponent<Construction>();
-        if (const std::optional<ElementKind> kind = parseElementKind(o->tag()); c && kind) {
-            cleared.strokes.push_back({*kind, c->beginPivotPos, c->endPivotPos});
-            cleared.keys.push_back(int(k));
-        }
-        if (Level* l = level.get()) {
-            if (const std::optional<ElementKind> kind = parseElementKind(o->tag())) {
-                l->giveBackAllowance(*kind);
-            }
-        }
-        world().destroy(*o);
-        entry = {};
-        changed = true;
-    }
-    if (changed) {
+    if (editable() && bridge()->clear()) {
         saveDesign();
-        recordEdit(std::move(cleared));
     }
-}
-
-void TouchActions::removeEntry(size_t k) {
-    Pool* p = pool.get();
-    GameObject* entry = p && k < p->constructions.size() ? p->constructions[k].get() : nullptr;
-    if (!entry) {
-        return;
-    }
-    if (Level* l = level.get()) {
-        if (const std::optional<ElementKind> kind = parseElementKind(entry->tag())) {
-            l->giveBackAllowance(*kind);
-        }
-    }
-    world().destroy(*entry);
-    p->constructions[k] = {};
-}
-
-bool TouchActions::removeStroke(const DesignStroke& s) {
-    Pool* p = pool.get();
-    if (!p) {
-        return false;
-    }
-    // The newest match: undo walks back through the placements in order.
-    for (size_t k = p->constructions.size(); k-- > 0;) {
-        const GameObject* o = p->constructions[k].get();
-        const Construction* c = o && !o->destroying() ? o->getComponent<Construction>() : nullptr;
-        if (!c || parseElementKind(o->tag()) != s.kind) {
-            continue;
-        }
-        if ((samePoint(c->beginPivotPos, s.from) && samePoint(c->endPivotPos, s.to)) ||
-            (samePoint(c->beginPivotPos, s.to) && samePoint(c->endPivotPos, s.from))) {
-            removeEntry(k);
-            return true;
-        }
-    }
-    return false;
-}
-
-void TouchActions::recordEdit(Edit e) {
-    undo_.push_back(std::move(e));
-    redo_.clear();
-}
-
-void TouchActions::apply(const Edit& e, bool forward) {
-    const bool place = e.placed == forward;
-    for (size_t i = 0; i < e.strokes.size(); ++i) {
-        const DesignStroke& s = e.strokes[i];
-        if (place) {
-            const int key = i < e.keys.size() ? e.keys[i] : -1;
-            if (const std::string problem = placeStroke(s, key); !problem.empty()) {
-                error("an undone edit cannot be put back (" + problem + ")");
-            }
-        } else if (!removeStroke(s)) {
-            error("an edit to take back has no element left to take");
-        }
-    }
-    saveDesign();
 }
 
 void TouchActions::Undo() {
-    if (!globalVars || globalVars->levelStart || drawing() || undo_.empty()) {
-        return;
+    std::string problem;
+    if (editable() && !drawing() && bridge()->undo(problem)) {
+        saveDesign();
     }
-    Edit e = std::move(undo_.back());
-    undo_.pop_back();
-    apply(e, false);
-    redo_.push_back(std::move(e));
+    if (!problem.empty()) {
+        error(problem);
+    }
 }
 
 void TouchActions::Redo() {
-    if (!globalVars || globalVars->levelStart || drawing() || redo_.empty()) {
-        return;
+    std::string problem;
+    if (editable() && !drawing() && bridge()->redo(problem)) {
+        saveDesign();
     }
-    Edit e = std::move(redo_.back());
-    redo_.pop_back();
-    apply(e, true);
-    undo_.push_back(std::move(e));
+    if (!problem.empty()) {
+        error(problem);
+    }
+}
+
+size_t TouchActions::undoDepth() const {
+    const Bridge* b = bridge();
+    return b ? b->undoDepth() : 0;
+}
+
+size_t TouchActions::redoDepth() const {
+    const Bridge* b = bridge();
+    return b ? b->redoDepth() : 0;
 }
 
 void TouchActions::watchUndoKeys() {
@@ -692,133 +516,14 @@ void TouchActions::watchUndoKeys() {
 }
 
 std::vector<DesignStroke> TouchActions::design() const {
-    std::vector<DesignStroke> out;
-    const Pool* p = pool.get();
-    if (!p) {
-        return out;
-    }
-    for (const engine::ObjectRef& entry : p->constructions) {
-        const GameObject* o = entry.get();
-        const Construction* c = o && !o->destroying() ? o->getComponent<Construction>() : nullptr;
-        const std::optional<ElementKind> kind = c ? parseElementKind(o->tag()) : std::nullopt;
-        if (kind && *kind != ElementKind::Remove) {
-            out.push_back({*kind, c->beginPivotPos, c->endPivotPos});
-        }
-    }
-    return out;
-}
-
-std::string TouchActions::storeKey() const {
-    const Level* l = level.get();
-    return l ? designKey(l->levelNumber) : std::string();
+    const Bridge* b = bridge();
+    return b ? b->strokes() : std::vector<DesignStroke>{};
 }
 
 void TouchActions::saveDesign() {
-    const std::string key = storeKey();
-    if (key.empty()) {
-        return;
+    if (const Bridge* b = bridge(); b && designs_) {
+        designs_->save(*b);
     }
-    const std::vector<DesignStroke> strokes = design();
-    engine::SettingsStore& store = engine().store();
-    const std::optional<std::string> text =
-        strokes.empty() ? std::nullopt : std::optional<std::string>(writeDesign(strokes));
-    if (text == seenDesign_) {
-        return;
-    }
-    if (store.replaceString(key, seenDesign_, text)) {
-        seenDesign_ = text;
-        return;
-    }
-    // The stored one wins: it is what another copy of the game kept, and this bridge was
-    // built without seeing it.
-    error("\"" + key + "\" in " + store.location() +
-          " was changed by another copy of the game since this level opened; changes here are "
-          "not kept until the level is opened again");
-}
-
-void TouchActions::restoreDesign() {
-    const std::string key = storeKey();
-    engine::SettingsStore& store = engine().store();
-    Level* l = level.get();
-    seenDesign_ =
-        store.hasKey(key) ? std::optional<std::string>(store.getString(key)) : std::nullopt;
-    if (key.empty() || !store.hasKey(key) || !globalVars || !l) {
-        return;
-    }
-    const std::string text = store.getString(key);
-    const std::string label = "\"" + key + "\" in " + store.location();
-    auto parsed = parseDesign(text, label);
-    if (!parsed) {
-        // Kept aside, so the player's next change does not overwrite what may be mended.
-        store.setString(key + "Bad", text);
-        error("the stored design cannot be read (" + parsed.error().message +
-              "); the level opens empty, the text is kept under \"" + key + "Bad\"");
-        return;
-    }
-    // Each element goes through the editor's own path: on the grid, within its reach, against
-    // the allowances, and no duplicate. What does not fit is dropped.
-    int dropped = 0;
-    std::string first;
-    for (size_t i = 0; i < parsed->size(); ++i) {
-        const DesignStroke& s = (*parsed)[i];
-        const std::string problem = placeStroke(s);
-        if (!problem.empty()) {
-            if (dropped++ == 0) {
-                first = "/strokes/" + std::to_string(i) + ": " + problem;
-            }
-        }
-    }
-    if (dropped > 0) {
-        error(label + ": " + std::to_string(dropped) + " of " + std::to_string(parsed->size()) +
-              " elements do not fit this level and are left out (first " + first + ")");
-    }
-}
-
-std::string TouchActions::placeStroke(const DesignStroke& s, int key) {
-    Level* l = level.get();
-    if (!l) {
-        return "no level";
-    }
-    const Vec3 from{s.from.x, s.from.y, 0};
-    const Vec3 to{s.to.x, s.to.y, 0};
-    std::string problem;
-    const std::optional<int> remaining = l->allowance(s.kind);
-    if (!remaining || *remaining < 1) {
-        problem = std::string("no ") + elementKindName(s.kind) + " left";
-    } else if (!samePoint(Utils::roundToGrid(from, gridSize), from) ||
-               !samePoint(Utils::roundToGrid(to, gridSize), to)) {
-        problem = "off the grid";
-    } else if (Construction* c = makeElement(s.kind, from)) {
-        if (std::abs(to.x - from.x) > c->maxLength || std::abs(to.y - from.y) > c->maxLength) {
-            world().destroy(c->gameObject());
-            problem = "longer than its reach";
-        } else {
-            shapeElement(*c, from, to);
-            if (commitElement(*c, pool.get(), s.from, s.to) == Outcome::Keep) {
-                l->spendAllowance(s.kind);
-                backUnder(key);
-            } else {
-                problem = "a duplicate or of no length";
-            }
-        }
-    } else {
-        problem = "its template fails";
-    }
-    return problem;
-}
-
-void TouchActions::backUnder(int key) {
-    Pool* p = pool.get();
-    if (!p || key < 0 || p->constructions.size() < 2 ||
-        size_t(key) >= p->constructions.size() - 1 || p->constructions[size_t(key)]) {
-        return;
-    }
-    // The element just added is last; it takes its old key again and the new one goes.
-    p->constructions[size_t(key)] = p->constructions.back();
-    p->cO[size_t(key)] = p->cO.back();
-    p->constructions.pop_back();
-    p->cO.pop_back();
-    p->constructionsCount = int(p->constructions.size());
 }
 
 std::optional<ElementKind> TouchActions::buildKind() const {

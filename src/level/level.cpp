@@ -42,7 +42,7 @@ Vehicle* Level::vehicle() const {
     return vehicle_.get();
 }
 
-engine::Ref<engine::TextMesh> Level::findText(const char* objectName, bool onChildren) {
+engine::Ref<engine::TextMesh> Level::findText(const std::string& objectName, bool onChildren) {
     engine::GameObject* o = world().find(objectName);
     engine::TextMesh* text = nullptr;
     if (o) {
@@ -56,10 +56,46 @@ engine::Ref<engine::TextMesh> Level::findText(const char* objectName, bool onChi
     return engine::Ref<engine::TextMesh>(text);
 }
 
+Pool* Level::pool() const {
+    return gameObject().getComponent<Pool>();
+}
+
+void Level::bindAllowances() {
+    Pool* p = pool();
+    if (!p) {
+        return;
+    }
+    const engine::Ref<Level> self(this);
+    p->bridge().bindCounters({[self](const std::string& slot) -> int* {
+                                  Level* l = self.get();
+                                  const Counter c = counter(slot);
+                                  return l && c.count ? &(l->*c.count) : nullptr;
+                              },
+                              [self](ElementKind kind, int now) {
+                                  if (Level* l = self.get()) {
+                                      l->showAllowance(kind, now);
+                                  }
+                              }});
+}
+
+void Level::onCreated() {
+    bindAllowances();
+}
+
 void Level::onStart() {
+    bindAllowances();
     levelText = findText("Level number text", false);
-    for (ElementKind kind : {ElementKind::Rail, ElementKind::Prop, ElementKind::Rope}) {
-        this->*counter(kind).text = findText(elementKindInfo(kind).button, true);
+    otherTexts_.clear();
+    for (const ElementKindInfo& kind : KindTable::current().rows()) {
+        if (!kind.placeable()) {
+            continue;
+        }
+        engine::Ref<engine::TextMesh> text = findText(kind.button, true);
+        if (const Counter c = counter(kind.allowance); c.text) {
+            this->*c.text = text;
+        } else {
+            otherTexts_.emplace_back(kind.kind, text);
+        }
     }
 
     if (endLevel) {
@@ -76,8 +112,10 @@ void Level::onStart() {
         levelText->setText((word.empty() ? std::string("Level") : word) + ": " +
                            std::to_string(levelNumber));
     }
-    for (ElementKind kind : {ElementKind::Rail, ElementKind::Prop, ElementKind::Rope}) {
-        showAllowance(kind);
+    for (const ElementKindInfo& kind : KindTable::current().rows()) {
+        if (const std::optional<int> left = allowance(kind.kind)) {
+            showAllowance(kind.kind, *left);
+        }
     }
 
     engine::GameObject* scripts = world().find("Scripts");
@@ -189,31 +227,6 @@ engine::SceneFacts Level::overlayFacts() const {
     return facts;
 }
 
-std::vector<Level::Placed> Level::placed() {
-    std::vector<Placed> out;
-    Pool* pool = gameObject().getComponent<Pool>();
-    if (!pool) {
-        error("no Pool on this object; the run has no bridge");
-        return out;
-    }
-    for (int key = 0; key < pool->constructionsCount; ++key) {
-        if (size_t(key) >= pool->constructions.size()) {
-            error("the pool counts more elements than it holds; the rest are skipped");
-            break;
-        }
-        engine::GameObject* o = pool->constructions[size_t(key)].get();
-        if (!o) {
-            continue;  // removed in the editor; the key stays
-        }
-        if (auto* c = o->getComponent<Construction>()) {
-            out.push_back({key, o, c});
-        } else {
-            error("pool entry \"" + o->name() + "\" has no Construction; skipped");
-        }
-    }
-    return out;
-}
-
 void Level::startLevel() {
     GlobalVars* vars = globalVars_.get();
     if (!vars) {
@@ -221,11 +234,16 @@ void Level::startLevel() {
         return;
     }
     SmoothFollow* camera = follow.get();
-    const std::vector<Placed> elements = placed();
-
-    for (const Placed& e : elements) {
-        e.construction->removeCollider();
-        e.construction->holdBodies();
+    Pool* elements = pool();
+    if (elements) {
+        std::string problem;
+        elements->bridge().placed(&problem);
+        if (!problem.empty()) {
+            error(problem);
+        }
+        elements->bridge().holdForSwitch();
+    } else {
+        error("no Pool on this object; the run has no bridge");
     }
 
     auto eachPlane = [this](void (PlaneConstruction::*step)()) {
@@ -252,19 +270,11 @@ void Level::startLevel() {
         // of earlier runs or of the wait before this one reaches the outcome. The bridge's
         // elements go in geometry order, not drawing order, in the world as in its joints.
         reSpawnCar();
-        std::vector<Construction*> bridge;
-        for (const Placed& e : elements) {
-            bridge.push_back(e.construction);
+        if (elements) {
+            elements->bridge().joinForRun();
+        } else if (auto* physics = engine().system<engine::Physics2D>()) {
+            physics->rebuildWorld({});
         }
-        bridge = inGeometryOrder(std::move(bridge));
-        if (auto* physics = engine().system<engine::Physics2D>()) {
-            std::vector<engine::GameObject*> roots;
-            for (Construction* c : bridge) {
-                roots.push_back(&c->gameObject());
-            }
-            physics->rebuildWorld(roots);
-        }
-        joinForRun(bridge);
         eachPlane(&PlaneConstruction::UnFreeze);
         if (Vehicle* v = vehicle_.get()) {
             v->run();
@@ -275,8 +285,8 @@ void Level::startLevel() {
     }
 
     vars->levelStart = false;
-    for (const Placed& e : elements) {
-        e.construction->restore();
+    if (elements) {
+        elements->bridge().restoreAll();
     }
     eachPlane(&PlaneConstruction::Restore);
     reSpawnCar();
@@ -292,48 +302,56 @@ void Level::nextLevel() {
     engine().loadScene("Level" + std::to_string(levelNumber + 1));
 }
 
-Level::Counter Level::counter(ElementKind kind) {
-    switch (elementKindInfo(kind).allowance) {
-        case Allowance::Rails:
-            return {&Level::rails, &Level::railText};
-        case Allowance::Props:
-            return {&Level::props, &Level::propText};
-        case Allowance::Ropes:
-            return {&Level::ropes, &Level::ropeText};
-        case Allowance::None:
-            break;
+Level::Counter Level::counter(const std::string& slot) {
+    // The slots the scenes name by these fields; the kind table says which kind spends which.
+    static constexpr std::pair<const char*, Counter> kFields[] = {
+        {"rails", {&Level::rails, &Level::railText}},
+        {"props", {&Level::props, &Level::propText}},
+        {"ropes", {&Level::ropes, &Level::ropeText}},
+    };
+    for (const auto& [name, c] : kFields) {
+        if (slot == name) {
+            return c;
+        }
     }
     return {nullptr, nullptr};
 }
 
 std::optional<int> Level::allowance(ElementKind kind) const {
-    const Counter c = counter(kind);
+    if (const Pool* p = pool()) {
+        return p->bridge().allowance(kind);
+    }
+    const Counter c = counter(elementKindInfo(kind).allowance);
     return c.count ? std::optional<int>(this->*c.count) : std::nullopt;
 }
 
-void Level::showAllowance(ElementKind kind) {
-    const Counter c = counter(kind);
-    if (!c.count) {
-        return;
+void Level::showAllowance(ElementKind kind, int now) {
+    engine::TextMesh* text = nullptr;
+    if (const Counter c = counter(elementKindInfo(kind).allowance); c.text) {
+        text = (this->*c.text).get();
     }
-    if (engine::TextMesh* text = (this->*c.text).get()) {
-        text->setText(std::to_string(this->*c.count));
+    for (const auto& [k, t] : otherTexts_) {
+        text = k == kind ? t.get() : text;
     }
-}
-
-void Level::changeAllowance(ElementKind kind, int delta) {
-    if (const Counter c = counter(kind); c.count) {
-        this->*c.count += delta;
-        showAllowance(kind);
+    if (text) {
+        text->setText(std::to_string(now));
     }
 }
 
 void Level::spendAllowance(ElementKind kind) {
-    changeAllowance(kind, -1);
+    if (Pool* p = pool()) {
+        p->bridge().spend(kind);
+    } else if (const Counter c = counter(elementKindInfo(kind).allowance); c.count) {
+        showAllowance(kind, --(this->*c.count));
+    }
 }
 
 void Level::giveBackAllowance(ElementKind kind) {
-    changeAllowance(kind, +1);
+    if (Pool* p = pool()) {
+        p->bridge().giveBack(kind);
+    } else if (const Counter c = counter(elementKindInfo(kind).allowance); c.count) {
+        showAllowance(kind, ++(this->*c.count));
+    }
 }
 
 void Level::setBuildType(ElementKind kind) {
