@@ -105,6 +105,23 @@ std::vector<Construction*> Bridge::placed(std::string* problem) const {
     return out;
 }
 
+std::optional<Vec3> Bridge::endNear(Vec3 point, float radius) const {
+    const Vec3 t{point.x, point.y, 0};
+    for (const engine::ObjectRef& entry : pool_.constructions) {
+        const GameObject* o = entry.get();
+        const Construction* c = o && !o->destroying() ? o->getComponent<Construction>() : nullptr;
+        if (!c) {
+            continue;
+        }
+        for (const Vec2 end : {c->beginPivotPos, c->endPivotPos}) {
+            if ((Vec3{end.x, end.y, 0} - t).length() <= radius) {
+                return Vec3{end.x, end.y, 0};
+            }
+        }
+    }
+    return std::nullopt;
+}
+
 std::optional<ElementKind> Bridge::kindOf(const GameObject& element) {
     const std::optional<ElementKind> kind = parseElementKind(element.tag());
     return kind && elementKindInfo(*kind).placeable() ? kind : std::nullopt;

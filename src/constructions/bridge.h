@@ -60,6 +60,9 @@ class Bridge {
     std::vector<Construction*> placed(std::string* problem = nullptr) const;
     // The placed elements as strokes, in key order: what the design keeps.
     std::vector<Stroke> strokes() const;
+    // The first end of a placed element within radius of point (x and y only), by key, begin
+    // before end; nothing when none is.
+    std::optional<engine::Vec3> endNear(engine::Vec3 point, float radius) const;
     // The kind of a placed element (its root's tag); nothing for anything else.
     static std::optional<ElementKind> kindOf(const engine::GameObject& element);
 

@@ -109,6 +109,18 @@ void EditorFeedback::update(std::optional<ElementKind> selected, const Level* le
     }
 }
 
+void EditorFeedback::toolChosen(std::optional<ElementKind> tool, std::optional<int> remaining,
+                                bool building) {
+    if (tool == lastTool_) {
+        return;
+    }
+    lastTool_ = tool;
+    if (tool && remaining && *remaining < 1 && building) {
+        shake(*tool);
+        show(Hint::NoneLeft);
+    }
+}
+
 void EditorFeedback::shake(ElementKind kind) {
     if (static_cast<size_t>(kind) < tools_.size()) {
         tools_[static_cast<size_t>(kind)].shaking = kShakeTime;

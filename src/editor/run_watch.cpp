@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "editor/editor_feedback.h"
 #include "level/finish.h"
 #include "level/level.h"
 #include "level/vehicle.h"
@@ -11,9 +12,23 @@
 
 using engine::GameObject;
 
-void RunWatch::restart() {
+void RunWatch::restart(EditorFeedback& feedback) {
     time_ = 0;
     completed_ = false;
+    if (feedback.shown() == EditorFeedback::Hint::TryAgain) {
+        feedback.hide(EditorFeedback::Hint::TryAgain);
+    }
+}
+
+void RunWatch::watch(const engine::World& world, const Level* level,
+                     const engine::ObjectRef& bottom,
+                     const std::vector<engine::ObjectRef>& bigPivots, bool running, float dt,
+                     EditorFeedback& feedback) {
+    if (!running) {
+        restart(feedback);
+    } else if (failed(world, level, bottom, bigPivots, dt)) {
+        feedback.show(EditorFeedback::Hint::TryAgain, 0);
+    }
 }
 
 bool RunWatch::failed(const engine::World& world, const Level* level,

@@ -7,6 +7,7 @@
 
 #include "platform/core/handles.h"
 
+class EditorFeedback;
 class Level;
 namespace engine {
 class World;
@@ -20,8 +21,13 @@ class RunWatch {
     static constexpr float kFallDepth = 3;
     static constexpr float kRunTimeLimit = 20;
 
-    // A new run (or build mode): the clock starts over.
-    void restart();
+    // A new run (or build mode): the clock starts over and "Try again" goes.
+    void restart(EditorFeedback& feedback);
+    // One frame, in build mode (running false) or of a run that has gone on dt seconds of game
+    // time more: "Try again" shows while the run has failed.
+    void watch(const engine::World& world, const Level* level, const engine::ObjectRef& bottom,
+               const std::vector<engine::ObjectRef>& bigPivots, bool running, float dt,
+               EditorFeedback& feedback);
     // The finish was reached.
     void completed() { completed_ = true; }
     // One frame of a run that has gone on dt seconds of game time more; true when it has

@@ -1,28 +1,19 @@
 #include "editor/touch_actions.h"
 
-#include <algorithm>
 #include <cmath>
-#include <cstdlib>
-#include <limits>
 
-#include "constructions/commit_element.h"
 #include "constructions/construction.h"
-#include "constructions/element_kind.h"
 #include "constructions/pool.h"
 #include "constructions/utils.h"
-#include "level/finish.h"
+#include "editor/view_bounds.h"
 #include "level/global_vars.h"
 #include "level/gui_events.h"
 #include "level/level.h"
-#include "level/vehicle.h"
 #include "platform/camera/camera.h"
 #include "platform/camera/toolkit_camera.h"
 #include "platform/engine/engine.h"
 #include "platform/input/input.h"
-#include "platform/physics2d/physics2d.h"
 #include "platform/physics3d/physics3d.h"
-#include "platform/store/settings_store.h"
-#include "platform/toolkit/sprites.h"
 
 using engine::GameObject;
 using engine::Vec3;
@@ -35,17 +26,6 @@ constexpr float kControlReach = 50;
 constexpr double kPanDeadZone = 0.1;
 // Zoom factor per mouse-wheel notch.
 constexpr float kWheelStep = 1.1f;
-
-// lo when v < lo, else hi when v > hi, else v: the low bound wins when the bounds cross.
-float clampLowFirst(float v, float lo, float hi) {
-    if (v < lo) {
-        return lo;
-    }
-    if (v > hi) {
-        return hi;
-    }
-    return v;
-}
 
 Vec3 flat(Vec3 v) {
     return {v.x, v.y, 0};
@@ -111,11 +91,10 @@ bool TouchActions::drawing() const {
 
 Bridge* TouchActions::bridge() const {
     Pool* p = pool.get();
-    if (!p) {
-        return nullptr;
+    if (p) {
+        p->bridge().gridSize = gridSize;
     }
-    p->bridge().gridSize = gridSize;
-    return &p->bridge();
+    return p ? &p->bridge() : nullptr;
 }
 
 void TouchActions::onUpdate() {
@@ -123,18 +102,27 @@ void TouchActions::onUpdate() {
     if (!restored_) {
         restored_ = true;
         if (Bridge* b = bridge(); b && level && globalVars) {
-            designs_.emplace(engine().store(), level->levelNumber,
-                             [this](const std::string& problem) { error(problem); });
-            designs_->restore(*b);
+            edits_.open(engine().store(), level->levelNumber, *b,
+                        [this](const std::string& problem) { error(problem); });
         }
     }
     watchScreen();
     gesture();
-    watchUndoKeys();
+    if (const engine::Input* in = input(); in && in->undoPressed()) {
+        Undo();
+    }
+    if (const engine::Input* in = input(); in && in->redoPressed()) {
+        Redo();
+    }
     const auto dt = static_cast<float>(engine().deltaTime());
-    watchToolChoice();
-    watchRun(dt);
-    feedback_.update(buildKind(), level.get(), dt);
+    const Level* l = level.get();
+    const bool running = globalVars && globalVars->levelStart;
+    const std::optional<ElementKind> tool = buildKind();
+    feedback_.toolChosen(tool, l && tool ? l->allowance(*tool) : std::nullopt, !running);
+    // Game time: a slow replay takes as long as the run it replays.
+    runWatch_.watch(world(), l, bottom, bigPivots, running, dt * float(engine().timeScale()),
+                    feedback_);
+    feedback_.update(tool, l, dt);
 }
 
 void TouchActions::gesture() {
@@ -157,10 +145,9 @@ void TouchActions::gesture() {
     }
     if (pressed) {
         engine().log().debug("mDown");
-        if (const Level* l = level.get(); l && globalVars) {
-            if (const std::optional<ElementKind> kind = buildKind()) {
-                constrsLimit = l->allowance(*kind).value_or(constrsLimit);
-            }
+        const std::optional<ElementKind> kind = buildKind();
+        if (const Level* l = level.get(); l && kind) {
+            constrsLimit = l->allowance(*kind).value_or(constrsLimit);
         }
         touchDown();
     } else if (in->pointerUp() && mDowm) {
@@ -179,37 +166,8 @@ void TouchActions::gesture() {
     }
 }
 
-void TouchActions::watchToolChoice() {
-    const std::optional<ElementKind> tool = buildKind();
-    if (tool == lastTool_) {
-        return;
-    }
-    lastTool_ = tool;
-    const Level* l = level.get();
-    const std::optional<int> remaining = l && tool ? l->allowance(*tool) : std::nullopt;
-    if (remaining && *remaining < 1 && globalVars && !globalVars->levelStart) {
-        feedback_.shake(*tool);
-        feedback_.show(EditorFeedback::Hint::NoneLeft);
-    }
-}
-
 void TouchActions::runRestarted() {
-    runWatch_.restart();
-    if (feedback_.shown() == EditorFeedback::Hint::TryAgain) {
-        feedback_.hide(EditorFeedback::Hint::TryAgain);
-    }
-}
-
-void TouchActions::watchRun(float dt) {
-    if (!globalVars || !globalVars->levelStart) {
-        runRestarted();
-        return;
-    }
-    // Game time: a slow replay takes as long as the run it replays.
-    if (runWatch_.failed(world(), level.get(), bottom, bigPivots,
-                         dt * float(engine().timeScale()))) {
-        feedback_.show(EditorFeedback::Hint::TryAgain, 0);
-    }
+    runWatch_.restart(feedback_);
 }
 
 void TouchActions::release() {
@@ -314,36 +272,9 @@ void TouchActions::pan() {
 }
 
 void TouchActions::clampToBounds() {
-    const engine::Camera* camera = ownCamera();
-    if (!camera) {
-        return;
+    if (const engine::Camera* camera = ownCamera()) {
+        keepViewInBounds(gameObject(), *camera, ownToolkitCamera(), left, right, bottom, top);
     }
-    // Half the height the level shows in: all of it, or on a screen narrower than 4:3 the
-    // 4:3 band between the letterbox bars.
-    auto band = [](const engine::CameraExtents& e) { return std::min(e.yMax, e.xMax * 0.75f); };
-    engine::CameraExtents e = camera->visibleExtents();
-    engine::ToolkitCamera* tk = ownToolkitCamera();
-    if (tk && left && right && bottom && top && e.xMax > 0 && band(e) > 0) {
-        const float halfWidth = (right->position().x - left->position().x) / 2;
-        const float halfHeight = (top->position().y - bottom->position().y) / 2;
-        if (halfWidth > 0 && halfHeight > 0) {
-            // The view shrinks in proportion to the zoom factor.
-            const float over = std::max(e.xMax / halfWidth, band(e) / halfHeight);
-            if (over > 1 && std::isfinite(over) && tk->zoomFactor > 0) {
-                tk->zoomFactor *= over;
-                e = camera->visibleExtents();
-            }
-        }
-    }
-    GameObject& self = gameObject();
-    Vec3 p = self.position();
-    if (left && right) {
-        p.x = clampLowFirst(p.x, left->position().x + e.xMax, right->position().x - e.xMax);
-    }
-    if (bottom && top) {
-        p.y = clampLowFirst(p.y, bottom->position().y + band(e), top->position().y - band(e));
-    }
-    self.setPosition(p);
 }
 
 void TouchActions::watchScreen() {
@@ -368,7 +299,7 @@ void TouchActions::touchUp() {
             removeTapped(control);
         }
     }
-    tint_.release();
+    draft_.end();
     construction = {};
     cOptions = {};
     moveCamera = false;
@@ -386,19 +317,11 @@ void TouchActions::startElement() {
               "\" is no element kind; nothing is drawn");
         return;
     }
-    if (globalVars->levelStart) {
-        return;
-    }
-    if (constrsLimit < 1) {
-        if (elementKindInfo(*kind).placeable()) {
-            feedback_.shake(*kind);
-            feedback_.show(EditorFeedback::Hint::NoneLeft);
-        }
-        return;
-    }
     Bridge* b = bridge();
     std::string problem;
-    Construction* c = b ? b->make(*kind, touchPivotPos, problem) : nullptr;
+    Construction* c = b && !globalVars->levelStart
+                          ? draft_.start(*b, *kind, touchPivotPos, constrsLimit, feedback_, problem)
+                          : nullptr;
     if (!c) {
         if (!problem.empty()) {
             error(problem + "; nothing is drawn");
@@ -407,123 +330,42 @@ void TouchActions::startElement() {
     }
     construction = c->gameObject().ref();
     cOptions = engine::Ref<Construction>(c);
-    tint_.follow(c->gameObject());
 }
 
 void TouchActions::dragElement() {
-    Construction& c = *cOptions.get();
-    Bridge& b = *bridge();
-    bool atLongest = false;
-    endPos = b.withinReach(touchPivotPos, beginPos, endPos, c.maxLength, atLongest);
-    b.shape(c, touchPivotPos, endPos);
-    const Outcome outcome = releaseOutcome();
-    tint_.show(outcome == Outcome::Keep, atLongest);
-    if (outcome == Outcome::Duplicate) {
-        feedback_.show(EditorFeedback::Hint::Duplicate, 0);
-    } else if (atLongest) {
-        feedback_.show(EditorFeedback::Hint::Longest, 0);
-    }
+    draft_.drag(*bridge(), *cOptions.get(), touchPivotPos, beginPos, endPos, feedback_);
 }
 
 TouchActions::Outcome TouchActions::releaseOutcome() const {
     const Bridge* b = bridge();
-    if (!drawing() || !b) {
-        return Outcome::Nothing;
-    }
-    return b->outcome(*cOptions.get(), touchPivotPos.xy(), endPos.xy());
+    return drawing() && b ? b->outcome(*cOptions.get(), touchPivotPos.xy(), endPos.xy())
+                          : Outcome::Nothing;
 }
 
 void TouchActions::releaseElement() {
-    // Back to its own colours before build bakes them into the batch.
-    tint_.release();
+    draft_.end();
+    Bridge* b = bridge();
     const std::optional<ElementKind> kind = buildKind();
-    if (Bridge* b = bridge(); b && kind && drawing()) {
-        const Outcome outcome = b->commit(*cOptions.get(), *kind, touchPivotPos.xy(), endPos.xy());
-        if (outcome == Outcome::Keep) {
-            saveDesign();
-        } else if (outcome == Outcome::Duplicate) {
-            feedback_.show(EditorFeedback::Hint::Duplicate);
-        } else if (outcome == Outcome::ZeroLength) {
-            feedback_.show(EditorFeedback::Hint::TooShort);
-        }
+    if (b && kind && drawing() &&
+        draft_.release(*b, *cOptions.get(), *kind, touchPivotPos, endPos, feedback_) ==
+            Outcome::Keep) {
+        edits_.changed(*b);
     }
     construction = {};
     cOptions = {};
 }
 
 void TouchActions::removeTapped(bool overControl) {
-    if (globalVars->levelStart || overControl || moveCamera) {
-        return;
-    }
     const engine::Camera* camera = engine::mainCamera(world());
-    Bridge* b = bridge();
-    if (camera && b && b->removeAt(camera->screenToWorldPoint(input()->pointerPosition()).xy())) {
-        saveDesign();
+    Bridge* b = editable();
+    if (!overControl && !moveCamera && camera && b &&
+        b->removeAt(camera->screenToWorldPoint(input()->pointerPosition()).xy())) {
+        edits_.changed(*b);
     }
 }
 
-bool TouchActions::editable() const {
-    return globalVars && !globalVars->levelStart && bridge();
-}
-
-void TouchActions::Clear() {
-    if (editable() && bridge()->clear()) {
-        saveDesign();
-    }
-}
-
-void TouchActions::Undo() {
-    std::string problem;
-    if (editable() && !drawing() && bridge()->undo(problem)) {
-        saveDesign();
-    }
-    if (!problem.empty()) {
-        error(problem);
-    }
-}
-
-void TouchActions::Redo() {
-    std::string problem;
-    if (editable() && !drawing() && bridge()->redo(problem)) {
-        saveDesign();
-    }
-    if (!problem.empty()) {
-        error(problem);
-    }
-}
-
-size_t TouchActions::undoDepth() const {
-    const Bridge* b = bridge();
-    return b ? b->undoDepth() : 0;
-}
-
-size_t TouchActions::redoDepth() const {
-    const Bridge* b = bridge();
-    return b ? b->redoDepth() : 0;
-}
-
-void TouchActions::watchUndoKeys() {
-    const engine::Input* in = input();
-    if (!in) {
-        return;
-    }
-    if (in->undoPressed()) {
-        Undo();
-    }
-    if (in->redoPressed()) {
-        Redo();
-    }
-}
-
-std::vector<DesignStroke> TouchActions::design() const {
-    const Bridge* b = bridge();
-    return b ? b->strokes() : std::vector<DesignStroke>{};
-}
-
-void TouchActions::saveDesign() {
-    if (const Bridge* b = bridge(); b && designs_) {
-        designs_->save(*b);
-    }
+Bridge* TouchActions::editable() const {
+    return globalVars && !globalVars->levelStart ? bridge() : nullptr;
 }
 
 std::optional<ElementKind> TouchActions::buildKind() const {
@@ -531,7 +373,8 @@ std::optional<ElementKind> TouchActions::buildKind() const {
 }
 
 bool TouchActions::removing() const {
-    return buildKind() == ElementKind::Remove;
+    const std::optional<ElementKind> kind = buildKind();
+    return kind && !elementKindInfo(*kind).placeable();
 }
 
 Vec3 TouchActions::nearPivot(Vec3 touchPos) const {
@@ -547,22 +390,9 @@ Vec3 TouchActions::nearPivot(Vec3 touchPos) const {
         }
     }
     // Then the ends of placed elements by key, begin before end.
-    if (const Pool* p = pool.get()) {
-        for (const engine::ObjectRef& entry : p->constructions) {
-            const GameObject* o = entry.get();
-            const Construction* c =
-                o && !o->destroying() ? o->getComponent<Construction>() : nullptr;
-            if (!c) {
-                continue;
-            }
-            const Vec3 b{c->beginPivotPos.x, c->beginPivotPos.y, 0};
-            const Vec3 e{c->endPivotPos.x, c->endPivotPos.y, 0};
-            if (inRange(b)) {
-                return Utils::roundToGrid(b, gridSize);
-            }
-            if (inRange(e)) {
-                return Utils::roundToGrid(e, gridSize);
-            }
+    if (const Bridge* b = bridge()) {
+        if (const std::optional<Vec3> end = b->endNear(t, touchRadius)) {
+            return Utils::roundToGrid(*end, gridSize);
         }
     }
     return kNoPivot;

@@ -9,20 +9,20 @@
 #include <string>
 #include <vector>
 
+#include "constructions/bridge.h"
 #include "constructions/commit_element.h"
 #include "constructions/element_kind.h"
 #include "constructions/report_once.h"
 #include "editor/design.h"
 #include "editor/design_store.h"
-#include "editor/drag_tint.h"
 #include "editor/editor_feedback.h"
+#include "editor/element_draft.h"
 #include "editor/run_watch.h"
 #include "platform/core/component.h"
 #include "platform/core/handles.h"
 #include "platform/core/math.h"
 #include "platform/data/registry.h"
 
-class Bridge;
 class Construction;
 class GlobalVars;
 class Level;
@@ -74,20 +74,22 @@ class TouchActions : public engine::Component {
 
     // The "Clear button": in build mode every placed element goes at once and each gives its
     // allowance back.
-    void Clear();
+    void Clear() { edits_.clear(editable()); }
 
     // The "Undo button" and Ctrl+Z in build mode: takes back the last placement or removal (a
     // Clear counts as one), as far back as this scene's edits go; the allowances follow. Redo
     // (the "Redo button", Ctrl+Shift+Z, Ctrl+Y) does it again; a new edit drops what could be
     // redone.
-    void Undo();
-    void Redo();
+    void Undo() { edits_.step(drawing() ? nullptr : editable(), &Bridge::undo); }
+    void Redo() { edits_.step(drawing() ? nullptr : editable(), &Bridge::redo); }
     // Edits that can be taken back and done again.
-    size_t undoDepth() const;
-    size_t redoDepth() const;
+    size_t undoDepth() const { return bridge() ? bridge()->undoDepth() : 0; }
+    size_t redoDepth() const { return bridge() ? bridge()->redoDepth() : 0; }
 
     // The placed elements in key order, as the store keeps them.
-    std::vector<DesignStroke> design() const;
+    std::vector<DesignStroke> design() const {
+        return bridge() ? bridge()->strokes() : std::vector<DesignStroke>{};
+    }
     // When a run counts as failed (and "Try again" shows): RunWatch.
     static constexpr float kFallDepth = RunWatch::kFallDepth;
     static constexpr float kRunTimeLimit = RunWatch::kRunTimeLimit;
@@ -133,13 +135,8 @@ class TouchActions : public engine::Component {
     void release();
     // The pool's bridge, on this editor's grid; nullptr without a pool.
     Bridge* bridge() const;
-    // In build mode with a bridge: the bridge may be edited.
-    bool editable() const;
-    void saveDesign();
-    void watchUndoKeys();
-    // Watches the run for a fall or the time limit and shows "Try again".
-    void watchRun(float dt);
-    void watchToolChoice();
+    // The bridge in build mode, which may be edited; nullptr in a run.
+    Bridge* editable() const;
 
     bool overControl() const;
     bool drawing() const;
@@ -152,15 +149,14 @@ class TouchActions : public engine::Component {
 
     void error(const std::string& problem) { report_.error(*this, "TouchActions", problem); }
 
-    DragTint tint_;  // the element being drawn shows whether it would be kept
+    ElementDraft draft_;
     EditorFeedback feedback_;
     bool restored_ = false;
-    std::optional<DesignStore> designs_;
+    DesignEdits edits_;
     engine::Vec2 lastScreen_;  // the screen size the view was last kept inside the bounds for
     // The gesture that ends in a frame where the next one begins: its release acts though the
     // pointer is held again by then.
     bool endingBeforePress_ = false;
     RunWatch runWatch_;
-    std::optional<ElementKind> lastTool_;
     ReportOnce report_;
 };

@@ -95,7 +95,7 @@ TEST(KindTableTest, ABrokenTableIsRefusedNamingThePlace) {
          "/kinds/4/name"},
         {R"({"kinds": [{"name": "Rail", "template": "T", "button": "B", "allowance": "rails"}]})",
          "\"Prop\""},
-        {R"({"kinds": [{"name": "Rail", "button": "B"}]})", "removal"},
+        {R"({"kinds": [{"name": "Rail", "button": "B"}]})", "needs a template"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -129,14 +129,14 @@ TEST(BridgeTest, AKindAddedAsARowIsPlacedRunAndUndoneWithoutCodeOfItsOwn) {
        "allowance": "cables", "body": "rope", "breakForce": 1234, "stress": "pull"})"),
                                   "the test's kinds");
     ASSERT_TRUE(table) << table.error().message;
+    TestGame game;
+    ASSERT_TRUE(game.load(testing_support::levelScene({{0, 2}, {4, 2}}), "Level1"));
+    game.frame();
+    // In use once the level has read the shipped one.
     KindsInUse inUse(std::move(*table));
     const std::optional<ElementKind> cable = parseElementKind("Cable");
     ASSERT_TRUE(cable);
     EXPECT_EQ(static_cast<int>(*cable), 4);
-
-    TestGame game;
-    ASSERT_TRUE(game.load(testing_support::levelScene({{0, 2}, {4, 2}}), "Level1"));
-    game.frame();
     BridgeKit kit(game);
     Bridge& bridge = kit.pool().bridge();
     EXPECT_EQ(bridge.allowance(*cable), 0);
