@@ -183,8 +183,12 @@ def corner(name, anchor, children):
 def kind_buttons():
     """One button per row of the kind table, in its order, 1.25 apart; a drawn kind's shows
     what is left of its allowance."""
-    return [button(k["button"], (round(0.7 + 1.25 * i, 2), -0.7, 0),
-                   [call("Scripts", "Level", k["setter"])], k["icon"],
+    def choose(k):
+        # The named setters of the first kinds; any other kind goes by its word.
+        if "setter" in k:
+            return call("Scripts", "Level", k["setter"])
+        return dict(call("Scripts", "Level", "setBuildKind"), arg=k["name"])
+    return [button(k["button"], (round(0.7 + 1.25 * i, 2), -0.7, 0), [choose(k)], k["icon"],
                    "0" if k["name"] in DRAWN_KINDS else None)
             for i, k in enumerate(KINDS)]
 
@@ -520,17 +524,20 @@ def entry(scene, strokes, vehicle=1):
 
 
 def level(n, rails, props, ropes, pivots, terrain, end=None, spawn=(-6, 0.55), finish=(9, 1),
-          bounds=(-12, 16, -8, 8), camera=(0, 1), theme="meadow"):
+          bounds=(-12, 16, -8, 8), camera=(0, 1), theme="meadow", others=None):
     """A whole level scene: allowances of each element, big pivots, terrain objects (ground,
-    platforms, ledges), where the vehicle starts and the flag stands, the camera's bounds."""
+    platforms, ledges), where the vehicle starts and the flag stands, the camera's bounds.
+    others gives the allowances of kinds added to the kind table, by slot ({"cables": 2})."""
     sfx = backdrops.THEMES[theme]["suffix"]
     end = n == LAST_LEVEL if end is None else end
     left, right, bottom, top = bounds
     objects = [
         {"name": "Scripts", "components": [
             {"type": "GlobalVars"},
-            {"type": "Level", "levelNumber": n, "rails": rails, "props": props, "ropes": ropes,
-             "endLevel": end, "follow": "Level camera"},
+            dict({"type": "Level", "levelNumber": n, "rails": rails, "props": props, "ropes": ropes,
+                  "endLevel": end, "follow": "Level camera"},
+                 **({"otherAllowances": ["%s %d" % kv for kv in sorted(others.items())]}
+                    if others else {})),
             {"type": "Pool"}, {"type": "Constructions"},
             {"type": "InGameMenu", "levelComplete": "GameMenu/Level complete",
              "inGameMenu": "GameMenu/In game menu", "levelInterface": "GameMenu/Controls"},

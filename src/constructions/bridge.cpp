@@ -355,26 +355,24 @@ bool Bridge::apply(const Edit& e, bool forward, std::string& problem) {
     return whole;
 }
 
-bool Bridge::undo(std::string& problem) {
-    if (undo_.empty()) {
+bool Bridge::move(std::vector<Edit>& from, std::vector<Edit>& to, bool forward,
+                  std::string& problem) {
+    if (from.empty()) {
         return false;
     }
-    Edit e = std::move(undo_.back());
-    undo_.pop_back();
-    apply(e, false, problem);
-    redo_.push_back(std::move(e));
+    Edit e = std::move(from.back());
+    from.pop_back();
+    apply(e, forward, problem);
+    to.push_back(std::move(e));
     return true;
 }
 
+bool Bridge::undo(std::string& problem) {
+    return move(undo_, redo_, false, problem);
+}
+
 bool Bridge::redo(std::string& problem) {
-    if (redo_.empty()) {
-        return false;
-    }
-    Edit e = std::move(redo_.back());
-    redo_.pop_back();
-    apply(e, true, problem);
-    undo_.push_back(std::move(e));
-    return true;
+    return move(redo_, undo_, true, problem);
 }
 
 // --- The run

@@ -124,6 +124,8 @@ class Bridge {
     void change(ElementKind kind, int delta);
     void record(Edit e);
     bool apply(const Edit& e, bool forward, std::string& problem);
+    // Takes the last edit of from, does it (forward) or takes it back, and keeps it in to.
+    bool move(std::vector<Edit>& from, std::vector<Edit>& to, bool forward, std::string& problem);
     // Takes entry k away, giving its allowance back.
     void removeEntry(size_t k);
     // Removes the newest placed element of s's kind between its two points.

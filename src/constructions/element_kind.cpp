@@ -1,6 +1,7 @@
 #include "constructions/element_kind.h"
 
 #include <map>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
@@ -51,8 +52,13 @@ std::vector<ElementKindInfo> builtInRows() {
     return rows;
 }
 
-std::shared_ptr<const KindTable>& currentTable() {
+// The table loadKindTable last made current, and a test's in front of it.
+std::shared_ptr<const KindTable>& loadedTable() {
     static std::shared_ptr<const KindTable> table = KindTable::builtIn();
+    return table;
+}
+std::shared_ptr<const KindTable>& overrideTable() {
+    static std::shared_ptr<const KindTable> table;
     return table;
 }
 
@@ -221,13 +227,16 @@ engine::Result<KindTable> KindTable::parse(std::string_view text, const std::str
 }
 
 const KindTable& KindTable::current() {
-    return *currentTable();
+    const std::shared_ptr<const KindTable>& over = overrideTable();
+    return over ? *over : *loadedTable();
 }
 
-std::shared_ptr<const KindTable> KindTable::use(std::shared_ptr<const KindTable> table) {
-    std::shared_ptr<const KindTable> previous = std::move(currentTable());
-    currentTable() = table ? std::move(table) : builtIn();
-    return previous;
+KindTable::Override::Override(KindTable table)
+    : previous_(
+          std::exchange(overrideTable(), std::make_shared<const KindTable>(std::move(table)))) {}
+
+KindTable::Override::~Override() {
+    overrideTable() = std::move(previous_);
 }
 
 std::optional<ElementKind> KindTable::find(std::string_view word) const {
@@ -252,13 +261,13 @@ std::string loadKindTable(const engine::Resources& resources) {
     static std::map<std::string, Loaded> loaded;
     const std::string root = resources.root().string();
     if (auto it = loaded.find(root); it != loaded.end()) {
-        KindTable::use(it->second.table);
+        loadedTable() = it->second.table;
         return {};
     }
     Loaded& entry = loaded[root];
     // A broken file leaves the game on the rows it was built with.
     entry.table = KindTable::builtIn();
-    KindTable::use(entry.table);
+    loadedTable() = entry.table;
     auto text = resources.readFile(kKindTableFile);
     if (!text) {
         return text.error().message + "; the built-in kinds stay";
@@ -268,7 +277,7 @@ std::string loadKindTable(const engine::Resources& resources) {
         return table.error().message + "; the built-in kinds stay";
     }
     entry.table = std::make_shared<const KindTable>(std::move(*table));
-    KindTable::use(entry.table);
+    loadedTable() = entry.table;
     return {};
 }
 

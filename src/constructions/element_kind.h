@@ -51,11 +51,22 @@ class KindTable {
     // rows the code names (Rail, Prop, Rope, Remove); an error names label and the place.
     static engine::Result<KindTable> parse(std::string_view text, const std::string& label);
 
-    // The table the game uses now: the resource root's file once loadKindTable has read it,
-    // until then the built-in one.
+    // The table the game uses now: an Override's while there is one, else the resource root's
+    // file once loadKindTable has read it, until then the built-in one.
     static const KindTable& current();
-    // Makes table the current one and returns the one it replaces (tests put theirs back).
-    static std::shared_ptr<const KindTable> use(std::shared_ptr<const KindTable> table);
+
+    // While it lives, its table is the current one whatever loadKindTable reads (a test's own
+    // kinds); the one before comes back when it goes.
+    class Override {
+      public:
+        explicit Override(KindTable table);
+        ~Override();
+        Override(const Override&) = delete;
+        Override& operator=(const Override&) = delete;
+
+      private:
+        std::shared_ptr<const KindTable> previous_;
+    };
 
     // Every row, by id.
     const std::vector<ElementKindInfo>& rows() const { return rows_; }

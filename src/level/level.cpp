@@ -27,6 +27,7 @@ void Level::describe(engine::TypeBuilder<Level>& t) {
     t.field("props", &Level::props);
     t.field("ropes", &Level::ropes);
     t.field("follow", &Level::follow);
+    t.field("otherAllowances", &Level::otherAllowances);
     t.op("spawnCar", &Level::spawnCar);
     t.op("startLevel", &Level::startLevel);
     t.op("reSpawnCar", &Level::reSpawnCar);
@@ -35,6 +36,7 @@ void Level::describe(engine::TypeBuilder<Level>& t) {
     t.op("setProp", &Level::setProp);
     t.op("setRope", &Level::setRope);
     t.op("setRemove", &Level::setRemove);
+    t.op("setBuildKind", &Level::setBuildKind);
     t.op("OnDeactivate", &Level::OnDeactivate);
 }
 
@@ -82,8 +84,44 @@ void Level::onCreated() {
     bindAllowances();
 }
 
+void Level::takeOtherAllowances(Pool& p) {
+    for (size_t i = 0; i < otherAllowances.size(); ++i) {
+        const std::string& entry = otherAllowances[i];
+        const size_t blank = entry.find(' ');
+        const std::string slot = entry.substr(0, blank);
+        int count = -1;
+        try {
+            size_t used = 0;
+            count = blank == std::string::npos ? -1 : std::stoi(entry.substr(blank + 1), &used);
+            count = blank + 1 + used == entry.size() ? count : -1;
+        } catch (const std::exception&) {
+            count = -1;
+        }
+        const ElementKindInfo* kind = nullptr;
+        for (const ElementKindInfo& k : KindTable::current().rows()) {
+            kind = k.placeable() && k.allowance == slot ? &k : kind;
+        }
+        const std::string at = std::string("otherAllowances/")
+                                   .append(std::to_string(i))
+                                   .append(" \"")
+                                   .append(entry)
+                                   .append("\": ");
+        if (count < 0) {
+            error(at + "expected a slot and a count of 0 or more (\"cables 2\"); left out");
+        } else if (!kind || counter(slot).count) {
+            error(at + (kind ? "the level's own field keeps this slot" : "no kind spends it") +
+                  "; left out");
+        } else {
+            p.bridge().setAllowance(kind->kind, count);
+        }
+    }
+}
+
 void Level::onStart() {
     bindAllowances();
+    if (Pool* p = pool()) {
+        takeOtherAllowances(*p);
+    }
     levelText = findText("Level number text", false);
     otherTexts_.clear();
     for (const ElementKindInfo& kind : KindTable::current().rows()) {
@@ -376,6 +414,16 @@ void Level::setRope() {
 
 void Level::setRemove() {
     setBuildType(ElementKind::Remove);
+}
+
+void Level::setBuildKind(const std::string& kind) {
+    if (const std::optional<ElementKind> k = parseElementKind(kind)) {
+        setBuildType(*k);
+    } else {
+        error(std::string("setBuildKind: \"")
+                  .append(kind)
+                  .append("\" is no kind of the kind table; the kind stays"));
+    }
 }
 
 void Level::OnDeactivate() {

@@ -38,6 +38,9 @@ class Level : public engine::Component, public engine::OverlaySource {
     int props = 0;
     int ropes = 0;
     engine::Ref<SmoothFollow> follow;
+    // The allowances of kinds whose slot the fields above do not name (a kind added to the kind
+    // table), "slot count" each: "cables 2".
+    std::vector<std::string> otherAllowances;
 
     // Creates the chosen vehicle ("Vehicle" in the store, 0 when absent) at the "Respawn"
     // point; falls back to kFallbackVehicle when that template cannot be loaded.
@@ -53,6 +56,8 @@ class Level : public engine::Component, public engine::OverlaySource {
     void setProp();
     void setRope();
     void setRemove();
+    // The button of any kind of the kind table: the word it is stored as ("Cable").
+    void setBuildKind(const std::string& kind);
     // Removes the "NextLevel" registration.
     void OnDeactivate();
 
@@ -90,6 +95,8 @@ class Level : public engine::Component, public engine::OverlaySource {
     Pool* pool() const;
     // Lets the bridge count in the fields above and show what it counts.
     void bindAllowances();
+    // Gives the bridge the counts of otherAllowances.
+    void takeOtherAllowances(Pool& pool);
     void showAllowance(ElementKind kind, int now);
     void error(const std::string& problem) { report_.error(*this, "Level", problem); }
 

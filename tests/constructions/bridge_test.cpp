@@ -32,17 +32,6 @@ std::string tableWith(const std::string& extra) {
            extra + "]}";
 }
 
-// Puts a table in use for one test and the one before it back afterwards.
-class KindsInUse {
-  public:
-    explicit KindsInUse(KindTable table)
-        : previous_(KindTable::use(std::make_shared<const KindTable>(std::move(table)))) {}
-    ~KindsInUse() { KindTable::use(previous_); }
-
-  private:
-    std::shared_ptr<const KindTable> previous_;
-};
-
 std::string shippedKindFile() {
     std::ifstream in(testing_support::shippedAssets() / kKindTableFile);
     std::stringstream text;
@@ -111,14 +100,12 @@ TEST(KindTableTest, ABrokenFileIsReportedOnceAndTheBuiltInKindsStay) {
     testing_support::TempDir root;
     root.write(kKindTableFile, tableWith(R"(, {"name": "Cable"})"));
     const engine::Resources resources(root.path());
-    const auto before = KindTable::use(nullptr);
     const std::string problem = loadKindTable(resources);
     EXPECT_NE(problem.find(kKindTableFile), std::string::npos) << problem;
     EXPECT_NE(problem.find("/kinds/4"), std::string::npos) << problem;
     EXPECT_EQ(&KindTable::current(), KindTable::builtIn().get());
     EXPECT_EQ(loadKindTable(resources), "") << "once per root";
     EXPECT_EQ(parseElementKind("Cable"), std::nullopt);
-    KindTable::use(before);
 }
 
 TEST(BridgeTest, AKindAddedAsARowIsPlacedRunAndUndoneWithoutCodeOfItsOwn) {
@@ -129,14 +116,13 @@ TEST(BridgeTest, AKindAddedAsARowIsPlacedRunAndUndoneWithoutCodeOfItsOwn) {
        "allowance": "cables", "body": "rope", "breakForce": 1234, "stress": "pull"})"),
                                   "the test's kinds");
     ASSERT_TRUE(table) << table.error().message;
-    TestGame game;
-    ASSERT_TRUE(game.load(testing_support::levelScene({{0, 2}, {4, 2}}), "Level1"));
-    game.frame();
-    // In use once the level has read the shipped one.
-    KindsInUse inUse(std::move(*table));
+    const KindTable::Override inUse(std::move(*table));
     const std::optional<ElementKind> cable = parseElementKind("Cable");
     ASSERT_TRUE(cable);
     EXPECT_EQ(static_cast<int>(*cable), 4);
+    TestGame game;
+    ASSERT_TRUE(game.load(testing_support::levelScene({{0, 2}, {4, 2}}), "Level1"));
+    game.frame();
     BridgeKit kit(game);
     Bridge& bridge = kit.pool().bridge();
     EXPECT_EQ(bridge.allowance(*cable), 0);
