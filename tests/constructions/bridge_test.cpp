@@ -15,22 +15,10 @@
 
 using engine::Vec2;
 using testing_support::BridgeKit;
+using testing_support::kindTableWith;
 using testing_support::TestGame;
 
 namespace {
-
-// The four rows the game names, as the shipped file writes them, and then extra.
-std::string tableWith(const std::string& extra) {
-    return R"({"kinds": [
-      {"name": "Rail", "template": "Prefabs/Constructions/Rail", "button": "2_Rail button",
-       "allowance": "rails", "keepsBoxInRun": true},
-      {"name": "Prop", "template": "Prefabs/Constructions/Prop", "button": "1_Prop button",
-       "allowance": "props", "centreOfMassAtMiddle": true},
-      {"name": "Rope", "template": "Prefabs/Constructions/Rope", "button": "3_Rope button",
-       "allowance": "ropes", "body": "rope"},
-      {"name": "Remove", "button": "Remove button"})" +
-           extra + "]}";
-}
 
 std::string shippedKindFile() {
     std::ifstream in(testing_support::shippedAssets() / kKindTableFile);
@@ -71,16 +59,16 @@ TEST(KindTableTest, ABrokenTableIsRefusedNamingThePlace) {
     } cases[] = {
         {"{\"kinds\": [", "kinds.json:1:"},
         {R"({"kinds": {}})", "/kinds"},
-        {tableWith(R"(, {"name": "Cable", "template": "T", "button": "B", "alowance": "c"})"),
+        {kindTableWith(R"(, {"name": "Cable", "template": "T", "button": "B", "alowance": "c"})"),
          "/kinds/4/alowance"},
-        {tableWith(R"(, {"name": "Cable", "template": "T", "button": "B", "allowance": "c",
+        {kindTableWith(R"(, {"name": "Cable", "template": "T", "button": "B", "allowance": "c",
                        "body": "chain"})"),
          "/kinds/4/body"},
-        {tableWith(R"(, {"name": "Cable", "template": "T", "button": "B", "allowance": "c",
+        {kindTableWith(R"(, {"name": "Cable", "template": "T", "button": "B", "allowance": "c",
                        "breakForce": -3})"),
          "/kinds/4/breakForce"},
-        {tableWith(R"(, {"name": "Cable", "template": "T", "button": "B"})"), "/kinds/4"},
-        {tableWith(R"(, {"name": "Rope", "template": "T", "button": "B", "allowance": "c"})"),
+        {kindTableWith(R"(, {"name": "Cable", "template": "T", "button": "B"})"), "/kinds/4"},
+        {kindTableWith(R"(, {"name": "Rope", "template": "T", "button": "B", "allowance": "c"})"),
          "/kinds/4/name"},
         {R"({"kinds": [{"name": "Rail", "template": "T", "button": "B", "allowance": "rails"}]})",
          "\"Prop\""},
@@ -98,7 +86,7 @@ TEST(KindTableTest, ABrokenTableIsRefusedNamingThePlace) {
 
 TEST(KindTableTest, ABrokenFileIsReportedOnceAndTheBuiltInKindsStay) {
     testing_support::TempDir root;
-    root.write(kKindTableFile, tableWith(R"(, {"name": "Cable"})"));
+    root.write(kKindTableFile, kindTableWith(R"(, {"name": "Cable"})"));
     const engine::Resources resources(root.path());
     const std::string problem = loadKindTable(resources);
     EXPECT_NE(problem.find(kKindTableFile), std::string::npos) << problem;
@@ -111,7 +99,7 @@ TEST(KindTableTest, ABrokenFileIsReportedOnceAndTheBuiltInKindsStay) {
 TEST(BridgeTest, AKindAddedAsARowIsPlacedRunAndUndoneWithoutCodeOfItsOwn) {
     // A cable: rope-like, made from the rope's template, with its own allowance, a break force
     // fixed in its row and a stress that only pulls.
-    auto table = KindTable::parse(tableWith(R"(,
+    auto table = KindTable::parse(kindTableWith(R"(,
       {"name": "Cable", "template": "Prefabs/Constructions/Rope", "button": "4_Cable button",
        "allowance": "cables", "body": "rope", "breakForce": 1234, "stress": "pull"})"),
                                   "the test's kinds");

@@ -384,16 +384,9 @@ TEST(LevelTemplateTest, ATemplateWithoutVehicleIsStillReplacedWholeOnEveryRespaw
 }
 
 TEST(LevelKindsTest, AKindAddedToTheTableTakesItsAllowanceFromTheSceneAndItsButtonChoosesIt) {
-    auto table = KindTable::parse(R"({"kinds": [
-      {"name": "Rail", "template": "Prefabs/Constructions/Rail", "button": "2_Rail button",
-       "allowance": "rails", "keepsBoxInRun": true},
-      {"name": "Prop", "template": "Prefabs/Constructions/Prop", "button": "1_Prop button",
-       "allowance": "props", "centreOfMassAtMiddle": true},
-      {"name": "Rope", "template": "Prefabs/Constructions/Rope", "button": "3_Rope button",
-       "allowance": "ropes", "body": "rope"},
-      {"name": "Remove", "button": "Remove button"},
+    auto table = KindTable::parse(testing_support::kindTableWith(R"(,
       {"name": "Cable", "template": "Prefabs/Constructions/Rope", "button": "4_Cable button",
-       "allowance": "cables", "body": "rope"}]})",
+       "allowance": "cables", "body": "rope"})"),
                                   "the test's kinds");
     ASSERT_TRUE(table) << table.error().message;
     const KindTable::Override inUse(std::move(*table));
