@@ -475,7 +475,8 @@ engine::Status drawSolution(engine::Engine& eng, engine::ScriptedInput& input,
                          engine::quoted(eng.sceneName()) +
                          " has no camera on an object tagged \"MainCamera\""};
         }
-        const bool removal = parseElementKind(s.kind) == ElementKind::Remove;
+        const std::optional<ElementKind> k = parseElementKind(s.kind);
+        const bool removal = k && !elementKindInfo(*k).placeable();
         const Vec2 where = removal ? s.at : s.from;
         // The control would take the press and open its panel, and the rest of the solution
         // would go on against the wrong screen.
