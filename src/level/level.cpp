@@ -1,8 +1,8 @@
 #include "level/level.h"
 
+#include <charconv>
 #include <string>
 
-#include "constructions/construction.h"
 #include "constructions/pool.h"
 #include "level/global_vars.h"
 #include "level/gui_events.h"
@@ -90,12 +90,10 @@ void Level::takeOtherAllowances(Pool& p) {
         const size_t blank = entry.find(' ');
         const std::string slot = entry.substr(0, blank);
         int count = -1;
-        try {
-            size_t used = 0;
-            count = blank == std::string::npos ? -1 : std::stoi(entry.substr(blank + 1), &used);
-            count = blank + 1 + used == entry.size() ? count : -1;
-        } catch (const std::exception&) {
-            count = -1;
+        if (blank != std::string::npos) {
+            const char* end = entry.data() + entry.size();
+            const auto [stop, ec] = std::from_chars(entry.data() + blank + 1, end, count);
+            count = ec == std::errc() && stop == end ? count : -1;
         }
         const ElementKindInfo* kind = nullptr;
         for (const ElementKindInfo& k : KindTable::current().rows()) {

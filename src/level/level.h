@@ -16,7 +16,6 @@
 namespace engine {
 class TextMesh;
 }
-class Construction;
 class GlobalVars;
 class Pool;
 class SmoothFollow;
