@@ -3,7 +3,19 @@
 scenery in one of the backdrops, ground, platforms and pivots. A level is described by its
 terrain, pivots and allowances (see level()); tools/make_levels.py writes them all."""
 
+import json
+import os
+
 import backdrops
+
+# The kinds of element, one row each, as the game reads them: the buttons of a level, the
+# solution strokes' helpers and the par all come from this table.
+KINDS_FILE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "assets",
+                          "ElementKinds.json")
+with open(KINDS_FILE, encoding="utf-8") as _f:
+    KINDS = json.load(_f)["kinds"]
+# The kinds a player draws (a row with a template); the rest are tools (removal).
+DRAWN_KINDS = [k["name"] for k in KINDS if "template" in k]
 
 GAME_MENU = (100, 100)  # where the on-screen controls' camera looks
 P = 100  # sprite pixels per world unit (the level camera's pixel scale)
@@ -168,15 +180,24 @@ def corner(name, anchor, children):
         "children": children}
 
 
+def kind_buttons():
+    """One button per row of the kind table, in its order, 1.25 apart; a drawn kind's shows
+    what is left of its allowance."""
+    def choose(k):
+        # The named setters of the first kinds; any other kind goes by its word.
+        if "setter" in k:
+            return call("Scripts", "Level", k["setter"])
+        return dict(call("Scripts", "Level", "setBuildKind"), arg=k["name"])
+    return [button(k["button"], (round(0.7 + 1.25 * i, 2), -0.7, 0), [choose(k)], k["icon"],
+                   "0" if k["name"] in DRAWN_KINDS else None)
+            for i, k in enumerate(KINDS)]
+
+
 def controls():
     # Controls sit 10 units in front of their camera: a ray that starts inside a box misses it.
     # The camera shows at least 12.8 units across, so the top row never overlaps.
     return run_controls({"name": "Controls", "position": [0, 0, 10], "children": [
-        corner("Upper left", "UpperLeft", [
-            button("2_Rail button", (0.7, -0.7, 0), [call("Scripts", "Level", "setRail")], "icon_rail", "0"),
-            button("1_Prop button", (1.95, -0.7, 0), [call("Scripts", "Level", "setProp")], "icon_prop", "0"),
-            button("3_Rope button", (3.2, -0.7, 0), [call("Scripts", "Level", "setRope")], "icon_rope", "0"),
-            button("Remove button", (4.45, -0.7, 0), [call("Scripts", "Level", "setRemove")], "icon_remove")]),
+        corner("Upper left", "UpperLeft", kind_buttons()),
         corner("Lower right", "LowerRight", [start_button()]),
         corner("Upper right", "UpperRight", [
             gui_event("Menu button", "Controls/Upper right/Menu button", (-0.7, -0.7, 0),
@@ -318,7 +339,7 @@ def run_view():
 
 def stars_par(scene, solution):
     """Writes the level's par, the shipped solution's elements, into its LevelStars."""
-    par = sum(1 for s in solution["strokes"] if s["kind"] in ("Rail", "Prop", "Rope"))
+    par = sum(1 for s in solution["strokes"] if s["kind"] in DRAWN_KINDS)
     for o in scene["objects"]:
         for child in o.get("children", []):
             for c in child.get("components", []):
@@ -483,19 +504,18 @@ def scenery(bounds, terrain, theme):
 LAST_LEVEL = 30
 
 
-def R(a, b):
-    """A stroke of a solution: a rail from a to b (world units)."""
-    return {"kind": "Rail", "from": list(a), "to": list(b)}
+def stroke_of(kind):
+    """The helper that writes a solution's stroke of kind from a to b (world units)."""
+    def stroke(a, b):
+        return {"kind": kind, "from": list(a), "to": list(b)}
+    stroke.__doc__ = "A stroke of a solution: a %s from a to b (world units)." % kind.lower()
+    return stroke
 
 
-def Pr(a, b):
-    """A prop from a to b."""
-    return {"kind": "Prop", "from": list(a), "to": list(b)}
-
-
-def Ro(a, b):
-    """A rope from a to b."""
-    return {"kind": "Rope", "from": list(a), "to": list(b)}
+# R(a, b), Pr(a, b), Ro(a, b), …: each drawn kind's helper, named in the table's "stroke".
+for _k in KINDS:
+    if "stroke" in _k:
+        globals()[_k["stroke"]] = stroke_of(_k["name"])
 
 
 def entry(scene, strokes, vehicle=1):
@@ -504,17 +524,20 @@ def entry(scene, strokes, vehicle=1):
 
 
 def level(n, rails, props, ropes, pivots, terrain, end=None, spawn=(-6, 0.55), finish=(9, 1),
-          bounds=(-12, 16, -8, 8), camera=(0, 1), theme="meadow"):
+          bounds=(-12, 16, -8, 8), camera=(0, 1), theme="meadow", others=None):
     """A whole level scene: allowances of each element, big pivots, terrain objects (ground,
-    platforms, ledges), where the vehicle starts and the flag stands, the camera's bounds."""
+    platforms, ledges), where the vehicle starts and the flag stands, the camera's bounds.
+    others gives the allowances of kinds added to the kind table, by slot ({"cables": 2})."""
     sfx = backdrops.THEMES[theme]["suffix"]
     end = n == LAST_LEVEL if end is None else end
     left, right, bottom, top = bounds
     objects = [
         {"name": "Scripts", "components": [
             {"type": "GlobalVars"},
-            {"type": "Level", "levelNumber": n, "rails": rails, "props": props, "ropes": ropes,
-             "endLevel": end, "follow": "Level camera"},
+            dict({"type": "Level", "levelNumber": n, "rails": rails, "props": props, "ropes": ropes,
+                  "endLevel": end, "follow": "Level camera"},
+                 **({"otherAllowances": ["%s %d" % kv for kv in sorted(others.items())]}
+                    if others else {})),
             {"type": "Pool"}, {"type": "Constructions"},
             {"type": "InGameMenu", "levelComplete": "GameMenu/Level complete",
              "inGameMenu": "GameMenu/In game menu", "levelInterface": "GameMenu/Controls"},

@@ -65,21 +65,21 @@ std::optional<std::vector<std::string>> keysOf(const std::string& kind) {
     if (!k) {
         return std::nullopt;
     }
-    if (*k == ElementKind::Remove) {
+    if (!elementKindInfo(*k).placeable()) {
         return std::vector<std::string>{"at"};
     }
     return std::vector<std::string>{"from", "to"};
 }
 
 const char* buttonFor(const std::string& kind) {
-    return elementKindInfo(parseElementKind(kind).value_or(ElementKind::Remove)).button;
+    return elementKindInfo(parseElementKind(kind).value_or(ElementKind::Remove)).button.c_str();
 }
 
 // "Rail", "Prop", "Rope", "Remove", "Undo" or "Redo": the kinds a stroke may name, for error
 // messages.
 std::string kindChoices() {
     std::vector<std::string> names;
-    for (const ElementKindInfo& k : kElementKinds) {
+    for (const ElementKindInfo& k : elementKinds()) {
         names.emplace_back(k.name);
     }
     for (const auto& [name, button] : kHistorySteps) {
@@ -476,7 +476,8 @@ engine::Status drawSolution(engine::Engine& eng, engine::ScriptedInput& input,
                          engine::quoted(eng.sceneName()) +
                          " has no camera on an object tagged \"MainCamera\""};
         }
-        const bool removal = parseElementKind(s.kind) == ElementKind::Remove;
+        const std::optional<ElementKind> k = parseElementKind(s.kind);
+        const bool removal = k && !elementKindInfo(*k).placeable();
         const Vec2 where = removal ? s.at : s.from;
         // The control would take the press and open its panel, and the rest of the solution
         // would go on against the wrong screen.

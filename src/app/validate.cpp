@@ -20,7 +20,7 @@ namespace {
 
 bool isElement(const Stroke& s) {
     const std::optional<ElementKind> k = parseElementKind(s.kind);
-    return k && *k != ElementKind::Remove;
+    return k && elementKindInfo(*k).placeable();
 }
 
 // A run that could not be played as asked is bad input, not a check that failed.

@@ -55,8 +55,13 @@ void Construction::describe(engine::TypeBuilder<Construction>& t) {
 std::optional<ElementKind> Construction::kind() const {
     return parseElementKind(gameObject().tag());
 }
-bool Construction::isRope() const {
-    return kind() == ElementKind::Rope;
+const ElementKindInfo* Construction::traits() const {
+    const std::optional<ElementKind> k = kind();
+    return k ? KindTable::current().info(*k) : nullptr;
+}
+bool Construction::ropeLike() const {
+    const ElementKindInfo* t = traits();
+    return t && t->ropeLike;
 }
 bool Construction::isBigPivot() const {
     return gameObject().compareTag("BigPivot");
@@ -109,13 +114,21 @@ void Construction::onCreated() {
     spriteBatcher = engine::Ref<DynamicBatcher>(self.getComponent<DynamicBatcher>());
     staticSpriteBatcher =
         engine::Ref<engine::StaticSpriteBatcher>(self.getComponent<engine::StaticSpriteBatcher>());
-    beginBreakForce = int(std::trunc(breakForce));
-    endBreakForce = beginBreakForce;
+    takeKindTraits();
     if (isBigPivot()) {
         const Vec3 p = self.position();
         beginPivotPos = {p.x, p.y};
         endPivotPos = beginPivotPos;
     }
+}
+
+void Construction::takeKindTraits() {
+    // A kind may fix its strength in the kind table rather than in its template.
+    if (const ElementKindInfo* t = traits(); t && t->breakForce) {
+        breakForce = *t->breakForce;
+    }
+    beginBreakForce = int(std::trunc(breakForce));
+    endBreakForce = beginBreakForce;
 }
 
 void Construction::Rotate(float angle) {
@@ -127,7 +140,7 @@ void Construction::updateConstruction(float distance, float pixelDistance) {
     if (GameObject* e = endPivot.get()) {
         e->setLocalPosition({distance, 0, 0});
     }
-    if (!isRope()) {
+    if (!ropeLike()) {
         middleDimensions_ = {pixelDistance, middleDimensions().y};
         if (engine::TiledSprite* m = middle.get()) {
             m->setDimensions(middleDimensions_);
@@ -190,7 +203,7 @@ void Construction::createCollider() {
         return;
     }
     const float p = pixelScale();
-    const bool rope = isRope();
+    const bool rope = ropeLike();
     const float h = thickness();
     self.addComponentWith<BoxCollider2D>([&](BoxCollider2D& box) {
         if (!rope) {
@@ -204,7 +217,8 @@ void Construction::createCollider() {
 }
 
 void Construction::removeCollider() {
-    if (kind() == ElementKind::Rail) {
+    const ElementKindInfo* t = traits();
+    if (t && t->keepsBoxInRun) {
         return;
     }
     GameObject& self = gameObject();
@@ -213,7 +227,7 @@ void Construction::removeCollider() {
         return;
     }
     world().destroy(*box);
-    if (kind() == ElementKind::Prop) {
+    if (t && t->centreOfMassAtMiddle) {
         if (RigidBody2D* body = thisRigidBody2D.get()) {
             const float p = pixelScale();
             body->setCenterOfMass({length / p * 0.5f, thickness() / p * 0.5f});
@@ -222,14 +236,14 @@ void Construction::removeCollider() {
 }
 
 void Construction::CreatePivotCollider() {
-    if (isRope()) {
+    if (ropeLike()) {
         for (const engine::ObjectRef& pivot : {beginPivot2, endPivot2}) {
             if (GameObject* o = pivot.get()) {
                 o->addComponentWith<CircleCollider2D>([](CircleCollider2D& c) {
                     c.radius = kRopePivotRadius;
                     c.offset = {0, 0};
                 });
-                o->setTag(elementKindName(ElementKind::Rope));
+                o->setTag(gameObject().tag());
             }
         }
         return;
@@ -251,8 +265,8 @@ void Construction::CreatePivotCollider() {
 std::vector<CircleCollider2D*> Construction::pivotCircles() const {
     // A rope's circles are on its end parts; the others' on the element itself.
     const GameObject& self = gameObject();
-    return isRope() ? self.getComponentsInChildren<CircleCollider2D>()
-                    : self.getComponents<CircleCollider2D>();
+    return ropeLike() ? self.getComponentsInChildren<CircleCollider2D>()
+                      : self.getComponents<CircleCollider2D>();
 }
 
 void Construction::RemovePivotColliders() {
@@ -289,24 +303,8 @@ bool Construction::before(const Construction& other) const {
     return kindRank(*this) < kindRank(other);
 }
 
-std::vector<Construction*> inGeometryOrder(std::vector<Construction*> elements) {
-    std::stable_sort(elements.begin(), elements.end(),
-                     [](const Construction* a, const Construction* b) { return a->before(*b); });
-    return elements;
-}
-
-void joinForRun(const std::vector<Construction*>& elements) {
-    const std::vector<Construction*> ordered = inGeometryOrder(elements);
-    for (Construction* c : ordered) {
-        c->enterWorld();
-    }
-    for (size_t i = 0; i < ordered.size(); ++i) {
-        ordered[i]->createPivots(int(i));
-    }
-}
-
 void Construction::enterWorld() {
-    if (!isRope()) {
+    if (!ropeLike()) {
         return;  // a rail's or prop's body never leaves it
     }
     for (const char* part : {kBeginPivotPart, kEndPivotPart, kMiddlePart}) {
@@ -336,7 +334,7 @@ bool neighbourBefore(const Neighbour& a, const Neighbour& b) {
 }  // namespace
 
 void Construction::createPivots(int /*poolCount*/) {
-    if (isRope()) {
+    if (ropeLike()) {
         for (auto [part, keep] :
              {std::pair{kBeginPivotPart, &drawnBegin_}, std::pair{kEndPivotPart, &drawnEnd_},
               std::pair{kMiddlePart, &drawnMiddle_}}) {
@@ -375,7 +373,7 @@ void Construction::createPivots(int /*poolCount*/) {
     joinAt(beginPivotPos, true, atBegin);
     joinAt(endPivotPos, false, atEnd);
 
-    if (isRope()) {
+    if (ropeLike()) {
         GameObject* b = child(kBeginPivotPart);
         GameObject* m = child(kMiddlePart);
         GameObject* e = child(kEndPivotPart);
@@ -414,7 +412,7 @@ void Construction::createPivots(int /*poolCount*/) {
 
 void Construction::joinAt(Vec2 point, bool beginSide,
                           const std::vector<engine::ComponentId>& found) {
-    const bool rope = isRope();
+    const bool rope = ropeLike();
     GameObject* carrier = (beginSide ? beginPivot2 : endPivot2).get();
     if (!carrier) {
         return;
@@ -471,7 +469,7 @@ void holdStill(RigidBody2D& body, bool outOfWorld) {
 }  // namespace
 
 void Construction::holdBodies() {
-    if (!isRope()) {
+    if (!ropeLike()) {
         // A rail's or prop's body stays in the world: the editor finds it by point queries.
         if (RigidBody2D* body = gameObject().getComponent<RigidBody2D>()) {
             holdStill(*body, false);
@@ -495,7 +493,7 @@ void Construction::restore() {
     createCollider();
     keepPivotColliders();
     holdBodies();
-    if (!isRope()) {
+    if (!ropeLike()) {
         GameObject& self = gameObject();
         for (HingeJoint2D* h : self.getComponents<HingeJoint2D>()) {
             world().destroy(*h);

@@ -97,8 +97,13 @@ class Construction : public engine::Component {
 
     // The kind its root's tag names; nothing for a big pivot or an unknown tag.
     std::optional<ElementKind> kind() const;
-    bool isRope() const;
+    // Its kind's row in the kind table; nullptr for a big pivot or an unknown tag.
+    const ElementKindInfo* traits() const;
+    // Three bodies tied by slack distance joints (a rope), rather than one rigid body.
+    bool ropeLike() const;
     bool isBigPivot() const;
+    // Takes what its kind's row fixes (the break force); again after its root is tagged anew.
+    void takeKindTraits();
 
     void onJointBroken(engine::ComponentId joint) override;
     static void describe(engine::TypeBuilder<Construction>& t);
@@ -133,11 +138,3 @@ class Construction : public engine::Component {
     };
     LocalPose drawnBegin_, drawnEnd_, drawnMiddle_;
 };
-
-// The elements in geometry order (Construction::before): the order a run's structure is made
-// in, so the same drawing makes the same joints however it was drawn.
-std::vector<Construction*> inGeometryOrder(std::vector<Construction*> elements);
-// Makes the run's structure: every element enters the world first, so each sees every
-// neighbour whatever the order they were drawn in, then each, in geometry order, joins its
-// neighbours and is freed (createPivots). The elements must be the level's placed ones.
-void joinForRun(const std::vector<Construction*>& elements);

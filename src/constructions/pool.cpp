@@ -3,9 +3,29 @@
 #include "constructions/construction.h"
 #include "constructions/utils.h"
 #include "platform/core/world.h"
+#include "platform/engine/engine.h"
 
 void Pool::describe(engine::TypeBuilder<Pool>& t) {
     t.field("constructionsCount", &Pool::constructionsCount);
+}
+
+void Pool::onCreated() {
+    if (const std::string problem = loadKindTable(engine().resources()); !problem.empty()) {
+        report_.error(*this, "Pool", problem);
+    }
+}
+
+void Pool::returnUnder(int key) {
+    if (key < 0 || constructions.size() < 2 || size_t(key) >= constructions.size() - 1 ||
+        constructions[size_t(key)] || cO.size() != constructions.size()) {
+        return;
+    }
+    // The element just added is last; it takes its old key again and the new one goes.
+    constructions[size_t(key)] = constructions.back();
+    cO[size_t(key)] = cO.back();
+    constructions.pop_back();
+    cO.pop_back();
+    constructionsCount = int(constructions.size());
 }
 
 void Pool::addConstruction(engine::GameObject& gO) {

@@ -38,14 +38,16 @@ void take(ElementLoad& load, const Construction& c, Vec2 force, Vec2 point, floa
         axial = (force.x * axis.x + force.y * axis.y) / breakForce;
     }
     load.share = share;
-    load.axial = axial;
+    // A member that can only pull reads every load as tension.
+    const ElementKindInfo* traits = c.traits();
+    load.axial = traits && traits->stress == StressSign::Pull ? std::abs(axial) : axial;
 }
 
 }  // namespace
 
 std::pair<Vec2, Vec2> elementEnds(const Construction& c) {
     const GameObject& self = c.gameObject();
-    if (c.isRope()) {
+    if (c.ropeLike()) {
         const GameObject* b = self.findChild(kBeginPivotPart);
         const GameObject* e = self.findChild(kEndPivotPart);
         if (b && e) {

@@ -6,6 +6,24 @@
 
 using nlohmann::json;
 
+namespace {
+// "\"Rail\", \"Prop\" or \"Rope\"": the kinds the table lets a player draw.
+std::string drawnKindWords() {
+    std::vector<std::string> words;
+    for (const ElementKindInfo& k : KindTable::current().rows()) {
+        if (k.placeable()) {
+            words.push_back(k.name);
+        }
+    }
+    std::string out;
+    for (size_t i = 0; i < words.size(); ++i) {
+        out.append(i == 0 ? "" : i + 1 == words.size() ? " or " : ", ");
+        out.append("\"").append(words[i]).append("\"");
+    }
+    return out;
+}
+}  // namespace
+
 std::string designKey(int levelNumber) {
     return "Design" + std::to_string(levelNumber);
 }
@@ -53,9 +71,9 @@ engine::Result<std::vector<DesignStroke>> parseDesign(std::string_view text,
         const std::optional<ElementKind> k = kind != j.end() && kind->is_string()
                                                  ? parseElementKind(kind->get<std::string>())
                                                  : std::nullopt;
-        if (!k || *k == ElementKind::Remove) {
+        if (!k || !elementKindInfo(*k).placeable()) {
             return engine::dataError(label, kind == j.end() ? at : at + "/kind",
-                                     "expected \"kind\": \"Rail\", \"Prop\" or \"Rope\"");
+                                     std::string("expected \"kind\": ").append(drawnKindWords()));
         }
         DesignStroke s;
         s.kind = *k;

@@ -7,16 +7,11 @@
 #include <string_view>
 #include <vector>
 
-#include "constructions/element_kind.h"
+#include "constructions/bridge.h"
 #include "platform/core/math.h"
 #include "platform/core/result.h"
 
-struct DesignStroke {
-    ElementKind kind = ElementKind::Rail;
-    engine::Vec2 from;
-    engine::Vec2 to;
-    friend bool operator==(const DesignStroke&, const DesignStroke&) = default;
-};
+using DesignStroke = Stroke;
 
 // The store key of level n's design: "Design<n>".
 std::string designKey(int levelNumber);

@@ -32,9 +32,9 @@ const char* EditorFeedback::labelName(Hint hint) {
 }
 
 void EditorFeedback::find(engine::World& world) {
-    for (const ElementKindInfo& info : kElementKinds) {
+    tools_.assign(elementKinds().size(), Tool{});
+    for (const ElementKindInfo& info : elementKinds()) {
         Tool& t = tools_[static_cast<size_t>(info.kind)];
-        t = {};
         engine::GameObject* button = world.find(info.button);
         if (!button) {
             continue;
@@ -71,7 +71,10 @@ void EditorFeedback::setVisible(Label& l, bool visible) {
 }
 
 void EditorFeedback::update(std::optional<ElementKind> selected, const Level* level, float dt) {
-    for (const ElementKindInfo& info : kElementKinds) {
+    for (const ElementKindInfo& info : elementKinds()) {
+        if (static_cast<size_t>(info.kind) >= tools_.size()) {
+            break;
+        }
         Tool& t = tools_[static_cast<size_t>(info.kind)];
         const std::optional<int> left = level ? level->allowance(info.kind) : std::nullopt;
         const bool spent = left && *left < 1;
@@ -106,8 +109,22 @@ void EditorFeedback::update(std::optional<ElementKind> selected, const Level* le
     }
 }
 
+void EditorFeedback::toolChosen(std::optional<ElementKind> tool, std::optional<int> remaining,
+                                bool building) {
+    if (tool == lastTool_) {
+        return;
+    }
+    lastTool_ = tool;
+    if (tool && remaining && *remaining < 1 && building) {
+        shake(*tool);
+        show(Hint::NoneLeft);
+    }
+}
+
 void EditorFeedback::shake(ElementKind kind) {
-    tools_[static_cast<size_t>(kind)].shaking = kShakeTime;
+    if (static_cast<size_t>(kind) < tools_.size()) {
+        tools_[static_cast<size_t>(kind)].shaking = kShakeTime;
+    }
 }
 
 void EditorFeedback::show(Hint hint, float seconds) {
@@ -142,5 +159,6 @@ std::optional<EditorFeedback::Hint> EditorFeedback::shown() const {
 }
 
 float EditorFeedback::shakeOffset(ElementKind kind) const {
-    return tools_[static_cast<size_t>(kind)].offset;
+    const auto i = static_cast<size_t>(kind);
+    return i < tools_.size() ? tools_[i].offset : 0;
 }

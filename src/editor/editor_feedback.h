@@ -7,6 +7,7 @@
 
 #include <array>
 #include <optional>
+#include <vector>
 
 #include "constructions/element_kind.h"
 #include "platform/core/handles.h"
@@ -37,6 +38,9 @@ class EditorFeedback {
     // One frame: lights the selected tool, greys spent ones, moves shakes on and fades hints
     // whose time is up. dt in seconds.
     void update(std::optional<ElementKind> selected, const Level* level, float dt);
+    // The tool chosen now, with what is left of its allowance: a newly chosen kind with none
+    // left in build mode shakes and says so.
+    void toolChosen(std::optional<ElementKind> tool, std::optional<int> remaining, bool building);
     // The button of kind shakes for kShakeTime.
     void shake(ElementKind kind);
     // Shows hint for seconds (hiding every other); 0 keeps it only until the next update.
@@ -64,6 +68,7 @@ class EditorFeedback {
     };
     void setVisible(Label& l, bool visible);
 
-    std::array<Tool, 4> tools_{};  // by ElementKind, Remove included
+    std::vector<Tool> tools_;  // by ElementKind, Remove included
+    std::optional<ElementKind> lastTool_;
     std::array<Label, static_cast<size_t>(Hint::Count)> labels_{};
 };

@@ -226,7 +226,7 @@ RunView::Mark& RunView::markFor(GameObject& element) {
     Mark m;
     m.element = element.ref();
     const Construction* c = element.getComponent<Construction>();
-    if (c && c->isRope()) {
+    if (c && c->ropeLike()) {
         if (auto* own = element.getComponentInChildren<engine::LineRenderer>()) {
             m.line = own->gameObject().ref();
             m.ownLine = false;

@@ -9,12 +9,15 @@
 #include <string>
 #include <vector>
 
+#include "constructions/bridge.h"
 #include "constructions/commit_element.h"
 #include "constructions/element_kind.h"
 #include "constructions/report_once.h"
 #include "editor/design.h"
-#include "editor/drag_tint.h"
+#include "editor/design_store.h"
 #include "editor/editor_feedback.h"
+#include "editor/element_draft.h"
+#include "editor/run_watch.h"
 #include "platform/core/component.h"
 #include "platform/core/handles.h"
 #include "platform/core/math.h"
@@ -71,25 +74,25 @@ class TouchActions : public engine::Component {
 
     // The "Clear button": in build mode every placed element goes at once and each gives its
     // allowance back.
-    void Clear();
+    void Clear() { edits_.clear(editable()); }
 
     // The "Undo button" and Ctrl+Z in build mode: takes back the last placement or removal (a
     // Clear counts as one), as far back as this scene's edits go; the allowances follow. Redo
     // (the "Redo button", Ctrl+Shift+Z, Ctrl+Y) does it again; a new edit drops what could be
     // redone.
-    void Undo();
-    void Redo();
+    void Undo() { edits_.step(drawing() ? nullptr : editable(), &Bridge::undo); }
+    void Redo() { edits_.step(drawing() ? nullptr : editable(), &Bridge::redo); }
     // Edits that can be taken back and done again.
-    size_t undoDepth() const { return undo_.size(); }
-    size_t redoDepth() const { return redo_.size(); }
+    size_t undoDepth() const { return bridge() ? bridge()->undoDepth() : 0; }
+    size_t redoDepth() const { return bridge() ? bridge()->redoDepth() : 0; }
 
     // The placed elements in key order, as the store keeps them.
-    std::vector<DesignStroke> design() const;
-    // A run counts as failed (and "Try again" shows) when the vehicle falls below the bottom
-    // marker or this far below the lowest big pivot (world units), or when the finish has not
-    // been reached after kRunTimeLimit seconds.
-    static constexpr float kFallDepth = 3;
-    static constexpr float kRunTimeLimit = 20;
+    std::vector<DesignStroke> design() const {
+        return bridge() ? bridge()->strokes() : std::vector<DesignStroke>{};
+    }
+    // When a run counts as failed (and "Try again" shows): RunWatch.
+    static constexpr float kFallDepth = RunWatch::kFallDepth;
+    static constexpr float kRunTimeLimit = RunWatch::kRunTimeLimit;
     // A run started again without going through build mode (the slow replay): its clock and
     // "Try again" start over.
     void runRestarted();
@@ -130,37 +133,10 @@ class TouchActions : public engine::Component {
     // resized window) as after a pan or a pinch.
     void watchScreen();
     void release();
-    // Gives the element its shape from its start to its free end, as a drag step does.
-    void shapeElement(Construction& c, engine::Vec3 from, engine::Vec3 to) const;
-    // The element of kind drawn from from, or nullptr (logged) when its template fails.
-    Construction* makeElement(ElementKind kind, engine::Vec3 from);
-
-    // The design under this level's store key: written at every change (over the one last
-    // seen only), drawn once when the level has started.
-    std::string storeKey() const;
-    void saveDesign();
-    void restoreDesign();
-    // Places s as the editor would (on the grid, within reach, against the allowance, no
-    // duplicate); an empty text when it was kept, else why not. With a key whose entry is
-    // empty, the element goes back under that key, so the bridge keeps its order.
-    std::string placeStroke(const DesignStroke& s, int key = -1);
-    void backUnder(int key);
-    // Removes the placed element of s's kind between its two points, giving its allowance back.
-    bool removeStroke(const DesignStroke& s);
-    // Takes entry k of the pool away, giving its allowance back.
-    void removeEntry(size_t k);
-    struct Edit {
-        bool placed = true;  // a placement, or a removal
-        std::vector<DesignStroke> strokes;
-        std::vector<int> keys;  // each stroke's pool key
-    };
-    void recordEdit(Edit e);
-    // Does e (forward) or takes it back.
-    void apply(const Edit& e, bool forward);
-    void watchUndoKeys();
-    // Watches the run for a fall or the time limit and shows "Try again".
-    void watchRun(float dt);
-    void watchToolChoice();
+    // The pool's bridge, on this editor's grid; nullptr without a pool.
+    Bridge* bridge() const;
+    // The bridge in build mode, which may be edited; nullptr in a run.
+    Bridge* editable() const;
 
     bool overControl() const;
     bool drawing() const;
@@ -173,21 +149,14 @@ class TouchActions : public engine::Component {
 
     void error(const std::string& problem) { report_.error(*this, "TouchActions", problem); }
 
-    DragTint tint_;  // the element being drawn shows whether it would be kept
+    ElementDraft draft_;
     EditorFeedback feedback_;
     bool restored_ = false;
-    // The design text this copy of the game last read or wrote under storeKey (nothing: no
-    // key). A change is written only over that one, so a design that another copy stored
-    // meanwhile is never overwritten by one built without seeing it.
-    std::optional<std::string> seenDesign_;
+    DesignEdits edits_;
     engine::Vec2 lastScreen_;  // the screen size the view was last kept inside the bounds for
     // The gesture that ends in a frame where the next one begins: its release acts though the
     // pointer is held again by then.
     bool endingBeforePress_ = false;
-    float runTime_ = 0;
-    bool runCompleted_ = false;
-    std::optional<ElementKind> lastTool_;
-    std::vector<Edit> undo_;
-    std::vector<Edit> redo_;
+    RunWatch runWatch_;
     ReportOnce report_;
 };

@@ -1,8 +1,8 @@
 #include "level/level.h"
 
+#include <charconv>
 #include <string>
 
-#include "constructions/construction.h"
 #include "constructions/pool.h"
 #include "level/global_vars.h"
 #include "level/gui_events.h"
@@ -28,6 +28,7 @@ void Level::describe(engine::TypeBuilder<Level>& t) {
     t.field("props", &Level::props);
     t.field("ropes", &Level::ropes);
     t.field("follow", &Level::follow);
+    t.field("otherAllowances", &Level::otherAllowances);
     t.op("spawnCar", &Level::spawnCar);
     t.op("startLevel", &Level::startLevel);
     t.op("reSpawnCar", &Level::reSpawnCar);
@@ -36,6 +37,7 @@ void Level::describe(engine::TypeBuilder<Level>& t) {
     t.op("setProp", &Level::setProp);
     t.op("setRope", &Level::setRope);
     t.op("setRemove", &Level::setRemove);
+    t.op("setBuildKind", &Level::setBuildKind);
     t.op("OnDeactivate", &Level::OnDeactivate);
 }
 
@@ -43,7 +45,7 @@ Vehicle* Level::vehicle() const {
     return vehicle_.get();
 }
 
-engine::Ref<engine::TextMesh> Level::findText(const char* objectName, bool onChildren) {
+engine::Ref<engine::TextMesh> Level::findText(const std::string& objectName, bool onChildren) {
     engine::GameObject* o = world().find(objectName);
     engine::TextMesh* text = nullptr;
     if (o) {
@@ -57,10 +59,80 @@ engine::Ref<engine::TextMesh> Level::findText(const char* objectName, bool onChi
     return engine::Ref<engine::TextMesh>(text);
 }
 
+Pool* Level::pool() const {
+    return gameObject().getComponent<Pool>();
+}
+
+void Level::bindAllowances() {
+    Pool* p = pool();
+    if (!p) {
+        return;
+    }
+    const engine::Ref<Level> self(this);
+    p->bridge().bindCounters({[self](const std::string& slot) -> int* {
+                                  Level* l = self.get();
+                                  const Counter c = counter(slot);
+                                  return l && c.count ? &(l->*c.count) : nullptr;
+                              },
+                              [self](ElementKind kind, int now) {
+                                  if (Level* l = self.get()) {
+                                      l->showAllowance(kind, now);
+                                  }
+                              }});
+}
+
+void Level::onCreated() {
+    bindAllowances();
+}
+
+void Level::takeOtherAllowances(Pool& p) {
+    for (size_t i = 0; i < otherAllowances.size(); ++i) {
+        const std::string& entry = otherAllowances[i];
+        const size_t blank = entry.find(' ');
+        const std::string slot = entry.substr(0, blank);
+        int count = -1;
+        if (blank != std::string::npos) {
+            const char* end = entry.data() + entry.size();
+            const auto [stop, ec] = std::from_chars(entry.data() + blank + 1, end, count);
+            count = ec == std::errc() && stop == end ? count : -1;
+        }
+        const ElementKindInfo* kind = nullptr;
+        for (const ElementKindInfo& k : KindTable::current().rows()) {
+            kind = k.placeable() && k.allowance == slot ? &k : kind;
+        }
+        const std::string at = std::string("otherAllowances/")
+                                   .append(std::to_string(i))
+                                   .append(" \"")
+                                   .append(entry)
+                                   .append("\": ");
+        if (count < 0) {
+            error(at + "expected a slot and a count of 0 or more (\"cables 2\"); left out");
+        } else if (!kind || counter(slot).count) {
+            error(at + (kind ? "the level's own field keeps this slot" : "no kind spends it") +
+                  "; left out");
+        } else {
+            p.bridge().setAllowance(kind->kind, count);
+        }
+    }
+}
+
 void Level::onStart() {
+    bindAllowances();
+    if (Pool* p = pool()) {
+        takeOtherAllowances(*p);
+    }
     levelText = findText("Level number text", false);
-    for (ElementKind kind : {ElementKind::Rail, ElementKind::Prop, ElementKind::Rope}) {
-        this->*counter(kind).text = findText(elementKindInfo(kind).button, true);
+    otherTexts_.clear();
+    for (const ElementKindInfo& kind : KindTable::current().rows()) {
+        if (!kind.placeable()) {
+            continue;
+        }
+        engine::Ref<engine::TextMesh> text = findText(kind.button, true);
+        if (const Counter c = counter(kind.allowance); c.text) {
+            this->*c.text = text;
+        } else {
+            otherTexts_.emplace_back(kind.kind, text);
+        }
     }
 
     if (endLevel) {
@@ -77,8 +149,10 @@ void Level::onStart() {
         levelText->setText((word.empty() ? std::string("Level") : word) + ": " +
                            std::to_string(levelNumber));
     }
-    for (ElementKind kind : {ElementKind::Rail, ElementKind::Prop, ElementKind::Rope}) {
-        showAllowance(kind);
+    for (const ElementKindInfo& kind : KindTable::current().rows()) {
+        if (const std::optional<int> left = allowance(kind.kind)) {
+            showAllowance(kind.kind, *left);
+        }
     }
 
     engine::GameObject* scripts = world().find("Scripts");
@@ -190,31 +264,6 @@ engine::SceneFacts Level::overlayFacts() const {
     return facts;
 }
 
-std::vector<Level::Placed> Level::placed() {
-    std::vector<Placed> out;
-    Pool* pool = gameObject().getComponent<Pool>();
-    if (!pool) {
-        error("no Pool on this object; the run has no bridge");
-        return out;
-    }
-    for (int key = 0; key < pool->constructionsCount; ++key) {
-        if (size_t(key) >= pool->constructions.size()) {
-            error("the pool counts more elements than it holds; the rest are skipped");
-            break;
-        }
-        engine::GameObject* o = pool->constructions[size_t(key)].get();
-        if (!o) {
-            continue;  // removed in the editor; the key stays
-        }
-        if (auto* c = o->getComponent<Construction>()) {
-            out.push_back({key, o, c});
-        } else {
-            error("pool entry \"" + o->name() + "\" has no Construction; skipped");
-        }
-    }
-    return out;
-}
-
 void Level::startLevel() {
     GlobalVars* vars = globalVars_.get();
     if (!vars) {
@@ -222,11 +271,16 @@ void Level::startLevel() {
         return;
     }
     SmoothFollow* camera = follow.get();
-    const std::vector<Placed> elements = placed();
-
-    for (const Placed& e : elements) {
-        e.construction->removeCollider();
-        e.construction->holdBodies();
+    Pool* elements = pool();
+    if (elements) {
+        std::string problem;
+        elements->bridge().placed(&problem);
+        if (!problem.empty()) {
+            error(problem);
+        }
+        elements->bridge().holdForSwitch();
+    } else {
+        error("no Pool on this object; the run has no bridge");
     }
 
     auto eachPlane = [this](void (PlaneConstruction::*step)()) {
@@ -253,19 +307,11 @@ void Level::startLevel() {
         // of earlier runs or of the wait before this one reaches the outcome. The bridge's
         // elements go in geometry order, not drawing order, in the world as in its joints.
         reSpawnCar();
-        std::vector<Construction*> bridge;
-        for (const Placed& e : elements) {
-            bridge.push_back(e.construction);
+        if (elements) {
+            elements->bridge().joinForRun();
+        } else if (auto* physics = engine().system<engine::Physics2D>()) {
+            physics->rebuildWorld({});
         }
-        bridge = inGeometryOrder(std::move(bridge));
-        if (auto* physics = engine().system<engine::Physics2D>()) {
-            std::vector<engine::GameObject*> roots;
-            for (Construction* c : bridge) {
-                roots.push_back(&c->gameObject());
-            }
-            physics->rebuildWorld(roots);
-        }
-        joinForRun(bridge);
         eachPlane(&PlaneConstruction::UnFreeze);
         if (Vehicle* v = vehicle_.get()) {
             v->run();
@@ -276,8 +322,8 @@ void Level::startLevel() {
     }
 
     vars->levelStart = false;
-    for (const Placed& e : elements) {
-        e.construction->restore();
+    if (elements) {
+        elements->bridge().restoreAll();
     }
     eachPlane(&PlaneConstruction::Restore);
     reSpawnCar();
@@ -293,48 +339,56 @@ void Level::nextLevel() {
     engine().loadScene("Level" + std::to_string(levelNumber + 1));
 }
 
-Level::Counter Level::counter(ElementKind kind) {
-    switch (elementKindInfo(kind).allowance) {
-        case Allowance::Rails:
-            return {&Level::rails, &Level::railText};
-        case Allowance::Props:
-            return {&Level::props, &Level::propText};
-        case Allowance::Ropes:
-            return {&Level::ropes, &Level::ropeText};
-        case Allowance::None:
-            break;
+Level::Counter Level::counter(const std::string& slot) {
+    // The slots the scenes name by these fields; the kind table says which kind spends which.
+    static constexpr std::pair<const char*, Counter> kFields[] = {
+        {"rails", {&Level::rails, &Level::railText}},
+        {"props", {&Level::props, &Level::propText}},
+        {"ropes", {&Level::ropes, &Level::ropeText}},
+    };
+    for (const auto& [name, c] : kFields) {
+        if (slot == name) {
+            return c;
+        }
     }
     return {nullptr, nullptr};
 }
 
 std::optional<int> Level::allowance(ElementKind kind) const {
-    const Counter c = counter(kind);
+    if (const Pool* p = pool()) {
+        return p->bridge().allowance(kind);
+    }
+    const Counter c = counter(elementKindInfo(kind).allowance);
     return c.count ? std::optional<int>(this->*c.count) : std::nullopt;
 }
 
-void Level::showAllowance(ElementKind kind) {
-    const Counter c = counter(kind);
-    if (!c.count) {
-        return;
+void Level::showAllowance(ElementKind kind, int now) {
+    engine::TextMesh* text = nullptr;
+    if (const Counter c = counter(elementKindInfo(kind).allowance); c.text) {
+        text = (this->*c.text).get();
     }
-    if (engine::TextMesh* text = (this->*c.text).get()) {
-        text->setText(std::to_string(this->*c.count));
+    for (const auto& [k, t] : otherTexts_) {
+        text = k == kind ? t.get() : text;
     }
-}
-
-void Level::changeAllowance(ElementKind kind, int delta) {
-    if (const Counter c = counter(kind); c.count) {
-        this->*c.count += delta;
-        showAllowance(kind);
+    if (text) {
+        text->setText(std::to_string(now));
     }
 }
 
 void Level::spendAllowance(ElementKind kind) {
-    changeAllowance(kind, -1);
+    if (Pool* p = pool()) {
+        p->bridge().spend(kind);
+    } else if (const Counter c = counter(elementKindInfo(kind).allowance); c.count) {
+        showAllowance(kind, --(this->*c.count));
+    }
 }
 
 void Level::giveBackAllowance(ElementKind kind) {
-    changeAllowance(kind, +1);
+    if (Pool* p = pool()) {
+        p->bridge().giveBack(kind);
+    } else if (const Counter c = counter(elementKindInfo(kind).allowance); c.count) {
+        showAllowance(kind, ++(this->*c.count));
+    }
 }
 
 void Level::setBuildType(ElementKind kind) {
@@ -359,6 +413,16 @@ void Level::setRope() {
 
 void Level::setRemove() {
     setBuildType(ElementKind::Remove);
+}
+
+void Level::setBuildKind(const std::string& kind) {
+    if (const std::optional<ElementKind> k = parseElementKind(kind)) {
+        setBuildType(*k);
+    } else {
+        error(std::string("setBuildKind: \"")
+                  .append(kind)
+                  .append("\" is no kind of the kind table; the kind stays"));
+    }
 }
 
 void Level::OnDeactivate() {

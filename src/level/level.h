@@ -16,7 +16,6 @@
 namespace engine {
 class TextMesh;
 }
-class Construction;
 class GlobalVars;
 class Pool;
 class SmoothFollow;
@@ -38,6 +37,9 @@ class Level : public engine::Component, public engine::OverlaySource {
     int props = 0;
     int ropes = 0;
     engine::Ref<SmoothFollow> follow;
+    // The allowances of kinds whose slot the fields above do not name (a kind added to the kind
+    // table), "slot count" each: "cables 2".
+    std::vector<std::string> otherAllowances;
 
     // Creates the chosen vehicle ("Vehicle" in the store, 0 when absent) at the "Respawn"
     // point; falls back to kFallbackVehicle when that template cannot be loaded.
@@ -53,10 +55,13 @@ class Level : public engine::Component, public engine::OverlaySource {
     void setProp();
     void setRope();
     void setRemove();
+    // The button of any kind of the kind table: the word it is stored as ("Cable").
+    void setBuildKind(const std::string& kind);
     // Removes the "NextLevel" registration.
     void OnDeactivate();
 
-    // What is left of the allowance kind spends; nothing for Remove, which spends none.
+    // What is left of the allowance kind spends; nothing for Remove, which spends none. The
+    // bridge's model keeps the count (in the fields above for the kinds they name).
     std::optional<int> allowance(ElementKind kind) const;
     // One element of kind placed or removed: the allowance goes down or up by one and its
     // text shows the new number. Nothing for Remove.
@@ -72,27 +77,26 @@ class Level : public engine::Component, public engine::OverlaySource {
     static void describe(engine::TypeBuilder<Level>& t);
 
   protected:
+    void onCreated() override;
     void onStart() override;
 
   private:
-    engine::Ref<engine::TextMesh> findText(const char* objectName, bool onChildren);
+    engine::Ref<engine::TextMesh> findText(const std::string& objectName, bool onChildren);
     void setBuildType(ElementKind kind);
-    // The counter and the text of the allowance kind spends; both null for Remove.
+    // The field of an allowance slot ("rails") and of its text; both null for a slot the level
+    // has no field for.
     struct Counter {
         int Level::*count;
         engine::Ref<engine::TextMesh> Level::*text;
     };
-    static Counter counter(ElementKind kind);
-    void changeAllowance(ElementKind kind, int delta);
-    void showAllowance(ElementKind kind);
-    // A placed element under its pool key; the pointers are valid for the calling operation.
-    struct Placed {
-        int key;
-        engine::GameObject* object;
-        Construction* construction;
-    };
-    // Every placed element in key order, skipping empty entries.
-    std::vector<Placed> placed();
+    static Counter counter(const std::string& slot);
+    // The pool on this object, whose bridge keeps the allowances; nullptr without one.
+    Pool* pool() const;
+    // Lets the bridge count in the fields above and show what it counts.
+    void bindAllowances();
+    // Gives the bridge the counts of otherAllowances.
+    void takeOtherAllowances(Pool& pool);
+    void showAllowance(ElementKind kind, int now);
     void error(const std::string& problem) { report_.error(*this, "Level", problem); }
 
     engine::Ref<Vehicle> vehicle_;
@@ -100,5 +104,7 @@ class Level : public engine::Component, public engine::OverlaySource {
     std::string vehicleProblem_;
     engine::Ref<GlobalVars> globalVars_;
     std::vector<engine::ObjectRef> planes_;
+    // The texts of the kinds the fields above do not name.
+    std::vector<std::pair<ElementKind, engine::Ref<engine::TextMesh>>> otherTexts_;
     ReportOnce report_;
 };

@@ -4,6 +4,7 @@
 
 #include <numbers>
 
+#include "constructions/bridge.h"
 #include "constructions/commit_element.h"
 #include "platform/camera/toolkit_camera.h"
 #include "platform/toolkit/sprites.h"
@@ -27,10 +28,22 @@ std::string levelScene(const std::vector<engine::Vec2>& bigPivots, float bigPivo
     return s;
 }
 
+std::string kindTableWith(const std::string& extra) {
+    return R"({"kinds": [
+      {"name": "Rail", "template": "Prefabs/Constructions/Rail", "button": "2_Rail button",
+       "allowance": "rails", "keepsBoxInRun": true},
+      {"name": "Prop", "template": "Prefabs/Constructions/Prop", "button": "1_Prop button",
+       "allowance": "props", "centreOfMassAtMiddle": true},
+      {"name": "Rope", "template": "Prefabs/Constructions/Rope", "button": "3_Rope button",
+       "allowance": "ropes", "body": "rope"},
+      {"name": "Remove", "button": "Remove button"})" +
+           extra + "]}";
+}
+
 Construction* BridgeKit::stretch(const std::string& kind, engine::Vec2 from, engine::Vec2 to) {
     const std::optional<ElementKind> k = parseElementKind(kind);
-    EXPECT_TRUE(k && *k != ElementKind::Remove) << kind << " is no element to draw";
-    if (!k || *k == ElementKind::Remove) {
+    EXPECT_TRUE(k && elementKindInfo(*k).placeable()) << kind << " is no element to draw";
+    if (!k || !elementKindInfo(*k).placeable()) {
         return nullptr;
     }
     auto made = game_.engine().instantiate(elementKindInfo(*k).templatePath, {from.x, from.y, 0},

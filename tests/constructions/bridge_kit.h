@@ -20,6 +20,10 @@ namespace testing_support {
 // both sides of a gap, and big pivots at the given points.
 std::string levelScene(const std::vector<engine::Vec2>& bigPivots, float bigPivotBreakForce = 1000);
 
+// A kind table of the four rows the game names, as the shipped file writes them, followed by
+// extra (", {…}" rows of a test's own kinds).
+std::string kindTableWith(const std::string& extra);
+
 class BridgeKit {
   public:
     explicit BridgeKit(TestGame& game) : game_(game) {}

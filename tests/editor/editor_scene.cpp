@@ -126,7 +126,7 @@ float EditorRig::zoomFactor() {
 }
 
 std::string EditorRig::shown(const std::string& kind) {
-    const char* name = elementKindInfo(parseElementKind(kind).value()).button;
+    const std::string& name = elementKindInfo(parseElementKind(kind).value()).button;
     return game.component<engine::TextMesh>(name)->text;
 }
 

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <string>
 
+#include "constructions/bridge_kit.h"
 #include "editor/editor_scene.h"
 #include "support/temp_dir.h"
 
@@ -293,4 +294,41 @@ TEST(PlacingTest, AReleaseAndANewPressInOneFrameCompleteTheOldElementFirst) {
         EXPECT_EQ(rig.countTagged("Rail"), 0) << newOnPivot;
         EXPECT_EQ(rig.level().rails, 3);
     }
+}
+
+TEST(PlacingTest, AKindAddedAsARowIsDrawnUndoneAndRedoneByTheEditorLikeTheOthers) {
+    // A rigid cable on the rail's template, with an allowance of its own.
+    auto table = KindTable::parse(testing_support::kindTableWith(R"(,
+      {"name": "Cable", "template": "Prefabs/Constructions/Rail", "button": "4_Cable button",
+       "allowance": "cables"})"),
+                                  "the test's kinds");
+    ASSERT_TRUE(table) << table.error().message;
+    const KindTable::Override inUse(std::move(*table));
+    EditorRig rig({{0, 0}});
+    const ElementKind cable = parseElementKind("Cable").value();
+    Bridge& bridge = rig.pool().bridge();
+    bridge.setAllowance(cable, 1);
+    rig.vars().buildType = "Cable";
+
+    draw(rig, {0, 0}, {3, 0});
+    draw(rig, {0, 0}, {0, 3});
+    ASSERT_EQ(rig.placed().size(), 1u) << "one allowed";
+    const Construction& c = *rig.placed()[0];
+    EXPECT_TRUE(c.gameObject().compareTag("Cable"));
+    EXPECT_FALSE(c.ropeLike());
+    EXPECT_EQ(c.endPivotPos, (Vec2{3, 0}));
+    EXPECT_EQ(bridge.allowance(cable), 0);
+    EXPECT_EQ(rig.level().rails, 3) << "a cable spends no rail";
+    EXPECT_NE(rig.game.store.getString("Design1").find("\"Cable\""), std::string::npos);
+
+    rig.editor().Undo();
+    rig.game.frame();
+    EXPECT_TRUE(rig.placed().empty());
+    EXPECT_EQ(bridge.allowance(cable), 1);
+    EXPECT_FALSE(rig.game.store.hasKey("Design1"));
+    rig.editor().Redo();
+    rig.game.frame();
+    ASSERT_EQ(rig.placed().size(), 1u);
+    EXPECT_TRUE(rig.placed()[0]->gameObject().compareTag("Cable"));
+    EXPECT_EQ(bridge.allowance(cable), 0);
 }

@@ -407,3 +407,42 @@ TEST(LevelTemplateTest, ATemplateWithoutVehicleIsStillReplacedWholeOnEveryRespaw
     EXPECT_EQ(level.vehicle(), nullptr);
     EXPECT_TRUE(game.log.contains(engine::LogLevel::Error, "has no Vehicle on its root"));
 }
+
+TEST(LevelKindsTest, AKindAddedToTheTableTakesItsAllowanceFromTheSceneAndItsButtonChoosesIt) {
+    auto table = KindTable::parse(testing_support::kindTableWith(R"(,
+      {"name": "Cable", "template": "Prefabs/Constructions/Rope", "button": "4_Cable button",
+       "allowance": "cables", "body": "rope"})"),
+                                  "the test's kinds");
+    ASSERT_TRUE(table) << table.error().message;
+    const KindTable::Override inUse(std::move(*table));
+    std::string scene = levelScene();
+    scene.replace(scene.find(R"("follow": "Camera",)"), 0,
+                  R"("otherAllowances": ["cables 2", "ropes 3", "cables x", "chains 1"], )");
+    scene.replace(scene.find(R"({"name": "Next button"})"), 0,
+                  R"({"name": "4_Cable button", "components": [{"type": "TextMesh"}]}, )");
+    TestGame game;
+    game.store.seedInt("Vehicle", 1);
+    ASSERT_TRUE(game.load(scene, "Level3"));
+    game.frame();
+    Level& level = *game.component<Level>("Scripts");
+    const ElementKind cable = parseElementKind("Cable").value();
+    EXPECT_EQ(level.allowance(cable), 2);
+    EXPECT_EQ(game.component<engine::TextMesh>("4_Cable button")->text, "2");
+    level.spendAllowance(cable);
+    EXPECT_EQ(game.component<engine::TextMesh>("4_Cable button")->text, "1");
+    EXPECT_EQ(level.ropes, 1) << "a slot the level has a field for is the field's";
+
+    // Each entry that cannot be taken is named and left out.
+    const auto errors = game.log.texts(engine::LogLevel::Error);
+    for (const char* bad : {"otherAllowances/1", "otherAllowances/2", "otherAllowances/3"}) {
+        EXPECT_EQ(std::count_if(errors.begin(), errors.end(),
+                                [&](const std::string& e) { return e.find(bad) != e.npos; }),
+                  1)
+            << bad;
+    }
+
+    level.setBuildKind("Cable");
+    EXPECT_EQ(game.component<GlobalVars>("Scripts")->buildType, "Cable");
+    level.setBuildKind("Chain");
+    EXPECT_EQ(game.component<GlobalVars>("Scripts")->buildType, "Cable") << "an unknown word";
+}

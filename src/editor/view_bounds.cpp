@@ -1,0 +1,48 @@
+#include "editor/view_bounds.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/camera/camera.h"
+#include "platform/camera/toolkit_camera.h"
+#include "platform/core/world.h"
+
+float clampLowFirst(float v, float lo, float hi) {
+    if (v < lo) {
+        return lo;
+    }
+    if (v > hi) {
+        return hi;
+    }
+    return v;
+}
+
+void keepViewInBounds(engine::GameObject& cameraObject, const engine::Camera& camera,
+                      engine::ToolkitCamera* tk, const engine::ObjectRef& left,
+                      const engine::ObjectRef& right, const engine::ObjectRef& bottom,
+                      const engine::ObjectRef& top) {
+    // Half the height the level shows in: all of it, or on a screen narrower than 4:3 the
+    // 4:3 band between the letterbox bars.
+    auto band = [](const engine::CameraExtents& e) { return std::min(e.yMax, e.xMax * 0.75f); };
+    engine::CameraExtents e = camera.visibleExtents();
+    if (tk && left && right && bottom && top && e.xMax > 0 && band(e) > 0) {
+        const float halfWidth = (right->position().x - left->position().x) / 2;
+        const float halfHeight = (top->position().y - bottom->position().y) / 2;
+        if (halfWidth > 0 && halfHeight > 0) {
+            // The view shrinks in proportion to the zoom factor.
+            const float over = std::max(e.xMax / halfWidth, band(e) / halfHeight);
+            if (over > 1 && std::isfinite(over) && tk->zoomFactor > 0) {
+                tk->zoomFactor *= over;
+                e = camera.visibleExtents();
+            }
+        }
+    }
+    engine::Vec3 p = cameraObject.position();
+    if (left && right) {
+        p.x = clampLowFirst(p.x, left->position().x + e.xMax, right->position().x - e.xMax);
+    }
+    if (bottom && top) {
+        p.y = clampLowFirst(p.y, bottom->position().y + band(e), top->position().y - band(e));
+    }
+    cameraObject.setPosition(p);
+}
