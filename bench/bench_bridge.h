@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 #include <string>
 #include <vector>
 
@@ -32,7 +31,7 @@ inline void placeElement(engine::Engine& eng, Pool& pool, ElementKind kind, engi
         eng.instantiate(elementKindInfo(kind).templatePath, {from.x, from.y, 0}, engine::Quat{});
     Construction* c = made->get()->getComponent<Construction>();
     const engine::Vec2 d = to - from;
-    c->Rotate(std::atan2(d.y, d.x) * 180.0f / std::numbers::pi_v<float>);
+    c->Rotate(std::atan2(d.y, d.x) * engine::kRadToDeg);
     c->updateConstruction(d.length(), d.length() * 100);
     commitElement(*c, &pool, from, to);
 }

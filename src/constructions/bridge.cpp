@@ -17,9 +17,6 @@ using engine::Vec3;
 using Quillmarsh::Utils;
 
 namespace {
-// The game's value of pi for element angles, as the level data were made with it.
-constexpr float kPi = 3.1415927f;
-
 bool joins(const Construction& c, Vec2 a, Vec2 b) {
     return (samePoint(c.beginPivotPos, a) && samePoint(c.endPivotPos, b)) ||
            (samePoint(c.beginPivotPos, b) && samePoint(c.endPivotPos, a));
@@ -175,7 +172,7 @@ void Bridge::shape(Construction& c, Vec3 from, Vec3 to) const {
     const float distance = (from - to).length();
     const float dy = Utils::roundToGrid(to.y, gridSize) - Utils::roundToGrid(from.y, gridSize);
     const float dx = Utils::roundToGrid(to.x, gridSize) - Utils::roundToGrid(from.x, gridSize);
-    c.Rotate(std::atan2(dy, dx) * 180.0f / kPi);
+    c.Rotate(std::atan2(dy, dx) * engine::kRadToDeg);
     c.updateConstruction(distance, distance * engine::pixelScale(pool_.world()));
 }
 

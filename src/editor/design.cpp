@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "level/store_keys.h"
 #include "platform/data/json_util.h"
 
 using nlohmann::json;
@@ -25,7 +26,8 @@ std::string drawnKindWords() {
 }  // namespace
 
 std::string designKey(int levelNumber) {
-    return "Design" + std::to_string(levelNumber);
+    std::string key = kDesignKeyPrefix;
+    return key += std::to_string(levelNumber);
 }
 
 std::string writeDesign(const std::vector<DesignStroke>& strokes) {

@@ -80,6 +80,9 @@ void RunView::onStart() {
     if (!vars_ || !level_ || !pool_) {
         error("no GlobalVars, Level and Pool on an object named \"Scripts\"; runs are not shown");
     }
+    if (Level* l = level_.get()) {
+        l->onRunSwitch(*this, [this](bool running) { running ? runStarted() : runStopped(); });
+    }
     const StoredSwitch stored = readStoredSwitch(engine().store(), kStressKey, true);
     shown_ = stored.on;
     if (!stored.problem.empty()) {
@@ -113,7 +116,6 @@ void RunView::replaySlow() {
     // run plays again.
     if (vars->levelStart) {
         l->startLevel();
-        runStopped();
     }
     l->startLevel();
     if (GameObject* start = world().find("Start button")) {
@@ -125,8 +127,6 @@ void RunView::replaySlow() {
     if (TouchActions* e = editor_.get()) {
         e->runRestarted();
     }
-    runStarted();
-    running_ = true;
     replaying_ = true;
     vars->watchingReplay = true;
 }
@@ -149,12 +149,6 @@ bool RunView::runEnded() const {
 void RunView::onUpdate() {
     const GlobalVars* vars = vars_.get();
     const bool running = vars && vars->levelStart;
-    if (running && !running_) {
-        runStarted();
-    } else if (!running && running_) {
-        runStopped();
-    }
-    running_ = running;
     if (running) {
         if (shown_ || flashLeft_ > 0) {
             showLoads();
@@ -214,7 +208,6 @@ void RunView::runStopped() {
             vars->watchingReplay = false;
         }
     }
-    running_ = false;
 }
 
 RunView::Mark& RunView::markFor(GameObject& element) {

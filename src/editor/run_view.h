@@ -104,7 +104,6 @@ class RunView : public engine::Component {
     std::vector<Mark> lines_;
     std::vector<Particle> particles_;
     bool shown_ = true;
-    bool running_ = false;
     bool hadRun_ = false;
     bool replaying_ = false;
     bool splashed_ = false;

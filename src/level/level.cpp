@@ -318,6 +318,7 @@ void Level::startLevel() {
         } else {
             error("no vehicle to drive");
         }
+        tellRunSwitch(true);
         return;
     }
 
@@ -329,6 +330,22 @@ void Level::startLevel() {
     reSpawnCar();
     if (camera) {
         camera->runEnds();
+    }
+    tellRunSwitch(false);
+}
+
+void Level::onRunSwitch(engine::Component& owner, std::function<void(bool running)> call) {
+    runListeners_.push_back({engine::Ref<engine::Component>(&owner), std::move(call)});
+}
+
+void Level::tellRunSwitch(bool running) {
+    std::erase_if(runListeners_, [](const RunListener& l) { return !l.owner.get(); });
+    // A copy: a listener may add another.
+    const std::vector<RunListener> listeners = runListeners_;
+    for (const RunListener& l : listeners) {
+        if (l.owner.get()) {
+            l.call(running);
+        }
     }
 }
 

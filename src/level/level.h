@@ -2,6 +2,7 @@
 // The level controller: shows the level number and the allowances, spawns the
 // chosen vehicle, and switches the level between build mode and run mode.
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -46,6 +47,9 @@ class Level : public engine::Component, public engine::OverlaySource {
     void spawnCar();
     // The build/run switch, bound to the start button.
     void startLevel();
+    // Calls call with the new mode (true: a run) at the end of every switch, for as long as
+    // owner lives: what shows a run follows the switch rather than keeping a copy of the mode.
+    void onRunSwitch(engine::Component& owner, std::function<void(bool running)> call);
     // Replaces the vehicle by a fresh one at the spawn point.
     void reSpawnCar();
     // Loads the next level's scene; nothing on the last level.
@@ -98,6 +102,13 @@ class Level : public engine::Component, public engine::OverlaySource {
     void takeOtherAllowances(Pool& pool);
     void showAllowance(ElementKind kind, int now);
     void error(const std::string& problem) { report_.error(*this, "Level", problem); }
+
+    void tellRunSwitch(bool running);
+    struct RunListener {
+        engine::Ref<engine::Component> owner;
+        std::function<void(bool)> call;
+    };
+    std::vector<RunListener> runListeners_;
 
     engine::Ref<Vehicle> vehicle_;
     engine::ObjectRef vehicleRoot_;  // the spawned copy, destroyed on respawn

@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <numbers>
-
 #include "constructions/bridge.h"
 #include "constructions/commit_element.h"
 #include "platform/camera/toolkit_camera.h"
@@ -55,7 +53,7 @@ Construction* BridgeKit::stretch(const std::string& kind, engine::Vec2 from, eng
     Construction* c = made->get()->getComponent<Construction>();
     const float p = engine::pixelScale(game_.world());
     const engine::Vec2 d = to - from;
-    const float angle = std::atan2(d.y, d.x) * 180.0f / std::numbers::pi_v<float>;
+    const float angle = std::atan2(d.y, d.x) * engine::kRadToDeg;
     c->Rotate(angle);
     c->updateConstruction(d.length(), d.length() * p);
     c->beginPivotPos = from;
