@@ -3,7 +3,6 @@
 #include <chrono>
 #include <cstdio>
 
-#include "level/store_keys.h"
 #include "platform/app/paths.h"
 #include "platform/audio/mixer_audio.h"
 #include "platform/devaids/overlay.h"
@@ -11,6 +10,7 @@
 #include "platform/store/memory_store.h"
 #include "platform/store/sqlite_store.h"
 #include "register_game.h"
+#include "store_keys.h"
 
 namespace {
 

@@ -16,7 +16,6 @@
 #include "constructions/stress.h"
 #include "level/gui_events.h"
 #include "level/level.h"
-#include "level/store_keys.h"
 #include "platform/camera/camera.h"
 #include "platform/core/format.h"
 #include "platform/core/random.h"
@@ -27,6 +26,7 @@
 #include "platform/physics3d/physics3d.h"
 #include "platform/toolkit/ui_item.h"
 #include "platform/tween/tween.h"
+#include "store_keys.h"
 
 namespace play {
 

@@ -2,8 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "level/store_keys.h"
 #include "platform/data/json_util.h"
+#include "store_keys.h"
 
 using nlohmann::json;
 

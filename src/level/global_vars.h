@@ -10,10 +10,10 @@
 
 #include "constructions/element_kind.h"
 #include "constructions/sound_switch.h"
-#include "level/store_keys.h"
 #include "platform/core/component.h"
 #include "platform/core/handles.h"
 #include "platform/data/registry.h"
+#include "store_keys.h"
 
 namespace engine {
 class SettingsStore;

@@ -8,12 +8,12 @@
 #include "level/gui_events.h"
 #include "level/plane_construction.h"
 #include "level/smooth_follow.h"
-#include "level/store_keys.h"
 #include "level/text_table.h"
 #include "level/vehicle.h"
 #include "platform/engine/engine.h"
 #include "platform/physics2d/physics2d.h"
 #include "platform/toolkit/sprites.h"
+#include "store_keys.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 
 #include <string>
 
-#include "level/store_keys.h"
 #include "platform/core/component.h"
 #include "platform/core/handles.h"
 #include "platform/data/registry.h"
+#include "store_keys.h"
 
 namespace engine {
 class GameObject;

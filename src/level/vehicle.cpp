@@ -1,11 +1,11 @@
 #include "level/vehicle.h"
 
 #include "level/global_vars.h"
-#include "level/store_keys.h"
 #include "platform/engine/engine.h"
 #include "platform/physics2d/physics2d.h"
 #include "platform/physics3d/physics3d.h"
 #include "platform/sound/audio_source.h"
+#include "store_keys.h"
 
 StoredSwitch soundEffects(const engine::SettingsStore& store) {
     // Read as a fresh scene's game state reads the switch, so both agree on any stored text.

@@ -4,13 +4,13 @@
 
 #include "level/global_vars.h"
 #include "level/stars.h"
-#include "level/store_keys.h"
 #include "menus/message_controller.h"
 #include "platform/core/world.h"
 #include "platform/engine/engine.h"
 #include "platform/store/settings_store.h"
 #include "platform/toolkit/sprites.h"
 #include "platform/toolkit/ui_item.h"
+#include "store_keys.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
 #include "menus/sound_controls.h"
 
 #include "level/global_vars.h"
-#include "level/store_keys.h"
 #include "platform/core/world.h"
 #include "platform/engine/engine.h"
 #include "platform/sound/audio_source.h"
 #include "platform/store/settings_store.h"
 #include "platform/toolkit/ui_item.h"
+#include "store_keys.h"
 
 namespace {
 

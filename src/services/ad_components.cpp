@@ -4,7 +4,6 @@
 #include <cctype>
 
 #include "level/gui_events.h"
-#include "level/store_keys.h"
 #include "platform/app/services.h"
 #include "platform/core/log.h"
 #include "platform/core/world.h"
@@ -12,6 +11,7 @@
 #include "platform/engine/engine.h"
 #include "platform/events/broadcaster.h"
 #include "platform/store/settings_store.h"
+#include "store_keys.h"
 
 bool proEdition(engine::AppServices& app) {
     return app.applicationId() == kProEditionId;

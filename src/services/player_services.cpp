@@ -3,7 +3,6 @@
 #include "level/global_vars.h"
 #include "level/gui_events.h"
 #include "level/level.h"
-#include "level/store_keys.h"
 #include "platform/ads/ads.h"
 #include "platform/app/services.h"
 #include "platform/core/world.h"
@@ -14,6 +13,7 @@
 #include "platform/toolkit/ui_controls.h"
 #include "platform/toolkit/ui_item.h"
 #include "services/ad_components.h"
+#include "store_keys.h"
 
 // ---------------------------------------------------------------- SkipButton
 

@@ -4,11 +4,11 @@
 #include <cctype>
 #include <string>
 
-#include "level/store_keys.h"
 #include "platform/app/services.h"
 #include "platform/core/world.h"
 #include "platform/engine/engine.h"
 #include "platform/store/settings_store.h"
+#include "store_keys.h"
 
 namespace {
 

@@ -11,12 +11,12 @@
 #include "level/global_vars.h"
 #include "level/gui_events.h"
 #include "level/stars.h"
-#include "level/store_keys.h"
 #include "platform/host/engine_host.h"
 #include "platform/register_platform.h"
 #include "platform/store/sqlite_store.h"
 #include "register_game.h"
 #include "services/player_services.h"
+#include "store_keys.h"
 #include "support/temp_dir.h"
 #include "support/test_game.h"
 

@@ -12,13 +12,13 @@
 #include <vector>
 
 #include "level/gui_events.h"
-#include "level/store_keys.h"
 #include "platform/app/services.h"
 #include "platform/toolkit/sprites.h"
 #include "platform/toolkit/ui_controls.h"
 #include "platform/toolkit/ui_item.h"
 #include "services/ad_components.h"
 #include "services/ads_kit.h"
+#include "store_keys.h"
 #include "support/test_game.h"
 
 using ads_kit::Probe;

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "app/play.h"
-#include "level/store_keys.h"
 #include "platform/input/scripted_input.h"
+#include "store_keys.h"
 #include "support/test_game.h"
 
 using testing_support::TestGame;
