@@ -26,9 +26,26 @@ inline constexpr const char* kFiveStarsCycleCountKey = "5StarsCycleCount";
 // format) and the best stars earned (int, 1 to 3).
 inline constexpr const char* kDesignKeyPrefix = "Design";
 inline constexpr const char* kStarsKeyPrefix = "Stars";
+// Per level, followed by the level number (int 1): the level was skipped, not completed. It
+// opens the next level in the list; "Levels" is never raised by a skip.
+inline constexpr const char* kSkippedKeyPrefix = "Skipped";
+// Per vehicle, followed by the vehicle number (int 1): the menu has announced it unlocked.
+inline constexpr const char* kVehicleAnnouncedKeyPrefix = "VehicleAnnounced";
 
 // The key of level n's best stars: "Stars<n>".
 inline std::string starsKey(int levelNumber) {
     std::string key = kStarsKeyPrefix;
     return key += std::to_string(levelNumber);
+}
+
+// The key of level n's skip: "Skipped<n>".
+inline std::string skippedKey(int levelNumber) {
+    std::string key = kSkippedKeyPrefix;
+    return key += std::to_string(levelNumber);
+}
+
+// The key that vehicle n has been announced: "VehicleAnnounced<n>".
+inline std::string vehicleAnnouncedKey(int vehicle) {
+    std::string key = kVehicleAnnouncedKeyPrefix;
+    return key += std::to_string(vehicle);
 }

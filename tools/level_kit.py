@@ -361,20 +361,38 @@ PANEL_ROW_GAP = 0.2
 REPLAY_SLOW_WIDTH = 2.6
 
 
+def sound_switch(name, pos, icon, component):
+    """A sound or music toggle of the in-game menu: the icon, with a red slash over it while
+    the switch is off (the main menu's options have the same two)."""
+    path = "GameMenu/In game menu/" + name
+    b = button(name, pos, [], icon, size=(1.2, 1.0, 1), icon_scale=0.8)
+    b["components"] += [{"type": "ToggleButton", "offState": path + "/Off",
+                         "OnToggle": [call(path, component["type"], "onToggle")]}, component]
+    off = sprite("Off", (-0.04, 0.05, -0.06), "icon_off", 0.8)
+    off["active"] = False
+    b["children"].append(off)
+    return b
+
+
 def panels(end=False):
     wide = (3.4, 1.0, 1)
+    # The three wide buttons on the left, the sound and music switches in a column beside them.
+    left = -0.8
     menu = {"name": "In game menu", "position": [0, 9, 11], "children": [
         shade(),
         # Below the banner strip at the top of the screen.
         {"name": "Panel", "position": [0, 0, 0.5],
-         "components": [sliced("panel", (460, 500), PANEL_BORDER)]},
+         "components": [sliced("panel", (640, 500), PANEL_BORDER)]},
         label("Paused text", (0, 1.85, 0), "paused", "Paused", 48, INK),
-        menu_button("Resume button", "In game menu/Resume button", (0, 0.85, 0), "HideInGame",
+        menu_button("Resume button", "In game menu/Resume button", (left, 0.85, 0), "HideInGame",
                     "icon_play", "resume", "Resume", wide),
-        menu_button("Restart button", "In game menu/Restart button", (0, -0.35, 0), "RestartLevel",
-                    "icon_restart", "restart", "Restart", wide),
-        menu_button("Main menu button", "In game menu/Main menu button", (0, -1.55, 0),
+        menu_button("Restart button", "In game menu/Restart button", (left, -0.35, 0),
+                    "RestartLevel", "icon_restart", "restart", "Restart", wide),
+        menu_button("Main menu button", "In game menu/Main menu button", (left, -1.55, 0),
                     "MainMenuScene", "icon_home", "main_menu", "Main menu", wide),
+        sound_switch("Sounds button", (2.05, 0.85, 0), "icon_sound", {"type": "SoundsButton"}),
+        sound_switch("Music button", (2.05, -0.35, 0), "icon_music",
+                     {"type": "MusicButton", "musicManager": "Music"}),
         # The upper left is free while the menu is open (the tools hide), and far from the
         # menu button the player has just tapped, so a second tap there toggles nothing.
         fullscreen_button("GameMenu/In game menu/Fullscreen button", (-5.2, 2.9, 0))]}

@@ -155,15 +155,28 @@ def shipped(pattern):
 def level_button(n):
     # The button's own LevelButton runs on its click; the list is the controller's.
     b = clickable("Level %d button" % n, (0, 0, 0), (1.2, 1.2), [], extra=[
-        {"type": "LevelButton", "output": "Scripts", "level": n}])
+        {"type": "LevelButton", "output": "Scripts", "level": n,
+         "lockHint": "UI/Levels list/Lock hint"}])
     b["components"][2]["OnClick"] = [call("UI/Levels list/Pages/Page %d/Level %d button"
                                           % ((n - 1) // (COLUMNS * ROWS) + 1, n),
                                           "LevelButton", "clickButton")]
     # A lock in the corner while the level is locked (LevelButton shows it).
     lock = sprite("Lock", (0.36, 0.36, -0.07), "icon_lock", 0.45)
     lock["active"] = False
-    b["children"] = [number("Number", str(n), (0, 0.04, -0.05), 44), lock]
+    # A skip arrow in the same corner while the level was skipped, not completed.
+    skipped = sprite("Skipped", (0.36, 0.36, -0.07), "icon_next", 0.4)
+    skipped["active"] = False
+    b["children"] = [number("Number", str(n), (0, 0.04, -0.05), 44), lock, skipped]
     return with_stars(b, n)
+
+
+def lock_hint(y):
+    """What a tap on a locked button says (TimedHint writes it), on the panel's board; clear
+    until then."""
+    return {"name": "Lock hint", "position": [0, y, 0], "components": [
+        {"type": "CanvasText", "text": "", "fontSize": 30, "color": INK[:3] + [0],
+         "fitWidth": round(7.8 * P)},
+        {"type": "TimedHint"}]}
 
 
 def with_stars(b, n):
@@ -189,10 +202,12 @@ def levels_panel(levels):
             page["children"].append(b)
         pages.append(page)
     page_paths = ["UI/Levels list/Pages/" + p["name"] for p in pages]
-    kids = [board("Board", (8.6, 5.8), 0.1),
+    # Tall enough for the lock hint under the last row.
+    kids = [board("Board", (8.6, 6.1), -0.05),
             label("choose_level", "Choose a level", (0, 2.35, 0), 44),
             {"name": "Pages", "components": [{"type": "PageStrip", "pages": page_paths}],
              "children": pages},
+            lock_hint(-2.7),
             back_button("backSelectLevelsClick")]
     if len(pages) > 1:
         strip = "UI/Levels list/Pages"
@@ -216,11 +231,21 @@ def vehicle_button(n, x):
     b = clickable(name, (x, 0.2, 0), (2.6, 2.2), [call("UI/Vehicles list/" + name,
                                                         "VehicleButton", "clickButton")],
                   extra=[{"type": "VehicleButton", "output": "Scripts", "vehicle": n,
-                          "levelsPass": LEVELS_PASS.get(n, 20)}])
+                          "levelsPass": LEVELS_PASS.get(n, 20),
+                          "lockHint": "UI/Vehicles list/Lock hint"}])
     # The long ones drawn smaller, so every body fits its button.
     art_width = {3: 2.5, 4: 3.1}.get(n, 1.8)
+    # VehicleButton shows the lock while the vehicle is locked, and "New" once it has just
+    # been unlocked.
+    lock = sprite("Lock", (1.0, 0.8, -0.07), "icon_lock", 0.45)
+    lock["active"] = False
+    new = {"name": "New", "position": [0, -0.72, -0.05], "active": False,
+           "components": [sliced("button", (1.6 * P, 0.55 * P), BUTTON_BORDER,
+                                 [0.78, 0.95, 0.72, 1])],
+           "children": [label("new_vehicle", "New!", (0, 0.02, -0.02), 28, INK,
+                              fit=round(1.4 * P))]}
     b["children"] = [sprite("Car", (0, 0.15, -0.03), "car%d_body" % n, min(0.9, 2.2 / art_width)),
-                     number("Progress", "", (0, -0.75, -0.05), 32)]
+                     number("Progress", "", (0, -0.75, -0.05), 32), lock, new]
     return b
 
 
@@ -230,6 +255,7 @@ def vehicles_panel(vehicles):
             label("choose_vehicle", "Choose a vehicle", (0, 2.35, 0), 44)]
     for i, n in enumerate(vehicles):
         kids.append(vehicle_button(n, (i - (len(vehicles) - 1) / 2) * step))
+    kids.append(lock_hint(-1.6))
     kids.append(back_button("backVehicleLevelsClick"))
     return panel("Vehicles list", kids)
 

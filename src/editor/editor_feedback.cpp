@@ -71,6 +71,14 @@ void EditorFeedback::setVisible(Label& l, bool visible) {
 }
 
 void EditorFeedback::update(std::optional<ElementKind> selected, const Level* level, float dt) {
+    if (level && level->refusedTool().count != refusalsSeen_) {
+        const Level::RefusedTool& refused = level->refusedTool();
+        refusalsSeen_ = refused.count;
+        shake(refused.kind);
+        if (refused.building) {
+            show(Hint::NoneLeft);
+        }
+    }
     for (const ElementKindInfo& info : elementKinds()) {
         if (static_cast<size_t>(info.kind) >= tools_.size()) {
             break;

@@ -35,8 +35,9 @@ class EditorFeedback {
     // Takes the element-kind buttons and the hint labels of the scene; missing ones are left
     // out and the rest still work.
     void find(engine::World& world);
-    // One frame: lights the selected tool, greys spent ones, moves shakes on and fades hints
-    // whose time is up. dt in seconds.
+    // One frame: lights the selected tool, greys spent ones, shakes the button of a kind the
+    // level refused since the last frame (none left: it says so while building), moves shakes
+    // on and fades hints whose time is up. dt in seconds.
     void update(std::optional<ElementKind> selected, const Level* level, float dt);
     // The tool chosen now, with what is left of its allowance: a newly chosen kind with none
     // left in build mode shakes and says so.
@@ -70,5 +71,6 @@ class EditorFeedback {
 
     std::vector<Tool> tools_;  // by ElementKind, Remove included
     std::optional<ElementKind> lastTool_;
+    int refusalsSeen_ = 0;
     std::array<Label, static_cast<size_t>(Hint::Count)> labels_{};
 };

@@ -169,3 +169,24 @@ void GlobalVars::save() {
         store.setInt(kSkipKey, levelsSkip);
     });
 }
+
+bool levelSkipped(const engine::SettingsStore& store, int levelNumber) {
+    const std::optional<int> progress = readStoredProgress(store);
+    return store.hasKey(skippedKey(levelNumber)) && !(progress && *progress >= levelNumber);
+}
+
+bool levelOpen(const engine::SettingsStore& store, int levelNumber) {
+    const std::optional<int> progress = readStoredProgress(store);
+    // A skipped level was open when it was skipped; the one after it opens.
+    return levelNumber == 1 || (progress && *progress + 1 >= levelNumber) ||
+           store.hasKey(skippedKey(levelNumber)) || store.hasKey(skippedKey(levelNumber - 1));
+}
+
+void GlobalVars::saveSkip() {
+    engine::SettingsStore& store = engine().store();
+    const std::optional<int> progress = readStoredProgress(store);
+    if (progress && *progress >= level) {
+        return;
+    }
+    store.setInt(skippedKey(level), 1);
+}

@@ -42,6 +42,13 @@ std::optional<int> readStoredProgress(const engine::SettingsStore& store);
 // nothing; returns the key it went to, empty when nothing moved.
 std::string keepUnreadableProgress(engine::SettingsStore& store);
 
+// Whether level n was skipped (its own key, "Skipped<n>") rather than completed: a level
+// completed since (within the stored progress) counts as completed.
+bool levelSkipped(const engine::SettingsStore& store, int levelNumber);
+// Whether the level list opens level n: level 1 always; any level up to one past the stored
+// progress; a skipped level and the one after it.
+bool levelOpen(const engine::SettingsStore& store, int levelNumber);
+
 class GlobalVars : public SoundSwitch {
   public:
     // The sound-effects switch in a fresh scene.
@@ -74,6 +81,10 @@ class GlobalVars : public SoundSwitch {
     // another copy of the game stored meanwhile stays; an unreadable stored value is first kept
     // aside by keepUnreadableProgress), both switches and the skip allowance, in one transaction.
     void save();
+    // Records that level was skipped, under its own key: progress ("Levels") stays, so the
+    // skipped level is not completed, yet the level list opens the one after it. A level
+    // already within the stored progress needs no record.
+    void saveSkip();
 
     bool soundsOn() const override { return sounds; }
 

@@ -409,7 +409,12 @@ void Level::giveBackAllowance(ElementKind kind) {
 }
 
 void Level::setBuildType(ElementKind kind) {
-    if (GlobalVars* vars = globalVars_.get()) {
+    GlobalVars* vars = globalVars_.get();
+    if (const std::optional<int> left = allowance(kind); left && *left < 1) {
+        refused_ = {kind, refused_.count + 1, !(vars && vars->levelStart)};
+        return;
+    }
+    if (vars) {
         vars->buildType = elementKindName(kind);
     } else {
         error("no GlobalVars on an object named \"Scripts\"; the element kind is not kept");

@@ -54,7 +54,9 @@ class Level : public engine::Component, public engine::OverlaySource {
     void reSpawnCar();
     // Loads the next level's scene; nothing on the last level.
     void nextLevel();
-    // The element-kind buttons: what the editor does with the next drag.
+    // The element-kind buttons: what the editor does with the next drag. A kind with none left
+    // is not taken (the next drag would place nothing): the selection stays and the refusal is
+    // counted in refusedTool, for the editor to shake the button and say why.
     void setRail();
     void setProp();
     void setRope();
@@ -63,6 +65,15 @@ class Level : public engine::Component, public engine::OverlaySource {
     void setBuildKind(const std::string& kind);
     // Removes the "NextLevel" registration.
     void OnDeactivate();
+
+    // The last kind refused by the buttons above, and how many refusals there have been (a
+    // watcher shows each new one once); building is false for one refused during a run.
+    struct RefusedTool {
+        ElementKind kind = ElementKind::Rail;
+        int count = 0;
+        bool building = true;
+    };
+    const RefusedTool& refusedTool() const { return refused_; }
 
     // What is left of the allowance kind spends; nothing for Remove, which spends none. The
     // bridge's model keeps the count (in the fields above for the kinds they name).
@@ -113,6 +124,7 @@ class Level : public engine::Component, public engine::OverlaySource {
     engine::Ref<Vehicle> vehicle_;
     engine::ObjectRef vehicleRoot_;  // the spawned copy, destroyed on respawn
     std::string vehicleProblem_;
+    RefusedTool refused_;
     engine::Ref<GlobalVars> globalVars_;
     std::vector<engine::ObjectRef> planes_;
     // The texts of the kinds the fields above do not name.

@@ -13,6 +13,7 @@ void registerMenuComponents(engine::Registry& registry) {
     registry.add<MessageController>("MessageController");
     registry.add<LevelButton>("LevelButton");
     registry.add<LevelButtonStars>("LevelButtonStars");
+    registry.add<TimedHint>("TimedHint");
     registry.add<VehicleButton>("VehicleButton");
     registry.add<SoundsButton>("SoundsButton");
     registry.add<MusicButton>("MusicButton");

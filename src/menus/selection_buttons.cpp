@@ -4,15 +4,34 @@
 
 #include "level/global_vars.h"
 #include "level/stars.h"
+#include "level/text_table.h"
 #include "menus/message_controller.h"
 #include "platform/core/world.h"
 #include "platform/engine/engine.h"
 #include "platform/store/settings_store.h"
 #include "platform/toolkit/sprites.h"
+#include "platform/toolkit/ui_controls.h"
 #include "platform/toolkit/ui_item.h"
 #include "store_keys.h"
 
 namespace {
+
+// What a vehicle button counts: the completed levels (none on a fresh store). Unlocking
+// counts a fresh install as one, so the first vehicle is open from the start.
+constexpr int kFreshProgress = 1;
+
+void showHint(const engine::ObjectRef& hint, const std::string& text) {
+    engine::GameObject* o = hint.get();
+    if (TimedHint* h = o ? o->getComponent<TimedHint>() : nullptr) {
+        h->show(text);
+    }
+}
+
+void showChild(engine::GameObject& button, const char* name, bool shown) {
+    if (engine::GameObject* mark = button.findChild(name)) {
+        mark->setActive(shown);
+    }
+}
 
 void fade(const engine::GameObject& button) {
     if (auto* s = button.getComponentInChildren<engine::SlicedSprite>()) {
@@ -20,42 +39,82 @@ void fade(const engine::GameObject& button) {
     }
 }
 
-// Locked clicks must change nothing, also when something calls the handler directly.
-bool usable(const engine::Ref<engine::UIItem>& b) {
-    const engine::UIItem* item = b.get();
-    return !item || item->enabled();
+}  // namespace
+
+void TimedHint::describe(engine::TypeBuilder<TimedHint>& t) {
+    (void)t;
 }
 
-}  // namespace
+void TimedHint::onStart() {
+    // The scene may write it clear or not: it shows only when told.
+    if (auto* text = gameObject().getComponent<engine::CanvasText>(); text && shown().empty()) {
+        text->color.a = 0;
+    }
+}
+
+void TimedHint::show(const std::string& words, double seconds) {
+    auto* text = gameObject().getComponent<engine::CanvasText>();
+    if (!text) {
+        return;
+    }
+    text->setText(words);
+    text->color.a = 1;
+    stopRoutine("Hide");
+    startRoutine("Hide", hideAfter(seconds));
+}
+
+std::string TimedHint::shown() const {
+    const auto* text = gameObject().getComponent<engine::CanvasText>();
+    return text && text->color.a > 0 ? text->text : std::string();
+}
+
+engine::Routine TimedHint::hideAfter(double seconds) {
+    co_await engine::WaitSeconds{seconds};
+    if (auto* text = gameObject().getComponent<engine::CanvasText>()) {
+        text->color.a = 0;
+    }
+}
+
+std::string lockText(const engine::World& world, const std::string& key, const char* english,
+                     int n) {
+    const TextTable* table = findTextTable(world);
+    std::string words = table ? table->text(key) : std::string();
+    if (words.empty()) {
+        words = english;
+    }
+    if (const size_t at = words.find("{n}"); at != std::string::npos) {
+        words.replace(at, 3, std::to_string(n));
+    }
+    return words;
+}
 
 void LevelButton::describe(engine::TypeBuilder<LevelButton>& t) {
     t.field("output", &LevelButton::output);
     t.field("level", &LevelButton::level);
     t.field("b", &LevelButton::b);
+    t.field("lockHint", &LevelButton::lockHint);
     t.op("clickButton", &LevelButton::clickButton);
 }
 
 bool LevelButton::unlocked() const {
-    const std::optional<int> progress = readStoredProgress(engine().store());
-    return level == 1 || (progress && *progress + 1 >= level);
+    return levelOpen(engine().store(), level);
 }
 
 void LevelButton::onStart() {
     b = engine::Ref<engine::UIItem>(gameObject().getComponent<engine::UIItem>());
     const bool open = unlocked();
-    if (engine::UIItem* item = b.get()) {
-        item->setEnabled(open);
-    }
+    // A locked button still takes a tap, to say what opens it.
     if (!open) {
         fade(gameObject());
     }
-    if (engine::GameObject* lock = gameObject().findChild("Lock")) {
-        lock->setActive(!open);
-    }
+    showChild(gameObject(), "Lock", !open);
+    showChild(gameObject(), "Skipped", open && levelSkipped(engine().store(), level));
 }
 
 void LevelButton::clickButton() {
-    if (!usable(b)) {
+    if (!unlocked()) {
+        showHint(lockHint,
+                 lockText(world(), "locked_level", "Complete level {n} to open it", level - 1));
         return;
     }
     engine().store().setInt(kLevelKey, level);
@@ -63,6 +122,9 @@ void LevelButton::clickButton() {
     if (auto* controller = target ? target->getComponent<MessageController>() : nullptr) {
         controller->HideLevelsList();
         controller->ShowVehiclesList();
+        if (engine::GameObject* list = controller->vehiclesList.get()) {
+            VehicleButton::announceAll(*list);
+        }
     }
 }
 
@@ -85,35 +147,61 @@ void VehicleButton::describe(engine::TypeBuilder<VehicleButton>& t) {
     t.field("vehicle", &VehicleButton::vehicle);
     t.field("levelsPass", &VehicleButton::levelsPass);
     t.field("OnClick", &VehicleButton::OnClick);
+    t.field("lockHint", &VehicleButton::lockHint);
     t.op("clickButton", &VehicleButton::clickButton);
 }
 
 void VehicleButton::onStart() {
     b = engine::Ref<engine::UIItem>(gameObject().getComponent<engine::UIItem>());
+    // The first text mesh of the button is its progress label; the "New" mark's word is none.
     text = engine::Ref<engine::TextMesh>(gameObject().getComponentInChildren<engine::TextMesh>());
-    const std::optional<int> stored = readStoredProgress(engine().store());
-    const bool known = stored.has_value();
-    const int progress = stored.value_or(0);
+    engine::SettingsStore& store = engine().store();
+    const std::optional<int> stored = readStoredProgress(store);
+    // The label counts what the player has completed: nothing yet on a fresh store.
     if (engine::TextMesh* label = text.get()) {
-        label->setText((known ? std::to_string(progress) : std::string("1")) + "/" +
-                       std::to_string(levelsPass));
+        label->setText(std::to_string(stored.value_or(0)) + "/" + std::to_string(levelsPass));
     }
-    levels = known ? progress : 1;
-    const bool open = levels >= levelsPass;
-    if (engine::UIItem* item = b.get()) {
-        item->setEnabled(open);
-    }
-    if (open) {
+    levels = stored.value_or(kFreshProgress);
+    open_ = levels >= levelsPass;
+    new_ = open_ && levelsPass > kFreshProgress && !store.hasKey(vehicleAnnouncedKey(vehicle));
+    if (open_) {
         if (engine::TextMesh* label = text.get()) {
             world().destroy(*label);
         }
     } else {
         fade(gameObject());
     }
+    showChild(gameObject(), "Lock", !open_);
+    showChild(gameObject(), "New", new_);
+}
+
+bool VehicleButton::announce() {
+    if (!new_ || announced_) {
+        return false;
+    }
+    announced_ = true;
+    engine().store().setInt(vehicleAnnouncedKey(vehicle), 1);
+    return true;
+}
+
+void VehicleButton::announceAll(engine::GameObject& list) {
+    bool any = false;
+    engine::ObjectRef hint;
+    for (VehicleButton* v : list.getComponentsInChildren<VehicleButton>()) {
+        if (v->announce()) {
+            any = true;
+            hint = v->lockHint;
+        }
+    }
+    if (any) {
+        showHint(hint, lockText(list.world(), "vehicle_unlocked", "New vehicle unlocked!", 0));
+    }
 }
 
 void VehicleButton::clickButton() {
-    if (!usable(b)) {
+    if (!open_) {
+        showHint(lockHint, lockText(world(), "locked_vehicle", "Complete {n} levels to unlock it",
+                                    levelsPass));
         return;
     }
     engine::SettingsStore& store = engine().store();

@@ -1,11 +1,13 @@
 #pragma once
 // The entries of the level and vehicle lists. Each decides once, when it starts, from the
-// stored progress ("Levels") whether it can be used; a locked one ignores clicks and is drawn
-// faded. The choices travel to the level scene under "Level" and "Vehicle".
+// stored progress ("Levels", and the skips) whether it can be used; a locked one is drawn
+// faded with its lock mark, and a tap on it chooses nothing but says what unlocks it. The
+// choices travel to the level scene under "Level" and "Vehicle".
 
 #include "platform/core/component.h"
 #include "platform/core/handles.h"
 #include "platform/core/math.h"
+#include "platform/core/routine.h"
 #include "platform/data/event_list.h"
 #include "platform/data/registry.h"
 #include "platform/toolkit/ui_item.h"
@@ -18,16 +20,42 @@ class TextMesh;
 // What a locked button's sliced sprite is tinted with: faded, as every unusable button is.
 inline constexpr engine::Color kLockedColor = engine::kUnusableTint;
 
+// A label that shows a text for a while: what unlocks a tapped locked button, a vehicle just
+// unlocked. It sits on the label's object (a CanvasText, clear until shown); each show
+// replaces the one before and starts its time afresh.
+class TimedHint : public engine::Component {
+  public:
+    static constexpr double kSeconds = 2.5;
+
+    void show(const std::string& text, double seconds = kSeconds);
+    // The text shown now; empty when hidden.
+    std::string shown() const;
+    static void describe(engine::TypeBuilder<TimedHint>& t);
+
+  protected:
+    void onStart() override;
+
+  private:
+    engine::Routine hideAfter(double seconds);
+};
+
+// The word under key in the player's language with "{n}" replaced by n; english (with the
+// same placeholder) when the scene has no table or the table lacks the key.
+std::string lockText(const engine::World& world, const std::string& key, const char* english,
+                     int n);
+
 class LevelButton : public engine::Component {
   public:
     engine::ObjectRef output;  // carries the menu's MessageController
     int level = 1;
     engine::Ref<engine::UIItem> b;
+    engine::ObjectRef lockHint;  // a TimedHint: what a tap on the locked button shows
 
-    // Open when level is 1, or when "Levels" exists and is at least level - 1.
+    // Open when level is 1, when "Levels" exists and is at least level - 1, or when level - 1
+    // was skipped.
     bool unlocked() const;
-    // Writes level under "Level" and slides the level list out and the vehicle list in.
-    // A locked button does nothing.
+    // Writes level under "Level" and slides the level list out and the vehicle list in, whose
+    // newly unlocked vehicles are then announced. A locked button says which level opens it.
     void clickButton();
 
     static void describe(engine::TypeBuilder<LevelButton>& t);
@@ -56,13 +84,30 @@ class VehicleButton : public engine::Component {
     engine::Ref<engine::UIItem> b;
     engine::Ref<engine::TextMesh> text;
     engine::EventList OnClick;
+    engine::ObjectRef lockHint;  // a TimedHint: what a tap on the locked button shows, and the
+                                 // announcement of a newly unlocked vehicle
 
     // Writes vehicle under "Vehicle", loads "Level" + the stored "Level" at the end of the
-    // frame, then runs OnClick. A locked button does nothing.
+    // frame, then runs OnClick. A locked button says how many levels unlock it.
     void clickButton();
+    bool unlocked() const { return open_; }
+    // Open now, and locked on a fresh install, and not yet announced: the vehicle list shows
+    // its "New" mark until the menu is left.
+    bool isNew() const { return new_; }
+    // The vehicle list has come into view: a new vehicle not yet announced is announced (once
+    // ever, kept in the store under "VehicleAnnounced<N>"). Returns whether it was.
+    bool announce();
+    // announce() on every vehicle button under list, in hierarchy order; several new ones
+    // share one announcement.
+    static void announceAll(engine::GameObject& list);
 
     static void describe(engine::TypeBuilder<VehicleButton>& t);
 
   protected:
     void onStart() override;
+
+  private:
+    bool open_ = true;
+    bool new_ = false;
+    bool announced_ = false;
 };

@@ -124,10 +124,12 @@ engine::Routine SkipButton::showHint() {
 }
 
 void SkipButton::GoToNextLevel() {
-    const GlobalVars* g = globalVars.get();
+    GlobalVars* g = globalVars.get();
     if (!g) {
         return;
     }
+    // Kept so the level list opens the level skipped to; the skipped one stays uncompleted.
+    g->saveSkip();
     engine().loadScene("Level" + std::to_string(g->level + 1));
 }
 

@@ -22,7 +22,8 @@ class Level;
 
 // Lets a click through only while the device reaches the internet (a video needs it), checked
 // every 2 seconds while enabled and at every click. Skipping writes no progress and leaves the
-// skip allowance alone. The last level has none.
+// skip allowance alone; it records the skip under the level's own key (GlobalVars::saveSkip),
+// so the level list opens the level skipped to. The last level has none.
 class SkipButton : public engine::Component {
   public:
     static constexpr const char* kOnlineIcon = "VideoAd";
@@ -46,7 +47,7 @@ class SkipButton : public engine::Component {
     void skip();
     bool _CheckInternetConnection();
     void CheckInternetConnection() { _CheckInternetConnection(); }
-    // Loads the level after this one, without saving progress.
+    // Records the skip and loads the level after this one, without saving progress.
     void GoToNextLevel();
 
     static void describe(engine::TypeBuilder<SkipButton>& t);

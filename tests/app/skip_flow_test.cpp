@@ -5,11 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <string>
 #include <thread>
 
 #include "app/game_app.h"
 #include "app/play.h"
 #include "level/global_vars.h"
+#include "menus/selection_buttons.h"
 #include "platform/ads/ads.h"
 #include "platform/core/world.h"
 #include "platform/input/scripted_input.h"
@@ -59,6 +61,22 @@ TEST(SkipFlow, TheVideoPlaysOutToTheNextLevelProSkipsAtOnceAndOfflineNothingHapp
         // No progress is written and the allowance stays.
         EXPECT_FALSE(eng.store().hasKey("Levels"));
         EXPECT_FALSE(eng.store().hasKey("Skip"));
+        // Leaving the level skipped to keeps it: the level list opens it, and marks the skipped
+        // one as skipped, not completed.
+        const bool skipped = std::string(c.endsIn) == "Level3";
+        eng.store().setString("PrivacyPolicy", "True");  // answered: the menu's panels are up
+        eng.loadScene("Main menu");
+        eng.frame(engine::Engine::kFixedStep);
+        eng.frame(engine::Engine::kFixedStep);
+        ASSERT_EQ(eng.sceneName(), "Main menu");
+        const engine::GameObject* two = eng.world().find("Level 2 button");
+        const engine::GameObject* three = eng.world().find("Level 3 button");
+        ASSERT_TRUE(two && three);
+        EXPECT_EQ(three->getComponent<LevelButton>()->unlocked(), skipped);
+        EXPECT_EQ(two->findChild("Skipped")->activeSelf(), skipped);
+        EXPECT_FALSE(three->findChild("Skipped")->activeSelf());
+        EXPECT_EQ(three->findChild("Lock")->activeSelf(), !skipped);
+        EXPECT_FALSE(eng.store().hasKey("Levels"));
         eng.removeSystem(&input);
     }
 }

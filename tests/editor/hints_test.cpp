@@ -94,18 +94,52 @@ TEST(HintsTest, TheFreeEndHeldAtTheLongestReachIsAmberAndStopsThere) {
     EXPECT_EQ(visibleHint(rig.game), std::nullopt);
 }
 
-TEST(HintsTest, AToolWithNothingLeftShakesAndSaysSoWhenChosenOrDrawnWith) {
-    EditorRig rig({{0, 0}}, Bounds{}, Allowances{3, 2, 0});
-    const TouchActions& editor = rig.editor();
+TEST(HintsTest, AToolWithNothingLeftShakesSaysSoAndIsNotTaken) {
+    struct Case {
+        const char* what;
+        void (Level::*tap)();
+        const char* kept;    // buildType after the tap
+        ElementKind button;  // the button tapped
+        bool shakes;
+        bool running;
+    };
+    // Rails 3, props 2, ropes 0; Remove spends nothing.
+    const Case cases[] = {
+        {"an empty kind while building", &Level::setRope, "Rail", ElementKind::Rope, true, false},
+        {"an empty kind during a run", &Level::setRope, "Rail", ElementKind::Rope, true, true},
+        {"a kind with some left", &Level::setProp, "Prop", ElementKind::Prop, false, false},
+        {"removal", &Level::setRemove, "Remove", ElementKind::Remove, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EditorRig rig({{0, 0}}, Bounds{}, Allowances{3, 2, 0});
+        if (c.running) {
+            rig.level().startLevel();
+            rig.game.frame();
+        }
+        (rig.level().*c.tap)();
+        rig.game.frame();
+        EXPECT_EQ(rig.vars().buildType, c.kept);
+        EXPECT_EQ(rig.editor().feedback().shakeOffset(c.button) != 0, c.shakes);
+        // "None left" while building; during a run the shake alone.
+        const bool says = c.shakes && !c.running;
+        EXPECT_EQ(visibleHint(rig.game) == Hint::NoneLeft, says);
+        rig.game.seconds(EditorFeedback::kHintTime + 0.1);
+        EXPECT_EQ(rig.editor().feedback().shakeOffset(c.button), 0) << "the shake ends";
+        if (says) {
+            EXPECT_EQ(visibleHint(rig.game), std::nullopt);
+        }
+    }
+}
 
-    // Chosen.
+TEST(HintsTest, ATapOnAKindThatRanOutShakesAgainAndDrawingWithItSaysNoneLeft) {
+    EditorRig rig({{0, 0}}, Bounds{}, Allowances{3, 2, 1});
+    const TouchActions& editor = rig.editor();
     rig.level().setRope();
-    rig.game.frame();
-    EXPECT_EQ(visibleHint(rig.game), Hint::NoneLeft);
-    EXPECT_NE(editor.feedback().shakeOffset(ElementKind::Rope), 0);
-    rig.game.seconds(EditorFeedback::kHintTime + 0.1);
-    EXPECT_EQ(visibleHint(rig.game), std::nullopt);
-    EXPECT_EQ(editor.feedback().shakeOffset(ElementKind::Rope), 0) << "the shake ends";
+    rig.input.press(rig.px({0, 0})).moveTo(rig.px({2, 0}), 2).release();
+    rig.play();
+    ASSERT_EQ(rig.placed().size(), 1u);
+    ASSERT_EQ(rig.vars().buildType, "Rope") << "spending the last one keeps the selection";
 
     // Drawn with: a press on a pivot.
     rig.input.press(rig.px({0, 0}));
@@ -115,12 +149,15 @@ TEST(HintsTest, AToolWithNothingLeftShakesAndSaysSoWhenChosenOrDrawnWith) {
     rig.input.release();
     rig.play();
 
-    // A tool with some left is chosen quietly.
-    rig.game.seconds(EditorFeedback::kHintTime + 0.1);
-    rig.level().setProp();
-    rig.game.frame();
-    EXPECT_EQ(visibleHint(rig.game), std::nullopt);
-    EXPECT_EQ(editor.feedback().shakeOffset(ElementKind::Prop), 0);
+    // Every tap on it shakes anew, not only the first.
+    for (int tap = 0; tap < 2; ++tap) {
+        rig.game.seconds(EditorFeedback::kHintTime + 0.1);
+        ASSERT_EQ(editor.feedback().shakeOffset(ElementKind::Rope), 0);
+        rig.level().setRope();
+        rig.game.frame();
+        EXPECT_EQ(visibleHint(rig.game), Hint::NoneLeft) << tap;
+        EXPECT_NE(editor.feedback().shakeOffset(ElementKind::Rope), 0) << tap;
+    }
 }
 
 TEST(HintsTest, TryAgainShowsAfterAFallOrTheTimeLimitAndGoesInBuildMode) {
@@ -172,10 +209,11 @@ TEST(ShippedLevelHintsTest, TheSelectedToolIsLitAndASpentOneGreyed) {
     EXPECT_EQ(face("1_Prop button"), spent(normal));
     EXPECT_EQ(face("3_Rope button"), spent(normal));
 
+    // A tap on the spent prop keeps the rail.
     game.component<Level>("Scripts")->setProp();
     game.frame();
-    EXPECT_EQ(face("2_Rail button"), normal);
-    EXPECT_EQ(face("1_Prop button"), spent(EditorFeedback::kSelected));
+    EXPECT_EQ(face("2_Rail button"), EditorFeedback::kSelected);
+    EXPECT_EQ(face("1_Prop button"), spent(normal));
     EXPECT_EQ(visibleHint(game), Hint::NoneLeft);
     // Every hint is a label of the scene, in the player's words.
     for (int h = 0; h < static_cast<int>(Hint::Count); ++h) {

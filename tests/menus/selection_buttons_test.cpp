@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "menus/message_controller.h"
 #include "platform/core/world.h"
@@ -24,24 +26,36 @@ namespace {
 std::string button(const std::string& name, const std::string& component) {
     return R"({"name": ")" + name + R"(", "components": [)" + component + R"(,
       {"type": "UIItem"}, {"type": "SlicedSprite", "sprite": "button"}],
-      "children": [{"name": "Label", "components": [{"type": "TextMesh", "text": ""}]}]})";
+      "children": [{"name": "Label", "components": [{"type": "TextMesh", "text": ""}]},
+        {"name": "Lock", "active": false}, {"name": "Skipped", "active": false},
+        {"name": "New", "active": false}]})";
 }
 
+const char* const kHint = R"({"name": "Hint", "components": [
+      {"type": "CanvasText", "text": ""}, {"type": "TimedHint"}]})";
+
+// Levels 1 to 5 under "Levels", vehicles by levelsPass 0, 1, 2, 3, 5 (numbered 1 to 5) under
+// "Vehicles"; each list has its "Hint".
 std::string scene() {
-    std::string objects = R"({"name": "Scripts", "components": [{"type": "GlobalVars"},
-      {"type": "MessageController", "levelsList": "Levels", "vehiclesList": "Vehicles"}]},
-      {"name": "Levels"}, {"name": "Vehicles", "position": [16, 0]})";
+    std::string levels, vehicles;
     for (int n = 1; n <= 5; ++n) {
-        objects += ", " + button("L" + std::to_string(n),
-                                 R"({"type": "LevelButton", "output": "Scripts", "level": )" +
-                                     std::to_string(n) + "}");
+        levels += ", " + button("L" + std::to_string(n),
+                                R"({"type": "LevelButton", "output": "Scripts", "level": )" +
+                                    std::to_string(n) + R"(, "lockHint": "Levels/Hint"})");
     }
+    int vehicle = 0;
     for (int pass : {0, 1, 2, 3, 5}) {
-        objects += ", " + button("V" + std::to_string(pass),
-                                 R"({"type": "VehicleButton", "vehicle": 2, "levelsPass": )" +
-                                     std::to_string(pass) + "}");
+        vehicles += ", " + button("V" + std::to_string(pass),
+                                  R"({"type": "VehicleButton", "vehicle": )" +
+                                      std::to_string(++vehicle) + R"(, "levelsPass": )" +
+                                      std::to_string(pass) + R"(, "lockHint": "Vehicles/Hint"})");
     }
-    return R"({"objects": [)" + objects + "]}";
+    return R"({"objects": [{"name": "Scripts", "components": [{"type": "GlobalVars"},
+      {"type": "MessageController", "levelsList": "Levels", "vehiclesList": "Vehicles"}]},
+      {"name": "Levels", "children": [)" +
+           std::string(kHint) + levels + R"(]},
+      {"name": "Vehicles", "position": [16, 0], "children": [)" +
+           kHint + vehicles + "]}]}";
 }
 
 struct Seen {
@@ -49,13 +63,19 @@ struct Seen {
     std::string label;  // "" when the label is gone
 };
 
+// Open: not faded and no lock mark. A locked button still takes taps (to say what opens it).
 Seen seen(TestGame& game, const std::string& name) {
     GameObject* o = game.find(name);
     auto* mesh = o->getComponentInChildren<engine::TextMesh>();
     const bool faded = o->getComponent<engine::SlicedSprite>()->color == kLockedColor;
-    const bool open = o->getComponent<engine::UIItem>()->enabled();
-    EXPECT_EQ(faded, !open) << name;
-    return {open, mesh && !mesh->destroying() ? mesh->text : ""};
+    const GameObject* lock = o->findChild("Lock");
+    EXPECT_EQ(lock->activeSelf(), faded) << name;
+    EXPECT_TRUE(o->getComponent<engine::UIItem>()->enabled()) << name;
+    return {!faded, mesh && !mesh->destroying() ? mesh->text : ""};
+}
+
+std::string hintShown(TestGame& game, const char* list) {
+    return game.find(list)->findChild("Hint")->getComponent<TimedHint>()->shown();
 }
 
 TEST(SelectionButtonsTest, UnlockRulesOnFreshAndAdvancedStores) {
@@ -68,11 +88,12 @@ TEST(SelectionButtonsTest, UnlockRulesOnFreshAndAdvancedStores) {
         Seen vehicles[5];
     };
     const Case cases[] = {
+        // Nothing completed: the counters say so, though the first vehicle is open.
         {"fresh install",
          std::nullopt,
          nullptr,
          1,
-         {{true, ""}, {true, ""}, {false, "1/2"}, {false, "1/3"}, {false, "1/5"}}},
+         {{true, ""}, {true, ""}, {false, "0/2"}, {false, "0/3"}, {false, "0/5"}}},
         {"none completed yet",
          0,
          nullptr,
@@ -115,16 +136,101 @@ TEST(SelectionButtonsTest, UnlockRulesOnFreshAndAdvancedStores) {
     }
 }
 
-TEST(SelectionButtonsTest, LockedClicksChangeNothing) {
+TEST(SelectionButtonsTest, ASkippedLevelOpensTheNextAndIsMarkedUntilCompleted) {
+    struct Case {
+        const char* what;
+        std::optional<int> levels;
+        std::vector<int> skipped;
+        int openLevels;
+        std::vector<int> marked;  // levels showing the skip mark
+    };
+    const Case cases[] = {
+        {"level 1 skipped on a fresh store", std::nullopt, {1}, 2, {1}},
+        {"skips in a row", 1, {2, 3}, 4, {2, 3}},
+        {"skipped, then a later level completed", 4, {2}, 5, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestGame game;
+        if (c.levels) {
+            game.store.seedInt("Levels", *c.levels);
+        }
+        for (int n : c.skipped) {
+            game.store.seedInt("Skipped" + std::to_string(n), 1);
+        }
+        ASSERT_TRUE(game.load(scene()));
+        game.frame();
+        for (int n = 1; n <= 5; ++n) {
+            const std::string name = "L" + std::to_string(n);
+            EXPECT_EQ(seen(game, name).open, n <= c.openLevels) << n;
+            const bool marked = std::find(c.marked.begin(), c.marked.end(), n) != c.marked.end();
+            EXPECT_EQ(game.find(name)->findChild("Skipped")->activeSelf(), marked) << n;
+        }
+        // Progress is the completions': the vehicles count no skip.
+        EXPECT_EQ(seen(game, "V5").label, std::to_string(c.levels.value_or(0)) + "/5");
+    }
+}
+
+TEST(SelectionButtonsTest, ALockedTapChoosesNothingAndSaysWhatUnlocksIt) {
+    struct Case {
+        const char* button;
+        const char* list;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"L2", "Levels", "Complete level 1 to open it"},
+        {"L5", "Levels", "Complete level 4 to open it"},
+        {"V3", "Vehicles", "Complete 3 levels to unlock it"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.button);
+        TestGame game;
+        ASSERT_TRUE(game.load(scene()));
+        game.frame();
+        if (auto* level = game.find(c.button)->getComponent<LevelButton>()) {
+            level->clickButton();
+        } else {
+            game.find(c.button)->getComponent<VehicleButton>()->clickButton();
+        }
+        game.frame();
+        EXPECT_EQ(hintShown(game, c.list), c.says);
+        EXPECT_TRUE(game.store.writes().empty());
+        EXPECT_EQ(game.engine().tweens().count(), 0u);
+        EXPECT_EQ(game.engine().sceneName(), "Test");
+        game.seconds(TimedHint::kSeconds + 0.1);
+        EXPECT_EQ(hintShown(game, c.list), "") << "the hint goes after a while";
+    }
+}
+
+TEST(SelectionButtonsTest, ANewlyUnlockedVehicleIsAnnouncedOnceWhenTheListComesIn) {
     TestGame game;
+    game.store.seedInt("Levels", 3);
     ASSERT_TRUE(game.load(scene()));
     game.frame();
+    // Levels 2 and 3 have unlocked vehicles 3 and 4 (the first two were open from the start).
+    for (const char* name : {"V0", "V1", "V2", "V3", "V5"}) {
+        const bool fresh = std::string(name) == "V2" || std::string(name) == "V3";
+        EXPECT_EQ(game.find(name)->findChild("New")->activeSelf(), fresh) << name;
+    }
+    EXPECT_EQ(hintShown(game, "Vehicles"), "") << "not before the list is shown";
     game.find("L2")->getComponent<LevelButton>()->clickButton();
-    game.find("V2")->getComponent<VehicleButton>()->clickButton();
     game.frame();
-    EXPECT_TRUE(game.store.writes().empty());
-    EXPECT_EQ(game.engine().tweens().count(), 0u);
-    EXPECT_EQ(game.engine().sceneName(), "Test");
+    EXPECT_EQ(hintShown(game, "Vehicles"), "New vehicle unlocked!");
+    EXPECT_TRUE(game.store.hasKey("VehicleAnnounced3"));
+    EXPECT_TRUE(game.store.hasKey("VehicleAnnounced4"));
+    EXPECT_FALSE(game.store.hasKey("VehicleAnnounced2"));
+
+    // Back and in again, and the menu entered anew: no second announcement.
+    game.seconds(TimedHint::kSeconds + 0.1);
+    game.find("L3")->getComponent<LevelButton>()->clickButton();
+    game.frame();
+    EXPECT_EQ(hintShown(game, "Vehicles"), "");
+    ASSERT_TRUE(game.load(scene()));
+    game.frame();
+    EXPECT_FALSE(game.find("V2")->findChild("New")->activeSelf());
+    game.find("L2")->getComponent<LevelButton>()->clickButton();
+    game.frame();
+    EXPECT_EQ(hintShown(game, "Vehicles"), "");
 }
 
 TEST(SelectionButtonsTest, ChoosingALevelThenAVehicleWritesBothAndLoadsThatLevel) {
@@ -135,7 +241,7 @@ TEST(SelectionButtonsTest, ChoosingALevelThenAVehicleWritesBothAndLoadsThatLevel
     game.store.seedInt("Levels", 5);
     ASSERT_TRUE(game.loadScene("Menu"));
     game.frame();
-    // Level 6 is open one past the highest completed, level 2's vehicle needs 2.
+    // Level 6 is open one past the highest completed; vehicle 3 needs 2.
     auto* level = game.find("L5")->getComponent<LevelButton>();
     level->level = 6;
     level->clickButton();
@@ -144,7 +250,7 @@ TEST(SelectionButtonsTest, ChoosingALevelThenAVehicleWritesBothAndLoadsThatLevel
     EXPECT_EQ(game.find("Vehicles")->localPosition().x, 0);
     game.find("V2")->getComponent<VehicleButton>()->clickButton();
     EXPECT_EQ(game.store.getInt("Level", 0), 6);
-    EXPECT_EQ(game.store.getInt("Vehicle", 0), 2);
+    EXPECT_EQ(game.store.getInt("Vehicle", 0), 3);
     game.frame();
     EXPECT_EQ(game.engine().sceneName(), "Level6");
 }

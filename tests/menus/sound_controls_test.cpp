@@ -104,6 +104,32 @@ TEST_F(SwitchesTest, MusicWithoutASoundsKeyFollowsMusicAndClicksStillSound) {
     EXPECT_EQ(clicksHeard(), 1u);
 }
 
+// The pause menu's switches, in a level reached by a skip (level 3 with level 1 completed):
+// they save the switches only, so the level played is not counted as completed.
+TEST_F(SwitchesTest, ThePauseMenuSwitchesSaveTheSwitchesOnlyAndTheMusicFollows) {
+    game.store.seedInt("Levels", 1);
+    game.store.seedInt("Skipped2", 1);
+    game.store.seedString("music", "False");
+    game.store.seedString("sounds", "True");
+    game.store.seedInt("Vehicle", 1);
+    ASSERT_TRUE(game.loadScene("Level3"));
+    game.frames(2);
+    EXPECT_TRUE(shownOn("Sounds button"));
+    EXPECT_FALSE(shownOn("Music button"));
+    EXPECT_TRUE(musicMuted());
+    game.store.clearWrites();
+
+    click("Sounds button");
+    click("Music button");
+    EXPECT_EQ(game.store.getString("sounds"), "False");
+    EXPECT_EQ(game.store.getString("music"), "True");
+    EXPECT_FALSE(musicMuted());
+    EXPECT_EQ(game.store.getInt("Levels", 0), 1);
+    for (const auto& w : game.store.writes()) {
+        EXPECT_TRUE(w.key == "sounds" || w.key == "music") << w.key;
+    }
+}
+
 TEST(SoundManagerTest, ADisabledControlOrOneWithoutAClipPlaysNothing) {
     TestGame game;
     ASSERT_TRUE(game.load(R"({"objects": [
