@@ -83,11 +83,17 @@ def click_sound():
     return {"type": "SoundManager", "clickButtonSound": "Sounds/ui_click"}
 
 
-def music():
-    """The scene's music, muted while the stored music switch is off."""
+# Each backdrop's music loop (tools/make_sounds.py); the menu plays the meadow's.
+MUSIC = {"meadow": "Sounds/music_meadow", "dusk": "Sounds/music_canyon",
+         "winter": "Sounds/music_winter"}
+
+
+def music(theme="meadow"):
+    """The scene's music, muted while the stored music switch is off. The loops share one
+    loudness, so every backdrop plays at the same volume."""
     return {"name": "Music", "components": [
-        {"type": "AudioSource", "clip": "Sounds/music", "loop": True, "playOnAwake": True,
-         "volume": 0.4, "playWhilePaused": True},
+        {"type": "AudioSource", "clip": MUSIC[theme], "loop": True, "playOnAwake": True,
+         "volume": 0.7, "playWhilePaused": True},
         {"type": "MusicManager"}]}
 
 
@@ -583,11 +589,12 @@ def level(n, rails, props, ropes, pivots, terrain, end=None, spawn=(-6, 0.55), f
             {"name": "Bottom", "position": [0, bottom]}, {"name": "Top", "position": [0, top]}]},
         {"name": "Spawn", "tag": "Respawn", "position": [spawn[0], spawn[1], 0]},
         {"name": "Finish", "position": [finish[0], finish[1], 0], "components": [
-            {"type": "BoxCollider2D", "size": [1, 2], "isTrigger": True}, {"type": "Finish", "timer": 1.0}],
+            {"type": "BoxCollider2D", "size": [1, 2], "isTrigger": True},
+            {"type": "Finish", "timer": 1.0, "sting": "Sounds/level_complete"}],
          "children": [sprite("Flag", (0, 0, 0.5), "finish_flag")]},
         {"name": "Pit floor", "position": [(left + right) / 2, bottom - 0.5],
          "components": [{"type": "BoxCollider2D", "size": [right - left, 1]}]},
-        music(),
+        music(theme),
         scenery(bounds, terrain, theme),
     ] + terrain + [
         {"template": "Prefabs/BigPivot", "name": "Big pivot %d" % i, "position": list(p)}

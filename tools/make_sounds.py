@@ -1,13 +1,16 @@
 #!/usr/bin/env python3
 """Writes the game's sound clips (assets/Sounds/*.wav): 16-bit mono WAV files,
-synthesised here so every sound is ours and can be remade. Effects are at
-22.05 kHz, the music at 44.1 kHz. Everything is seeded, so a run writes the
-same files bit for bit. Run from the repository root.
+synthesised here so every sound is ours and can be remade. Everything is at
+22.05 kHz and seeded, so a run writes the same files bit for bit. Run from the
+repository root.
 
-Every clip is kept soft: rounded attacks, no hard edges, no DC offset, and a
-peak of -6 dBFS. Loops (the engines and the music) are built from one period
-of the loop: tones have a whole number of cycles in it and tails, echoes and
-filtered noise wrap around its end, so the loop point cannot click."""
+Every clip is kept soft: rounded attacks, no hard edges, no DC offset. Effects
+peak at -6 dBFS; the music loops (one a backdrop, 60 s each) are set to -20
+LUFS integrated and the engine loops to -26 LUFS, measured here by BS.1770, so
+the engine sits under the music; no clip's peak reaches -1 dBFS. Loops are
+built from one period of the loop: tones have a whole number of cycles in it
+and tails, echoes and filtered noise wrap around its end, so the loop point
+cannot click."""
 
 import math
 import os
@@ -16,7 +19,6 @@ import struct
 import wave
 
 FX_RATE = 22050
-MUSIC_RATE = 44100
 PEAK = 10 ** (-6 / 20)  # -6 dBFS
 TAU = 2 * math.pi
 OUT_DIR = os.path.join("assets", "Sounds")
@@ -345,46 +347,27 @@ def bell(freq, seconds, tau, rate):
 
 
 def level_complete(rng):
-    """A rising C major arpeggio that rings out on the top note."""
-    seconds = 1.7
+    """The finish's sting: a quick rising C major arpeggio that rings out on the top note."""
+    seconds = 1.1
     out = silence(seconds)
-    notes = [(72, 0.0, 0.35), (76, 0.11, 0.35), (79, 0.22, 0.4), (84, 0.34, 0.7)]
+    notes = [(72, 0.0, 0.25), (76, 0.07, 0.25), (79, 0.14, 0.3), (84, 0.22, 0.4)]
     for midi, start, tau in notes:
         note = bell(midi_freq(midi), seconds - start, tau, FX_RATE)
         mix_into(out, note, int(start * FX_RATE), 0.5)
     # A quiet chord under the top note gives it a floor.
     for midi in (60, 64, 67):
-        note = bell(midi_freq(midi), seconds - 0.34, 0.6, FX_RATE)
-        mix_into(out, note, int(0.34 * FX_RATE), 0.12)
+        note = bell(midi_freq(midi), seconds - 0.22, 0.35, FX_RATE)
+        mix_into(out, note, int(0.22 * FX_RATE), 0.12)
     return envelope(remove_dc(out, FX_RATE), 0.0005, 0.08)
 
 
 # --- the music ---------------------------------------------------------------
+#
+# One loop a backdrop, each exactly 60 s (a whole number of bars) at 22.05 kHz: the voices
+# sit below 1 kHz and their overtones below 5 kHz, so the lower rate costs nothing audible and
+# halves what a page fetches. Every note's tail and echo wraps round the loop's end.
 
-BEAT = 0.75  # 80 beats a minute
-BAR = 4 * BEAT
-# (pad voicing, bass note) per bar, in MIDI notes.
-CHORDS = [
-    ([52, 55, 59, 64], 48),  # Cmaj7
-    ([52, 55, 60, 64], 45),  # Am7
-    ([53, 57, 60, 64], 41),  # Fmaj7
-    ([50, 55, 59, 62], 43),  # G
-    ([52, 55, 60, 64], 40),  # C/E
-    ([52, 57, 60, 64], 45),  # Am
-    ([53, 57, 60, 62], 38),  # Dm7
-    ([50, 55, 60, 62], 43),  # Gsus4
-]
-# (note or None for a rest, beats) per bar; each bar's beats add up to 4.
-MELODY = [
-    [(76, 1.5), (74, 0.5), (72, 1), (67, 1)],
-    [(69, 1.5), (72, 0.5), (76, 2)],
-    [(72, 1), (74, 1), (76, 1), (79, 1)],
-    [(74, 3), (None, 1)],
-    [(76, 1.5), (79, 0.5), (76, 1), (74, 1)],
-    [(72, 2), (69, 2)],
-    [(74, 1), (77, 1), (76, 1), (74, 1)],
-    [(67, 3), (None, 1)],
-]
+LOOP_SECONDS = 60
 
 
 def pad_note(freq, seconds, release, rate, rng):
@@ -416,7 +399,7 @@ def bass_note(freq, seconds, rate):
     return out
 
 
-def melody_note(freq, seconds, rate):
+def flute_note(freq, seconds, rate):
     """A soft, flute-like voice: mostly sine, a touch of odd harmonic, late vibrato."""
     release = 0.3
     out = []
@@ -432,6 +415,29 @@ def melody_note(freq, seconds, rate):
     return out
 
 
+def pluck_note(freq, seconds, rate):
+    """A nylon string: bright at the pluck, its upper partials dying first."""
+    n = int((seconds + 0.6) * rate)
+    out = []
+    for i in range(n):
+        t = i / rate
+        a = attack_curve(t, 0.003)
+        if t > seconds:
+            a *= 0.5 + 0.5 * math.cos(math.pi * min(1.0, (t - seconds) / 0.6))
+        w = TAU * freq * t
+        out.append(a * (math.exp(-t / 0.9) * math.sin(w) + 0.5 * math.exp(-t / 0.35) * math.sin(2 * w)
+                        + 0.25 * math.exp(-t / 0.18) * math.sin(3 * w)
+                        + 0.1 * math.exp(-t / 0.09) * math.sin(4 * w)))
+    return out
+
+
+def bell_note(freq, seconds, rate):
+    """A celesta: a struck sine with a quiet, quickly dying octave and twelfth."""
+    total = min(seconds + 1.2, 2.5)
+    note = bell(freq, total, 0.7, rate)
+    return envelope(note, 0.001, 0.05, rate)
+
+
 def circular_echo(xs, delay, feedback, rate):
     """A feedback echo on a loop: repeats that run past the end come back in at the start."""
     n = len(xs)
@@ -443,30 +449,164 @@ def circular_echo(xs, delay, feedback, rate):
     return ys
 
 
-def music(rng):
-    rate = MUSIC_RATE
-    n = int(round(len(CHORDS) * BAR * rate))
+# Scale degrees to MIDI notes from a root, in a mode.
+MODES = {"major": [0, 2, 4, 5, 7, 9, 11], "dorian": [0, 2, 3, 5, 7, 9, 10],
+         "minor": [0, 2, 3, 5, 7, 8, 10]}
+# Rhythms of one bar, in beats; a phrase's last bar holds a long note.
+RHYTHMS = [[1.5, 0.5, 1, 1], [1, 1, 2], [2, 1, 1], [1, 0.5, 0.5, 2], [0.5, 0.5, 1, 2],
+           [1, 1, 1, 1]]
+CADENCES = [[3, 1], [4], [2, 2]]
+
+
+def degree_note(root, mode, degree):
+    steps = MODES[mode]
+    return root + 12 * (degree // 7) + steps[degree % 7]
+
+
+def compose(rng, style):
+    """A melody over the style's chords: chord tones on the strong beats, steps between, the
+    line drifting within an octave and a half, each four-bar phrase closing on a held tone."""
+    bars = style["bars"]
+    root, mode = style["root"], style["mode"]
+    chords = style["chords"]
+    melody = []
+    degree = 7 + 2  # the third above the root, an octave up
+    for bar in range(bars):
+        chord = chords[bar % len(chords)]
+        last = bar % 4 == 3
+        rhythm = rng.choice(CADENCES if last else RHYTHMS)
+        notes = []
+        for k, beats in enumerate(rhythm):
+            if last and k == len(rhythm) - 1 and rng.random() < 0.5:
+                notes.append((None, beats))
+                continue
+            strong = k == 0 or beats >= 2
+            if strong:
+                tones = [d for d in range(5, 17) if (d - chord) % 7 in (0, 2, 4)]
+                degree = min(tones, key=lambda d: (abs(d - degree), rng.random()))
+            else:
+                degree = max(5, min(16, degree + rng.choice([-2, -1, -1, 1, 1, 2])))
+            notes.append((degree_note(root, mode, degree), beats))
+        melody.append(notes)
+    return melody
+
+
+def music_loop(rng, style):
+    rate = FX_RATE
+    beat = LOOP_SECONDS / style["bars"] / 4
+    bar_s = 4 * beat
+    n = int(round(LOOP_SECONDS * rate))
+    root, mode = style["root"], style["mode"]
     pads = [0.0] * n
     bass = [0.0] * n
-    for bar, (voicing, root) in enumerate(CHORDS):
-        start = int(round(bar * BAR * rate))
-        for midi in voicing:
-            mix_into(pads, pad_note(midi_freq(midi), BAR, 1.5, rate, rng), start, 1.0, wrap=True)
-        mix_into(bass, bass_note(midi_freq(root), BAR - 0.1, rate), start, 1.0, wrap=True)
+    for bar in range(style["bars"]):
+        chord = style["chords"][bar % len(style["chords"])]
+        start = int(round(bar * bar_s * rate))
+        for k in (0, 2, 4, 6 if style.get("sevenths") else 7):
+            midi = degree_note(root - 12, mode, chord + k)
+            mix_into(pads, pad_note(midi_freq(midi), bar_s, 1.5, rate, rng), start, 1.0, wrap=True)
+        mix_into(bass, bass_note(midi_freq(degree_note(root - 24, mode, chord)), bar_s - 0.1, rate),
+                 start, 1.0, wrap=True)
+        if style.get("arpeggio"):
+            for k, step in enumerate([0, 2, 4, 7, 4, 2, 0, 4]):
+                midi = degree_note(root, mode, chord + step)
+                at = int(round((bar * bar_s + k * beat / 2) * rate))
+                mix_into(pads, style["voice"](midi_freq(midi), beat / 2, rate), at,
+                         style["arpeggio"], wrap=True)
     lead = [0.0] * n
-    for bar, notes in enumerate(MELODY):
-        beat = 0.0
+    for bar, notes in enumerate(compose(rng, style)):
+        at_beat = 0.0
         for midi, beats in notes:
             if midi is not None:
-                start = int(round((bar * BAR + beat * BEAT) * rate))
-                mix_into(lead, melody_note(midi_freq(midi), beats * BEAT * 0.92, rate), start, 1.0,
-                         wrap=True)
-            beat += beats
-        assert abs(beat - 4) < 1e-9, "every bar holds four beats"
-    lead = circular_echo(lead, 3 * BEAT / 2, 0.3, rate)
-    out = [0.11 * p + 0.35 * b + 0.5 * m for p, b, m in zip(pads, bass, lead)]
+                start = int(round((bar * bar_s + at_beat * beat) * rate))
+                mix_into(lead, style["voice"](midi_freq(midi), beats * beat * 0.92, rate), start,
+                         1.0, wrap=True)
+            at_beat += beats
+        assert abs(at_beat - 4) < 1e-9, "every bar holds four beats"
+    lead = circular_echo(lead, 3 * beat / 2, 0.3, rate)
+    pad_gain, bass_gain, lead_gain = style["mix"]
+    out = [pad_gain * p + bass_gain * b + lead_gain * m for p, b, m in zip(pads, bass, lead)]
     mean = sum(out) / n
     return [v - mean for v in out]
+
+
+def music_meadow(rng):
+    # Day over the hills: a flute over warm major sevenths, 80 beats a minute.
+    return music_loop(rng, {"bars": 20, "root": 72, "mode": "major", "voice": flute_note,
+                            "chords": [0, 5, 3, 4, 0, 5, 1, 4], "sevenths": True,
+                            "mix": (0.11, 0.35, 0.5)})
+
+
+def music_canyon(rng):
+    # Dusk in the canyon: a plucked string in D dorian, slower, with a lazy arpeggio under it.
+    return music_loop(rng, {"bars": 18, "root": 62, "mode": "dorian", "voice": pluck_note,
+                            "chords": [0, 0, 6, 3, 0, 4, 6, 3, 0], "arpeggio": 0.35,
+                            "mix": (0.09, 0.4, 0.45)})
+
+
+def music_winter(rng):
+    # Snow: a celesta in A minor over a still pad, 96 beats a minute.
+    return music_loop(rng, {"bars": 24, "root": 69, "mode": "minor", "voice": bell_note,
+                            "chords": [0, 5, 2, 6, 0, 3, 5, 4], "sevenths": True,
+                            "mix": (0.1, 0.3, 0.55)})
+
+
+# --- loudness ----------------------------------------------------------------
+#
+# Integrated loudness as ITU-R BS.1770 measures it (K-weighting, 400 ms blocks overlapping by
+# three quarters, the absolute and the relative gate), for a mono clip.
+
+MUSIC_LUFS = -20.0  # every backdrop's loop, integrated
+ENGINE_LUFS = -26.0  # every engine's loop: under the music even at full throttle
+
+
+def biquad(xs, b, a):
+    b0, b1, b2 = (v / a[0] for v in b)
+    a1, a2 = a[1] / a[0], a[2] / a[0]
+    x1 = x2 = y1 = y2 = 0.0
+    out = []
+    for x in xs:
+        y = b0 * x + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2
+        x2, x1, y2, y1 = x1, x, y1, y
+        out.append(y)
+    return out
+
+
+def k_weighted(xs, rate):
+    gain_db, q, fc = 4.0, 1 / math.sqrt(2), 1500.0
+    A = 10 ** (gain_db / 40)
+    w = TAU * fc / rate
+    alpha = math.sin(w) / (2 * q)
+    cw, sa = math.cos(w), 2 * math.sqrt(A) * alpha
+    shelf_b = [A * ((A + 1) + (A - 1) * cw + sa), -2 * A * ((A - 1) + (A + 1) * cw),
+               A * ((A + 1) + (A - 1) * cw - sa)]
+    shelf_a = [(A + 1) - (A - 1) * cw + sa, 2 * ((A - 1) - (A + 1) * cw), (A + 1) - (A - 1) * cw - sa]
+    w = TAU * 38.0 / rate
+    alpha, cw = math.sin(w) / (2 * 0.5), math.cos(w)
+    hp_b = [(1 + cw) / 2, -(1 + cw), (1 + cw) / 2]
+    hp_a = [1 + alpha, -2 * cw, 1 - alpha]
+    return biquad(biquad(xs, shelf_b, shelf_a), hp_b, hp_a)
+
+
+def integrated_lufs(xs, rate, loop=False):
+    if loop:
+        xs = xs + xs  # the second pass starts with the filters as the loop leaves them
+    ys = k_weighted(xs, rate)
+    if loop:
+        ys = ys[len(ys) // 2:]
+    block, hop = int(0.4 * rate), int(0.1 * rate)
+    squares = [y * y for y in ys]
+    run = [0.0]
+    for v in squares:
+        run.append(run[-1] + v)
+    powers = [(run[i + block] - run[i]) / block for i in range(0, len(ys) - block + 1, hop)]
+    lufs = lambda z: -0.691 + 10 * math.log10(z) if z > 0 else -math.inf
+    gated = [z for z in powers if lufs(z) > -70]
+    if not gated:
+        return -math.inf
+    relative = lufs(sum(gated) / len(gated)) - 10
+    gated = [z for z in gated if lufs(z) > relative]
+    return lufs(sum(gated) / len(gated))
 
 
 # --- output ------------------------------------------------------------------
@@ -481,18 +621,31 @@ CLIPS = [
     ("engine_loop_heavy", engine_loop_heavy, FX_RATE, True),
     ("ui_click", ui_click, FX_RATE, False),
     ("level_complete", level_complete, FX_RATE, False),
-    ("music", music, MUSIC_RATE, True),
+    # The meadow's loop took the place of the one music the game had.
+    ("music_meadow", music_meadow, FX_RATE, True),
     # Later clips go last: each clip's seed is its place in this list.
     ("engine_loop_jeep", engine_loop_jeep, FX_RATE, True),
     ("engine_loop_bus", engine_loop_bus, FX_RATE, True),
     ("crack", crack, FX_RATE, False),
     ("splash", splash, FX_RATE, False),
+    ("music_canyon", music_canyon, FX_RATE, True),
+    ("music_winter", music_winter, FX_RATE, True),
 ]
+# Loops played at a set loudness rather than a set peak.
+LOUDNESS = {"music_meadow": MUSIC_LUFS, "music_canyon": MUSIC_LUFS, "music_winter": MUSIC_LUFS,
+            "engine_loop": ENGINE_LUFS, "engine_loop_jeep": ENGINE_LUFS,
+            "engine_loop_heavy": ENGINE_LUFS, "engine_loop_bus": ENGINE_LUFS}
+# No clip may come near full scale: the loudest sample stays under this, whatever the scaling.
+MAX_PEAK_DB = -1.0
 
 
-def to_pcm(samples):
+def to_pcm(name, samples, rate, loop):
+    """Effects are scaled to a peak of -6 dBFS; the loops in LOUDNESS to their loudness."""
     peak = max(abs(v) for v in samples)
-    scale = PEAK / peak
+    if name in LOUDNESS:
+        scale = 10 ** ((LOUDNESS[name] - integrated_lufs(samples, rate, loop)) / 20)
+    else:
+        scale = PEAK / peak
     return [int(round(v * scale * 32767)) for v in samples]
 
 
@@ -501,7 +654,7 @@ def check(name, pcm, loop):
     n = len(pcm)
     peak_db = 20 * math.log10(max(abs(v) for v in pcm) / 32767)
     dc = sum(pcm) / n / 32767
-    assert peak_db <= -5.9, f"{name}: peak {peak_db:.2f} dBFS"
+    assert peak_db <= MAX_PEAK_DB, f"{name}: peak {peak_db:.2f} dBFS"
     assert abs(dc) < 0.002, f"{name}: DC offset {dc:.4f}"
     largest_step = max(abs(pcm[i] - pcm[i - 1]) for i in range(1, n))
     if loop:
@@ -527,13 +680,19 @@ def main():
     total = 0
     for index, (name, make, rate, loop) in enumerate(CLIPS):
         rng = random.Random(0x51CE + index)
-        pcm = to_pcm(make(rng))
+        pcm = to_pcm(name, make(rng), rate, loop)
         peak_db, dc = check(name, pcm, loop)
         path = write(name, pcm, rate)
         size = os.path.getsize(path)
         total += size
-        print(f"{path}: {len(pcm) / rate:.2f} s, peak {peak_db:.1f} dBFS, dc {dc:+.5f}, "
-              f"{size} bytes")
+        loudness = ""
+        if name in LOUDNESS:
+            # Measured again on what was written, as a player's device will get it.
+            lufs = integrated_lufs([v / 32767 for v in pcm], rate, loop)
+            assert abs(lufs - LOUDNESS[name]) < 0.1, f"{name}: {lufs:.2f} LUFS"
+            loudness = f", {lufs:.1f} LUFS integrated"
+        print(f"{path}: {len(pcm) / rate:.2f} s, peak {peak_db:.1f} dBFS{loudness}, "
+              f"dc {dc:+.5f}, {size} bytes")
     print(f"{total} bytes in all")
 
 

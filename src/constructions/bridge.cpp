@@ -241,7 +241,9 @@ std::string Bridge::place(const Stroke& s, int key) {
         return "longer than its reach";
     }
     shape(*c, from, to);
-    if (commitElement(*c, &pool_, s.from, s.to) != CommitOutcome::Keep) {
+    // Drawn again, not by the player's hand: a level opening on its stored design of a dozen
+    // elements would otherwise knock a dozen times at once.
+    if (commitElement(*c, &pool_, s.from, s.to, true) != CommitOutcome::Keep) {
         return "a duplicate or of no length";
     }
     spend(s.kind);

@@ -84,7 +84,7 @@ class Bridge {
     CommitOutcome commit(Construction& c, ElementKind kind, engine::Vec2 from, engine::Vec2 to);
     // Places s whole as the editor would; an empty text when it was kept, else why not. With a
     // key whose entry is empty, the element goes back under that key, so the bridge keeps its
-    // order. Not an edit of its own (a stored design, or an undo).
+    // order. Not an edit of its own (a stored design, or an undo), so it makes no placing sound.
     std::string place(const Stroke& s, int key = -1);
 
     // --- Removing.

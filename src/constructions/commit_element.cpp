@@ -14,7 +14,8 @@ CommitOutcome commitOutcome(const Construction& c, const Pool* pool, engine::Vec
     return c.length == 0 ? CommitOutcome::ZeroLength : CommitOutcome::Nothing;
 }
 
-CommitOutcome commitElement(Construction& c, Pool* pool, engine::Vec2 begin, engine::Vec2 end) {
+CommitOutcome commitElement(Construction& c, Pool* pool, engine::Vec2 begin, engine::Vec2 end,
+                            bool quiet) {
     const CommitOutcome outcome = commitOutcome(c, pool, begin, end);
     if (outcome == CommitOutcome::Nothing) {
         return outcome;
@@ -27,7 +28,7 @@ CommitOutcome commitElement(Construction& c, Pool* pool, engine::Vec2 begin, eng
         c.world().destroy(c.gameObject());
         return outcome;
     }
-    c.build();
+    c.build(quiet);
     if (pool) {
         pool->addConstruction(c.gameObject());
     }

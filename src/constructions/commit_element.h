@@ -15,5 +15,6 @@ enum class CommitOutcome { Nothing, Keep, Duplicate, ZeroLength };
 CommitOutcome commitOutcome(const Construction& c, const Pool* pool, engine::Vec2 begin,
                             engine::Vec2 end);
 // Does it: a kept element gets begin and end as its pivots, is built and goes into pool (when
-// there is one). Returns what was done.
-CommitOutcome commitElement(Construction& c, Pool* pool, engine::Vec2 begin, engine::Vec2 end);
+// there is one). Returns what was done. quiet builds it without its placing sound.
+CommitOutcome commitElement(Construction& c, Pool* pool, engine::Vec2 begin, engine::Vec2 end,
+                            bool quiet = false);

@@ -162,7 +162,7 @@ void Construction::playOne(const std::vector<std::string>& clips) {
     engine().audio().playOneShot(clips[size_t(i)], gameObject().position());
 }
 
-void Construction::build() {
+void Construction::build(bool quiet) {
     createCollider();
     if (HingeJoint2D* h = beginHinge.get(); h && h->connectedBody) {
         beginPivotConnectedTransform = h->connectedBody->objectRef();
@@ -173,7 +173,7 @@ void Construction::build() {
     if (DynamicBatcher* b = spriteBatcher.get()) {
         b->build();
     }
-    if (globalVars && globalVars->soundsOn()) {
+    if (!quiet && globalVars && globalVars->soundsOn()) {
         playOne(createSound);
     }
     const GameObject& self = gameObject();

@@ -67,9 +67,9 @@ class Construction : public engine::Component {
     void updateConstruction(float distance, float pixelDistance);
     // Turns the element to angle degrees about the screen normal, counter-clockwise.
     void Rotate(float angle);
-    // Finishes a drawn element: box collider, baked sprites, the placing sound, local pivots and
-    // pivot colliders.
-    void build();
+    // Finishes a drawn element: box collider, baked sprites, the placing sound (unless quiet:
+    // an element drawn again rather than by the player), local pivots and pivot colliders.
+    void build(bool quiet = false);
     // Adds the box collider unless the root already has one.
     void createCollider();
     // Takes the box away from props and ropes for a run; rails keep theirs.

@@ -12,6 +12,7 @@ void Finish::describe(engine::TypeBuilder<Finish>& t) {
     t.field("vehicle", &Finish::vehicle);
     t.field("timer", &Finish::timer);
     t.field("output", &Finish::output);
+    t.resourceField("sting", &Finish::sting);
 }
 
 void Finish::onTriggerEntered(engine::ComponentId otherCollider) {
@@ -41,6 +42,10 @@ void Finish::onTriggerEntered(engine::ComponentId otherCollider) {
                           "Vehicle; nothing to brake");
     }
     if (wheel) {
+        // The second wheel, or a bounce back over the line, restarts the countdown quietly.
+        if (!active_ && !sting.empty() && soundEffectsOn(engine().store())) {
+            engine().audio().playOneShot(sting, part.position());
+        }
         time_ = timer;
         active_ = true;
     }

@@ -3,6 +3,8 @@
 // brakes the vehicle; a wheel also starts the countdown, at whose end progress
 // is saved and the level-complete panel is called up.
 
+#include <string>
+
 #include "constructions/report_once.h"
 #include "platform/core/component.h"
 #include "platform/core/handles.h"
@@ -16,6 +18,9 @@ class Finish : public engine::Component {
     engine::Ref<Vehicle> vehicle;  // the vehicle found on the last arrival
     float timer = 0;               // seconds from a wheel's arrival to completion
     engine::ObjectRef output;      // kept for scene data; not used
+    // Clip played once, when sound effects are on, as a wheel reaches the flag and the
+    // countdown starts; empty plays nothing.
+    std::string sting;
 
     // True while a completion is counting down.
     bool pending() const { return active_; }

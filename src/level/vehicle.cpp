@@ -1,10 +1,15 @@
 #include "level/vehicle.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "level/global_vars.h"
+#include "platform/camera/toolkit_camera.h"
 #include "platform/engine/engine.h"
 #include "platform/physics2d/physics2d.h"
 #include "platform/physics3d/physics3d.h"
 #include "platform/sound/audio_source.h"
+#include "platform/toolkit/sprites.h"
 #include "store_keys.h"
 
 StoredSwitch soundEffects(const engine::SettingsStore& store) {
@@ -17,6 +22,28 @@ bool soundEffectsOn(const engine::SettingsStore& store) {
 }
 
 namespace {
+// Under a level's water: below the surface of one of the scenery's "Water …" strips, within its
+// width (the same strips the run's splash watches).
+bool underWater(const engine::World& world, engine::Vec3 p) {
+    const engine::GameObject* scenery = world.find("Scenery");
+    if (!scenery) {
+        return false;
+    }
+    const float pixels = engine::pixelScale(engine::findToolkitCamera(world));
+    for (const engine::GameObject* child : scenery->children()) {
+        if (child->name().rfind("Water ", 0) != 0) {
+            continue;
+        }
+        const auto* water = child->getComponent<engine::TiledSprite>();
+        const float half = water && pixels > 0 ? water->dimensions.x * 0.5f / pixels : 0;
+        const engine::Vec3 w = child->position();
+        if (p.y < w.y && std::abs(p.x - w.x) <= half) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // The switch at the moment of playing; a bad stored text is reported once by the player.
 bool soundEffectsOn(const engine::Component& player, ReportOnce& report, std::string_view type) {
     const StoredSwitch read = soundEffects(player.engine().store());
@@ -76,6 +103,7 @@ void Vehicle::breaks() {
             w->setMotor(motors[i].motorSpeed, motors[i].maxMotorTorque);
         }
     }
+    soundWanted_ = false;
     if (engine::AudioSource* source = engineSource()) {
         source->stop();
     }
@@ -98,9 +126,75 @@ void Vehicle::run() {
     }
     if (soundEffectsOn(*this, report_, "Vehicle")) {
         if (engine::AudioSource* source = engineSource()) {
+            if (engineVolume_ < 0) {
+                engineVolume_ = source->volume;
+            }
+            share_ = 0;
+            source->setPitch(kIdlePitch);
+            source->setVolume(engineVolume_ * kIdleLevel);
             source->play();
+            soundWanted_ = !drowned_;
         }
     }
+}
+
+float Vehicle::wheelShare() const {
+    const engine::RigidBody2D* body = torsoRB.get();
+    if (!body || velocity == 0) {
+        return 0;
+    }
+    float sum = 0;
+    int n = 0;
+    for (const auto& ref : wheels) {
+        const engine::WheelJoint2D* w = ref.get();
+        const engine::RigidBody2D* wheel = w ? w->connectedBody.get() : nullptr;
+        if (wheel) {
+            sum += std::abs(wheel->angularVelocity() - body->angularVelocity());
+            ++n;
+        }
+    }
+    return n == 0 ? 0 : std::clamp(sum / float(n) / std::abs(velocity), 0.0f, 1.5f);
+}
+
+void Vehicle::onFixedUpdate() {
+    if (soundWanted_) {
+        followEngine();
+    }
+}
+
+void Vehicle::followEngine() {
+    engine::RigidBody2D* body = torsoRB.get();
+    engine::AudioSource* source =
+        body ? body->gameObject().getComponent<engine::AudioSource>() : nullptr;
+    if (!source) {
+        return;
+    }
+    const engine::GameObject& torso = body->gameObject();
+    if (underWater(world(), torso.position())) {
+        // A drowned engine does not start again this run.
+        drowned_ = true;
+        soundWanted_ = false;
+        source->stop();
+        return;
+    }
+    // On its roof past the side (with a margin either way, so a tumble does not flicker).
+    const float up = (torso.rotation() * engine::Vec3{0, 1, 0}).y;
+    if (!flipped_ && up < -0.2f) {
+        flipped_ = true;
+        source->stop();
+    } else if (flipped_ && up > 0.2f) {
+        flipped_ = false;
+        source->play();
+    }
+    if (flipped_) {
+        return;
+    }
+    // A tenth of a second to follow: the wheels' speed jitters on every bump.
+    constexpr float kFollow = 1 - 0.8464817f;  // 1 - exp(-1/6): 0.1 s at 60 steps a second
+    share_ += (wheelShare() - share_) * kFollow;
+    const float s = std::min(share_, 1.2f);
+    source->setPitch(kIdlePitch + (kFullPitch - kIdlePitch) * s);
+    source->setVolume(engineVolume_ * std::min(1.0f, kIdleLevel + (1 - kIdleLevel) * s));
 }
 
 void EngineSound::describe(engine::TypeBuilder<EngineSound>& t) {

@@ -47,16 +47,34 @@ class Vehicle : public engine::Component {
     // Holds every wheel at speed 0 with its template torque and stops the engine sound.
     void breaks();
 
+    // The engine as it is heard while driving: it follows the wheels' speed against the body
+    // (pitch and level, from idle at rest to kFullPitch at velocity), falls silent while the
+    // vehicle lies on its roof and for good once its body is under water.
+    static constexpr float kIdlePitch = 0.7f;
+    static constexpr float kFullPitch = 1.15f;
+    static constexpr float kIdleLevel = 0.35f;  // of the template's volume
+    bool drowned() const { return drowned_; }
+    bool flipped() const { return flipped_; }
+
     static void describe(engine::TypeBuilder<Vehicle>& t);
 
   protected:
     void onStart() override;
+    void onFixedUpdate() override;
 
   private:
     void collectWheels();
     engine::AudioSource* engineSource();
+    // The wheels' mean turning speed against the body over velocity: 0 at rest, 1 at speed.
+    float wheelShare() const;
+    void followEngine();
     bool collected_ = false;
     bool driving_ = false;
+    bool drowned_ = false;
+    bool flipped_ = false;
+    bool soundWanted_ = false;  // the engine was started by run() and not stopped since
+    float engineVolume_ = -1;   // the template's volume, read at the first run
+    float share_ = 0;           // wheelShare, smoothed
     ReportOnce report_;
 };
 

@@ -99,7 +99,7 @@ TEST(ShippedLevels, TheMenuPausesTheRunUntilResumed) {
     EXPECT_EQ(complete->localScale().x, 0.0f);
     int heard = 0;
     for (const engine::RecordingAudio::Source& s : game.audio.sources) {
-        if (s.playing && s.clip != "Sounds/music") {
+        if (s.playing && !s.clip.starts_with("Sounds/music")) {
             ++heard;
             EXPECT_EQ(s.volume, 0.0f) << s.clip << " falls silent; the music plays on";
         }

@@ -41,7 +41,7 @@ class CompletionProbe : public engine::Component {
 const char* kScene = R"({"objects": [
   {"name": "Scripts", "components": [{"type": "GlobalVars", "level": 5}, {"type": "CompletionProbe"}]},
   {"name": "Finish", "position": [50, 0], "components": [
-    {"type": "BoxCollider2D", "isTrigger": true}, {"type": "Finish", "timer": 1}]},
+    {"type": "BoxCollider2D", "isTrigger": true}, {"type": "Finish", "timer": 1, "sting": "Sounds/level_complete"}]},
   {"name": "Car", "tag": "Vehicle", "components": [{"type": "Vehicle", "velocity": -200, "torsoRB": "Car/Torso"}],
    "children": [
     {"name": "Torso", "tag": "Vehicle", "components": [
@@ -223,4 +223,26 @@ TEST(FinishRunTest, PressingStartDuringTheCountdownStillBringsUpTheCompletePanel
     game.seconds(2.1);
     EXPECT_EQ(game.component<CompletionProbe>("Scripts")->heard.size(), 2u);
     EXPECT_EQ(game.store.getInt("Levels", -1), 5);
+}
+
+// The sting sounds once as a wheel reaches the flag: not again for the second wheel within the
+// countdown, not for a body part, and not at all with sound effects off.
+TEST_F(FinishTest, TheStingSoundsOnceAsTheFirstWheelArrivesWhenSoundsAreOn) {
+    auto stings = [this] {
+        size_t n = 0;
+        for (const auto& p : game.audio.plays) {
+            n += p.clip == "Sounds/level_complete";
+        }
+        return n;
+    };
+    arrive("Engine");
+    EXPECT_EQ(stings(), 0u);
+    arrive("Back");
+    arrive("Front");
+    EXPECT_EQ(stings(), 1u);
+    game.seconds(1.1);
+    game.store.setString("sounds", "False");
+    arrive("Back");
+    EXPECT_EQ(stings(), 1u) << "sound effects are off";
+    EXPECT_TRUE(finish().pending());
 }

@@ -270,3 +270,53 @@ TEST(VehicleTest, ShippedVehiclesClimbAGentleSlope) {
         EXPECT_GT(torso->position().y, 2.5f);
     }
 }
+
+// The engine as it is heard: idle and low at the start, higher and louder as the wheels come up
+// to speed, and silent once the car has driven off the edge into the water or lies on its roof.
+TEST(VehicleTest, TheEngineFollowsTheWheelsAndFallsSilentInTheWaterOrOnItsRoof) {
+    struct Case {
+        const char* what;
+        float angle;  // the car's turn at its spawn, degrees
+        bool drowns;
+    };
+    for (const Case& c : {Case{"drives off the edge into the water", 0, true},
+                          Case{"lies on its roof", 180, false}}) {
+        SCOPED_TRACE(c.what);
+        TestGame game;
+        // Ground to x = 6, then a pit with water whose surface is at y = -2, 8 m wide.
+        ASSERT_TRUE(game.load(R"({"objects": [
+          {"name": "Ground", "components": [
+            {"type": "EdgeCollider2D", "points": [[-20, 0], [6, 0], [6, -6], [30, -6]],
+             "friction": 0.8}]},
+          {"name": "Scenery", "children": [
+            {"name": "Water 0", "position": [10, -2, -1], "components": [
+              {"type": "TiledSprite", "sprite": "pit_floor", "dimensions": [800, 100]}]}]}]})"));
+        auto made = game.engine().instantiate("Prefabs/Vehicles/Vehicle1", {0, 0.6f, 0},
+                                              engine::Quat::euler(0, 0, c.angle));
+        ASSERT_TRUE(made.ok()) << made.error().message;
+        game.seconds(0.5);
+        Vehicle& v = *made->get()->getComponent<Vehicle>();
+        AudioSource& hum = *made->get()->findChild("Torso")->getComponent<AudioSource>();
+        v.run();
+        ASSERT_EQ(game.audio.sources.size(), 1u);
+        const engine::RecordingAudio::Source& heard = game.audio.sources.back();
+        EXPECT_EQ(heard.pitch, Vehicle::kIdlePitch) << "it sets off at idle";
+        const float full = hum.volume;
+        game.frame();
+        if (c.drowns) {
+            game.seconds(1.0);
+            EXPECT_GT(heard.pitch, Vehicle::kIdlePitch + 0.2f) << "up to speed";
+            EXPECT_GT(heard.volume, full * Vehicle::kIdleLevel + 0.1f);
+            EXPECT_LE(heard.pitch, Vehicle::kFullPitch * 1.2f);
+            EXPECT_TRUE(hum.isPlaying());
+        }
+        game.seconds(4);
+        EXPECT_EQ(v.drowned(), c.drowns);
+        if (!c.drowns) {
+            EXPECT_TRUE(v.flipped());
+        }
+        EXPECT_FALSE(heard.playing) << "silent";
+        EXPECT_FALSE(hum.isPlaying());
+        EXPECT_TRUE(game.log.texts(engine::LogLevel::Error).empty());
+    }
+}

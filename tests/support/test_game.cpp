@@ -11,12 +11,12 @@ std::filesystem::path shippedAssets() {
     return QM_TEST_ASSET_DIR;
 }
 
-TestGame::TestGame(std::filesystem::path assetRoot, bool withPhysics) {
+TestGame::TestGame(std::filesystem::path assetRoot, bool withPhysics, engine::Audio* heard) {
     registerPlatformComponents(registry);
     registerGameComponents(registry);
-    host_ = std::make_unique<engine::EngineHost>(registry, std::move(assetRoot),
-                                                 engine::EngineServices{log, store, app, audio},
-                                                 withPhysics);
+    host_ = std::make_unique<engine::EngineHost>(
+        registry, std::move(assetRoot),
+        engine::EngineServices{log, store, app, heard ? *heard : audio}, withPhysics);
 }
 
 TestGame::~TestGame() = default;

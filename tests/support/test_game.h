@@ -32,7 +32,9 @@ class TestGame {
     // An engine over the given resource root (the shipped assets by default). Store, log and
     // application services are the recording doubles below; seed the store before load().
     // withPhysics false leaves both physics worlds out (for code that must cope without them).
-    explicit TestGame(std::filesystem::path assetRoot = shippedAssets(), bool withPhysics = true);
+    // heard, when given, is the engine's sound in place of `audio` (a real mixer).
+    explicit TestGame(std::filesystem::path assetRoot = shippedAssets(), bool withPhysics = true,
+                      engine::Audio* heard = nullptr);
     ~TestGame();
 
     engine::Engine& engine() { return host_->engine(); }

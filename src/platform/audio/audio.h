@@ -27,6 +27,8 @@ class Audio {
     }
     virtual void stopSource(int /*handle*/) {}
     virtual void setSourceVolume(int /*handle*/, float /*volume*/) {}
+    // The rate it plays at: 1 as recorded, 2 an octave up (a motor turning faster).
+    virtual void setSourcePitch(int /*handle*/, float /*pitch*/) {}
     // True while the handle's sound is still audible or held by setPaused.
     virtual bool sourcePlaying(int /*handle*/) const { return false; }
 };
@@ -50,6 +52,7 @@ class RecordingAudio : public Audio {
         bool loop;
         float volume;
         bool playing;  // until stopSource; a recorded sound never ends by itself
+        float pitch = 1;
     };
 
     void playOneShot(std::string_view clip, Vec3 position, float volume) override {
@@ -73,6 +76,11 @@ class RecordingAudio : public Audio {
     void setSourceVolume(int handle, float volume) override {
         if (Source* s = source(handle); s && s->playing) {
             s->volume = volume;
+        }
+    }
+    void setSourcePitch(int handle, float pitch) override {
+        if (Source* s = source(handle); s && s->playing) {
+            s->pitch = pitch;
         }
     }
     bool sourcePlaying(int handle) const override {

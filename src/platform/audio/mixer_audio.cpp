@@ -4,15 +4,18 @@
 #include <SDL_mixer.h>
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <initializer_list>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
 #include <unordered_map>
+#include <vector>
 
+#include "platform/audio/mix_bus.h"
 #include "platform/audio/mixer_audio_platform.h"
 #include "platform/data/resources.h"
 
@@ -22,19 +25,32 @@ namespace {
 
 constexpr int kFrequency = 44100;
 constexpr int kChunkSamples = 1024;  // about 23 ms: short enough for clicks to feel immediate
-constexpr int kChannels = 32;
-constexpr int kChannelBits = 6;  // a handle keeps its channel in the low bits
-static_assert(kChannels <= (1 << kChannelBits));
 // How far a one-shot at the edge of the view leans to its side (0 centred, 1 one ear only).
 constexpr float kMaxPan = 0.6f;
-// Channels belong to the process, not to one MixerAudio: what source sound each holds now
-// (0 for a one-shot or nothing), so a stale handle never touches a later sound.
-std::array<int, kChannels> channelOwner{};
-int handleSerial = 0;
 
-int newHandle(int channel) {
-    handleSerial = handleSerial % (1 << 20) + 1;
-    return (handleSerial << kChannelBits) | channel;
+// The mixes the device hears: SDL_mixer has one music hook for the process, and instances may
+// overlap (SDL and SDL_mixer count nested opens).
+std::mutex liveMutex;
+std::vector<MixBus*> liveBuses;
+int liveChannels = 2;
+
+void SDLCALL feedDevice(void* /*unused*/, Uint8* stream, int len) {
+    std::lock_guard lock(liveMutex);
+    const int channels = std::max(liveChannels, 1);
+    const int frames = len / int(sizeof(int16_t)) / channels;
+    auto* out = reinterpret_cast<int16_t*>(stream);
+    if (liveBuses.size() == 1) {
+        liveBuses[0]->render(out, frames, channels);
+        return;
+    }
+    std::fill(out, out + size_t(frames) * size_t(channels), int16_t(0));
+    std::vector<int16_t> one(size_t(frames) * size_t(channels));
+    for (MixBus* bus : liveBuses) {
+        bus->render(one.data(), frames, channels);
+        for (size_t i = 0; i < one.size(); ++i) {
+            out[i] = int16_t(std::clamp(int(out[i]) + int(one[i]), -32768, 32767));
+        }
+    }
 }
 
 // Joins the parts of a log line (appends rather than literal + string, which GCC 12 misreads).
@@ -44,10 +60,6 @@ std::string join(std::initializer_list<std::string_view> parts) {
         out += p;
     }
     return out;
-}
-
-int toMixVolume(float v) {
-    return int(std::lround(std::clamp(v, 0.0f, 1.0f) * MIX_MAX_VOLUME));
 }
 
 // One open of the audio subsystem and the mixer; SDL and SDL_mixer count nested opens, so
@@ -89,28 +101,43 @@ bool openDevice(Log& log) {
 
 class SdlMixerAudio : public MixerAudio {
   public:
-    SdlMixerAudio(const std::filesystem::path& root, Log& log) : resources_(root), log_(log) {
+    SdlMixerAudio(const std::filesystem::path& root, Log& log, bool live)
+        : resources_(root), log_(log) {
         open_ = openDevice(log);
-        if (open_) {
-            Mix_AllocateChannels(kChannels);
+        int frequency = kFrequency, channels = 2;
+        Uint16 format = AUDIO_S16SYS;
+        if (open_ && (!Mix_QuerySpec(&frequency, &format, &channels) || format != AUDIO_S16SYS)) {
+            log.error("audio: the device does not take 16-bit samples; the game stays silent");
+            Mix_CloseAudio();
+            SDL_QuitSubSystem(SDL_INIT_AUDIO);
+            open_ = false;
+        }
+        channels_ = std::max(channels, 1);
+        bus_ = std::make_unique<MixBus>(frequency);
+        if (open_ && live) {
+            Mix_HookMusic(feedDevice, nullptr);
+            std::lock_guard lock(liveMutex);
+            liveChannels = channels_;
+            liveBuses.push_back(bus_.get());
+            live_ = true;
         }
     }
 
     ~SdlMixerAudio() override {
-        if (!open_) {
-            return;
+        if (live_) {
+            std::lock_guard lock(liveMutex);
+            std::erase(liveBuses, bus_.get());
         }
-        // Freeing a chunk halts every channel still playing it.
-        for (auto& [clip, chunk] : chunks_) {
-            if (chunk) {
-                Mix_FreeChunk(chunk);
-            }
+        if (open_) {
+            Mix_CloseAudio();
+            SDL_QuitSubSystem(SDL_INIT_AUDIO);
         }
-        Mix_CloseAudio();
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
     }
 
     bool active() const override { return open_; }
+    int rate() const override { return bus_->rate(); }
+
+    void render(int16_t* stereo, int frames) override { bus_->render(stereo, frames, 2); }
 
     void setListener(Vec3 position, float halfWidth) override {
         listener_ = position;
@@ -118,118 +145,44 @@ class SdlMixerAudio : public MixerAudio {
     }
 
     void playOneShot(std::string_view clip, Vec3 position, float volume) override {
-        Mix_Chunk* chunk = load(clip);
-        if (!chunk) {
+        std::shared_ptr<const MixClip> samples = load(clip);
+        if (!samples) {
             return;
         }
-        // Busy channels mean a burst of sounds; one more is not missed.
-        int channel = Mix_GroupAvailable(-1);
-        if (channel < 0) {
-            return;
-        }
-        uint8_t left = 255, right = 255;
+        float pan = 0;
         if (listener_) {
-            float pan = std::clamp((position.x - listener_->x) / halfWidth_, -1.0f, 1.0f) * kMaxPan;
-            left = uint8_t(std::lround(255 * std::min(1.0f, 1 - pan)));
-            right = uint8_t(std::lround(255 * std::min(1.0f, 1 + pan)));
+            pan = std::clamp((position.x - listener_->x) / halfWidth_, -1.0f, 1.0f) * kMaxPan;
         }
-        start(channel, chunk, false, volume, left, right);
-        channelOwner[size_t(channel)] = 0;
+        bus_->play(std::move(samples), false, volume, pan, 1.0f, true);
     }
 
     int startSource(std::string_view clip, bool loop, float volume) override {
-        Mix_Chunk* chunk = load(clip);
-        if (!chunk) {
-            return 0;
-        }
-        int channel = Mix_GroupAvailable(-1);
-        if (channel < 0) {
-            log_.debug(join({"audio: every channel is busy; ", clip, " does not play"}));
-            return 0;
-        }
-        if (!start(channel, chunk, loop, volume, 255, 255)) {
-            return 0;
-        }
-        int handle = newHandle(channel);
-        channelOwner[size_t(channel)] = handle;
-        return handle;
+        std::shared_ptr<const MixClip> samples = load(clip);
+        return samples ? bus_->play(std::move(samples), loop, volume, 0) : 0;
     }
 
-    void stopSource(int handle) override {
-        if (int channel = channelOf(handle); channel >= 0) {
-            Mix_HaltChannel(channel);
-            channelOwner[size_t(channel)] = 0;
-        }
-    }
-
-    void setSourceVolume(int handle, float volume) override {
-        if (int channel = channelOf(handle); channel >= 0) {
-            Mix_Volume(channel, toMixVolume(volume));
-        }
-    }
-
-    bool sourcePlaying(int handle) const override {
-        int channel = channelOf(handle);
-        return channel >= 0 && Mix_Playing(channel) != 0;
-    }
-
-    void setPaused(bool on) override {
-        paused_ = on;
-        if (!open_) {
-            return;
-        }
-        if (on) {
-            Mix_Pause(-1);
-            Mix_PauseMusic();
-        } else {
-            Mix_Resume(-1);
-            Mix_ResumeMusic();
-        }
-    }
+    void stopSource(int handle) override { bus_->stop(handle); }
+    void setSourceVolume(int handle, float volume) override { bus_->setVolume(handle, volume); }
+    void setSourcePitch(int handle, float pitch) override { bus_->setPitch(handle, pitch); }
+    bool sourcePlaying(int handle) const override { return bus_->playing(handle); }
+    void setPaused(bool on) override { bus_->setPaused(on); }
 
   private:
-    // The channel a handle's sound is on, or -1 when the handle is stale or none.
-    int channelOf(int handle) const {
-        if (!open_ || handle <= 0) {
-            return -1;
-        }
-        int channel = handle & ((1 << kChannelBits) - 1);
-        if (channel >= kChannels || channelOwner[size_t(channel)] != handle) {
-            return -1;
-        }
-        return channel;
-    }
-
-    bool start(int channel, Mix_Chunk* chunk, bool loop, float volume, uint8_t left,
-               uint8_t right) {
-        // Panning is an effect left on the channel by its last sound; set it every time.
-        Mix_SetPanning(channel, left, right);
-        Mix_Volume(channel, toMixVolume(volume));
-        if (Mix_PlayChannel(channel, chunk, loop ? -1 : 0) < 0) {
-            log_.warning(join({"audio: a clip does not start: ", Mix_GetError()}));
-            return false;
-        }
-        // Playing clears a channel's pause; a held mixer must stay quiet until released.
-        if (paused_) {
-            Mix_Pause(channel);
-        }
-        return true;
-    }
-
     // The clip's samples, read on first use; nullptr (logged once) when it cannot be had.
-    Mix_Chunk* load(std::string_view clip) {
+    std::shared_ptr<const MixClip> load(std::string_view clip) {
         if (!open_ || clip.empty()) {
             return nullptr;
         }
         std::string key(clip);
-        if (auto it = chunks_.find(key); it != chunks_.end()) {
+        if (auto it = clips_.find(key); it != clips_.end()) {
             return it->second;
         }
-        Mix_Chunk*& chunk = chunks_[key];
+        std::shared_ptr<const MixClip>& slot = clips_[key];
         std::string rel = key;
         rel += platform::clipSuffix();
         auto path = resources_.resolve(rel);
         std::error_code ec;
+        Mix_Chunk* chunk = nullptr;
         if (!path) {
             log_.error(join({"audio: ", path.error().message, "; the sound is not played"}));
         } else if (!std::filesystem::is_regular_file(*path, ec)) {
@@ -238,22 +191,48 @@ class SdlMixerAudio : public MixerAudio {
             log_.error(
                 join({"audio: ", rel, ": cannot be read as a sound (", Mix_GetError(), ")"}));
         }
-        return chunk;
+        if (chunk) {
+            // SDL_mixer hands the clip over at the device's rate and channels; the game's clips
+            // are mono, so the channels are folded back into one.
+            auto mono = std::make_shared<MixClip>();
+            mono->name = key;
+            const auto* pcm = reinterpret_cast<const int16_t*>(chunk->abuf);
+            const size_t frames = chunk->alen / sizeof(int16_t) / size_t(channels_);
+            mono->samples.resize(frames);
+            for (size_t f = 0; f < frames; ++f) {
+                int sum = 0;
+                for (int c = 0; c < channels_; ++c) {
+                    sum += pcm[f * size_t(channels_) + size_t(c)];
+                }
+                mono->samples[f] = int16_t(sum / channels_);
+            }
+            Mix_FreeChunk(chunk);
+            slot = std::move(mono);
+        }
+        return slot;
     }
 
     Resources resources_;
     Log& log_;
     bool open_ = false;
-    bool paused_ = false;
+    bool live_ = false;
+    int channels_ = 2;
+    std::unique_ptr<MixBus> bus_;
     std::optional<Vec3> listener_;
     float halfWidth_ = 1;
-    std::unordered_map<std::string, Mix_Chunk*> chunks_;  // nullptr: failed, already logged
+    // nullptr: failed, already logged
+    std::unordered_map<std::string, std::shared_ptr<const MixClip>> clips_;
 };
 
 }  // namespace
 
 std::unique_ptr<MixerAudio> MixerAudio::open(const std::filesystem::path& resourceRoot, Log& log) {
-    return std::make_unique<SdlMixerAudio>(resourceRoot, log);
+    return std::make_unique<SdlMixerAudio>(resourceRoot, log, true);
+}
+
+std::unique_ptr<MixerAudio> MixerAudio::openOffline(const std::filesystem::path& resourceRoot,
+                                                    Log& log) {
+    return std::make_unique<SdlMixerAudio>(resourceRoot, log, false);
 }
 
 }  // namespace engine

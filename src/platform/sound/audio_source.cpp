@@ -1,6 +1,7 @@
 #include "platform/sound/audio_source.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/engine/engine.h"
 
@@ -11,6 +12,7 @@ void AudioSource::describe(TypeBuilder<AudioSource>& t) {
     t.field("loop", &AudioSource::loop);
     t.field("mute", &AudioSource::mute);
     t.field("volume", &AudioSource::volume);
+    t.field("pitch", &AudioSource::pitch);
     t.field("playOnAwake", &AudioSource::playOnAwake);
     t.field("playWhilePaused", &AudioSource::playWhilePaused);
     t.op("play", &AudioSource::play);
@@ -32,6 +34,8 @@ void AudioSource::play() {
     if (playing_) {
         sentVolume_ = heardVolume();
         handle_ = engine().audio().startSource(clip, loop, sentVolume_);
+        sentPitch_ = 1;
+        pushVolume();
     }
 }
 
@@ -50,10 +54,20 @@ void AudioSource::setVolume(float v) {
     pushVolume();
 }
 
+void AudioSource::setPitch(float p) {
+    pitch = p;
+    pushVolume();
+}
+
 void AudioSource::pushVolume() {
     if (handle_ != 0 && heardVolume() != sentVolume_) {
         sentVolume_ = heardVolume();
         engine().audio().setSourceVolume(handle_, sentVolume_);
+    }
+    // A pitch that is no rate (0, negative, not a number) keeps the last one.
+    if (handle_ != 0 && pitch != sentPitch_ && pitch > 0 && std::isfinite(pitch)) {
+        sentPitch_ = pitch;
+        engine().audio().setSourcePitch(handle_, pitch);
     }
 }
 

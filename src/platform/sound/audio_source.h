@@ -15,6 +15,7 @@ class AudioSource : public Component {
     bool loop = false;
     bool mute = false;         // a muted source keeps playing, silently
     float volume = 1.0f;       // 0..1; a change is heard from the next frame (or setVolume)
+    float pitch = 1.0f;        // rate of playback, > 0 (2: an octave up); heard as volume is
     bool playOnAwake = false;  // starts playing when the component starts (music)
     // Keeps sounding while the game is paused (music); other sources fall silent then.
     bool playWhilePaused = false;
@@ -29,6 +30,7 @@ class AudioSource : public Component {
     // Silences (true) or restores (false) the source without stopping it.
     void setMute(bool on);
     void setVolume(float v);
+    void setPitch(float p);
 
     static void describe(TypeBuilder<AudioSource>& t);
 
@@ -47,6 +49,7 @@ class AudioSource : public Component {
     bool playing_ = false;
     int handle_ = 0;         // the backend's sound, 0 when none
     float sentVolume_ = -1;  // last volume handed to the backend
+    float sentPitch_ = 1;    // last pitch handed to the backend
 };
 
 }  // namespace engine

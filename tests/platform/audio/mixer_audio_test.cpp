@@ -63,7 +63,7 @@ TEST_F(MixerAudioTest, PlaysShippedClipsAndSourcesUntilStopped) {
     EXPECT_FALSE(audio->sourcePlaying(hum));
 
     // A stale handle must not reach the sound that took its channel.
-    int music = audio->startSource("Sounds/music", true, 1);
+    int music = audio->startSource("Sounds/music_meadow", true, 1);
     ASSERT_NE(music, 0);
     EXPECT_NE(music, hum);
     audio->stopSource(hum);
