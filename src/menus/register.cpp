@@ -28,4 +28,5 @@ void registerMenuComponents(engine::Registry& registry) {
     registry.add<LocalizedTextField>("LocalizedTextField");
     registry.add<FullscreenButton>("FullscreenButton");
     registry.addPlain<QuitButton>("QuitButton");
+    registry.add<QuitQuestion>("QuitQuestion");
 }
