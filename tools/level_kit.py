@@ -612,27 +612,31 @@ TIPS = {
     "truck": ("tip_truck", "The truck is heavy: build a stronger bridge for it", False),
 }
 TIP_PATH = "GameMenu/Controls/Tip"
-TIP_WIDTH = 7.6
 GOT_IT_WIDTH = 1.9
+# The hand's line sits below the middle of the screen, over the first level's gap; a line
+# alone sits in the lower row between redo and start (wherever a level's pivots are, that row
+# is the controls'), anchored to the lower edge, and gives way to "Replay slow", which stands
+# there after a run.
+HAND_CARD = dict(width=7.6, position=(0, -1.55, 0))
+LINE_CARD = dict(width=6.3, position=(1.5, 0.62, 0))
+REPLAY_SLOW = "GameMenu/Controls/Lower right/Replay slow button"
 
 
-def tip_card(name):
-    """The tip's line on a plate below the middle of the screen, over the gap between the
-    pivots' row and the lower buttons (above, the level's plate comes down with the banner),
-    with its Got it button at the right; among the level controls, so it hides with them."""
+def tip_card(name, width, position):
+    """The tip's line on a plate, with its Got it button at the right."""
     key, words, _ = TIPS[name]
-    got_x = TIP_WIDTH / 2 - 0.15 - GOT_IT_WIDTH / 2
+    got_x = width / 2 - 0.12 - GOT_IT_WIDTH / 2
     got = button("Got it button", (got_x, 0, -0.1), [call("Scripts", "TeachingTip", "gotIt")],
                  "icon_play", size=(GOT_IT_WIDTH, 1.0, 1), tint=[0.78, 0.95, 0.72, 1])
     got["children"] = [label("Got it label", (0, 0.03, -0.05), "got_it", "Got it", 30, INK,
                              round((GOT_IT_WIDTH - 0.3) * P))]
-    text_right = got_x - GOT_IT_WIDTH / 2 - 0.15
-    text_left = -TIP_WIDTH / 2 + 0.25
+    text_right = got_x - GOT_IT_WIDTH / 2 - 0.12
+    text_left = -width / 2 + 0.2
     line = label("Tip text", ((text_left + text_right) / 2, 0.02, -0.05), key, words, 30, WHITE,
                  round((text_right - text_left) * P))
-    return {"name": "Tip", "active": False, "position": [0, -1.55, 0], "children": [
+    return {"name": "Tip", "active": False, "position": list(position), "children": [
         {"name": "Plate", "position": [0, 0, 0.05],
-         "components": [sliced("plate", (TIP_WIDTH * P, 125), PLATE_BORDER)]},
+         "components": [sliced("plate", (width * P, 120), PLATE_BORDER)]},
         line, got]}
 
 
@@ -650,14 +654,18 @@ def teaching(objects, name):
     TeachingTip on "Scripts"."""
     _, _, hand = TIPS[name]
     scripts = next(o for o in objects if o["name"] == "Scripts")
-    tip = {"type": "TeachingTip", "tip": name, "card": TIP_PATH}
+    controls = child(next(o for o in objects if o["name"] == "GameMenu"), "Controls")
+    tip = {"type": "TeachingTip", "tip": name}
     if hand:
-        tip.update({"hand": "Tip hand", "from": "Big pivot 0", "to": "Big pivot 1",
-                    "untilPlaced": True})
+        tip.update({"card": TIP_PATH, "hand": "Tip hand", "from": "Big pivot 0",
+                    "to": "Big pivot 1", "untilPlaced": True})
         objects.append(tip_hand())
+        controls["children"].append(tip_card(name, **HAND_CARD))
+    else:
+        tip.update({"card": "GameMenu/Controls/Tip corner/Tip", "giveWay": REPLAY_SLOW})
+        controls["children"].append(corner("Tip corner", "LowerCenter",
+                                           [tip_card(name, **LINE_CARD)]))
     scripts["components"].append(tip)
-    menu = next(o for o in objects if o["name"] == "GameMenu")
-    child(menu, "Controls")["children"].append(tip_card(name))
 
 
 # ---- player services: advertising, the skip button, the rate prompt, the share buttons

@@ -142,6 +142,7 @@ void TeachingTip::describe(engine::TypeBuilder<TeachingTip>& t) {
     t.field("hand", &TeachingTip::hand);
     t.field("from", &TeachingTip::from);
     t.field("to", &TeachingTip::to);
+    t.field("giveWay", &TeachingTip::giveWay);
     t.field("untilPlaced", &TeachingTip::untilPlaced);
     t.op("gotIt", &TeachingTip::gotIt);
     t.op("showAgain", &TeachingTip::showAgain);
@@ -239,7 +240,8 @@ void TeachingTip::onLateUpdate() {
 }
 
 void TeachingTip::place() {
-    const bool up = shown_ && !running_;
+    const engine::GameObject* other = giveWay.get();
+    const bool up = shown_ && !running_ && !(other && other->activeInHierarchy());
     if (engine::GameObject* c = card.get()) {
         c->setActive(up);
     }

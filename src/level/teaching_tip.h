@@ -38,6 +38,8 @@ class TeachingTip : public engine::Component {
     engine::ObjectRef hand;  // the hand in the level (none for a line alone)
     engine::ObjectRef from;  // the pivots the hand drags between, followed as they stand
     engine::ObjectRef to;
+    // While this is shown (a control that stands where the card does), the card steps aside.
+    engine::ObjectRef giveWay;
     // True: only the Got it button or a placed element ends it; a new player's first try is
     // often a tap on a pivot, which must not take the hand away.
     bool untilPlaced = false;

@@ -219,6 +219,9 @@ TEST(PhoneLayout, EveryMenuScreenIsFingerSizedOnEveryLandscapePhone) {
     checkEverySize(eng, a.input, "the consent window", "Agree button");
     a.click("Agree button");
     checkEverySize(eng, a.input, "the main panel", "Play button");
+    a.click("Quit button");
+    checkEverySize(eng, a.input, "the quit question", "Quit no button");
+    a.click("Quit no button");
     a.click("Play button");
     checkEverySize(eng, a.input, "the level list", "Level 1 button");
     a.click("Next page button");
