@@ -265,6 +265,14 @@ TEST(PhoneLayout, EveryLevelScreenIsFingerSizedOnEveryLandscapePhone) {
     checkEverySize(eng, a.input, "the level-complete panel", "Share Facebook button");
 }
 
+// A line tip stands in the lower row among the controls; its Got it button keeps clear of them.
+TEST(PhoneLayout, ALevelsTipIsFingerSizedOnEveryLandscapePhone) {
+    App a;
+    ASSERT_TRUE(a.app);
+    a.openLevel("Level2");
+    checkEverySize(a.eng(), a.input, "building, with the prop's tip", "Got it button");
+}
+
 TEST(PhoneLayout, TheRewardedVideoIsFingerSizedOnEveryLandscapePhone) {
     App a;
     ASSERT_TRUE(a.app);
