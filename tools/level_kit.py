@@ -640,13 +640,19 @@ def tip_card(name, width, position):
         line, got]}
 
 
+TRAIL_DOTS = 7
+
+
 def tip_hand():
     """The hand that drags from pivot to pivot, in the level in front of the bridge; its
-    fingertip (the picture's upper left) is the object's place."""
+    fingertip (the picture's upper left) is the object's place. A trail of dots behind it, from
+    the pivot it left (TeachingTip spreads them), shows the line a drag draws."""
+    trail = [sprite("Trail %d" % i, (0, 0, 0.05), "grid_dot", 2.4, 29, [1, 0.86, 0.4, 1])
+             for i in range(TRAIL_DOTS)]
     return {"name": "Tip hand", "active": False, "position": [0, 0, -2], "children": [
         {"name": "Picture", "position": [0.29, -0.47, 0], "components": [
             {"type": "Sprite", "sprite": "hand", "collection": "Sprites/Game2", "scale": [1.3, 1.3, 1],
-             "sortingOrder": 30}]}]}
+             "sortingOrder": 30}]}] + trail}
 
 
 def teaching(objects, name):

@@ -265,4 +265,17 @@ void TeachingTip::place() {
     for (engine::Sprite* sprite : h->getComponentsInChildren<engine::Sprite>()) {
         sprite->color.a = handAlpha(time_);
     }
+    // The trail: the hand's children "Trail …", spread evenly back to the pivot it left.
+    std::vector<engine::GameObject*> trail;
+    for (engine::GameObject* child : h->children()) {
+        if (child->name().starts_with("Trail")) {
+            trail.push_back(child);
+        }
+    }
+    const engine::Vec3 p = h->position();
+    for (size_t i = 0; i < trail.size(); ++i) {
+        const float k = static_cast<float>(i + 1) / static_cast<float>(trail.size() + 1);
+        const float z = trail[i]->localPosition().z;
+        trail[i]->setLocalPosition({(pa.x - p.x) * k, (pa.y - p.y) * k, z});
+    }
 }
