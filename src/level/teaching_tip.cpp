@@ -20,6 +20,8 @@ namespace {
 constexpr float kLand = 0.45f;
 constexpr float kDrag = 1.35f;
 constexpr float kRest = 0.4f;
+// How far from the pivot the trail's first dot shows, world units: beyond a big pivot's rim.
+constexpr float kPivotClear = 0.35f;
 
 bool isName(std::string_view s) {
     return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) {
@@ -275,7 +277,12 @@ void TeachingTip::place() {
     const engine::Vec3 p = h->position();
     for (size_t i = 0; i < trail.size(); ++i) {
         const float k = static_cast<float>(i + 1) / static_cast<float>(trail.size() + 1);
-        const float z = trail[i]->localPosition().z;
-        trail[i]->setLocalPosition({(pa.x - p.x) * k, (pa.y - p.y) * k, z});
+        const engine::Vec3 back{(pa.x - p.x) * k, (pa.y - p.y) * k, trail[i]->localPosition().z};
+        trail[i]->setLocalPosition(back);
+        // A dot still on the pivot would only hide it.
+        const float fromPivot = std::hypot(back.x - (pa.x - p.x), back.y - (pa.y - p.y));
+        for (engine::Sprite* dot : trail[i]->getComponents<engine::Sprite>()) {
+            dot->color.a = fromPivot < kPivotClear ? 0 : handAlpha(time_);
+        }
     }
 }
