@@ -228,7 +228,10 @@ void TeachingTip::onLateUpdate() {
     placedBefore_ = placed;
     const engine::GameObject* shownCard = card.get();
     const bool visible = !running_ && (!shownCard || shownCard->activeInHierarchy());
-    if (input && visible && !untilPlaced) {
+    if (!visible) {
+        // A press the pause menu took (its button) is not a tap on the tip.
+        pressedWhileShown_ = false;
+    } else if (input && !untilPlaced) {
         if (input->pointerDown()) {
             pressedWhileShown_ = true;
         }

@@ -231,6 +231,9 @@ TEST(TeachingTipTest, TipsSeenElsewhereAreKeptAndOnlyTheNewOneIsAdded) {
     EXPECT_FALSE(t.cardShown());
     t.open("Level3");
     EXPECT_TRUE(t.cardShown());
+    t.click("Menu button");
+    t.click("Resume button");
+    EXPECT_TRUE(t.cardShown()) << "the pause menu's taps are not taps on the tip";
     t.input.tap(kSky);
     t.game.frames(2);
     EXPECT_EQ(t.stored(), "drag,bridge_2,rope");
