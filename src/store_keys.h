@@ -49,3 +49,8 @@ inline std::string vehicleAnnouncedKey(int vehicle) {
     std::string key = kVehicleAnnouncedKeyPrefix;
     return key += std::to_string(vehicle);
 }
+
+// The teaching tips the player has seen, so each shows once: their names separated by commas
+// ("drag,prop"), a text. A value that is no such list is kept aside under kTipsKey + "Bad"
+// (then "Bad2", …) and the tips show again.
+inline constexpr const char* kTipsKey = "Tips";

@@ -380,28 +380,46 @@ def sound_switch(name, pos, icon, component):
     return b
 
 
-def panels(end=False):
+def tip_again_button(pos, size):
+    """The pause menu's "Show the tip again": the tip comes back and the menu closes."""
+    b = menu_button("Tip again button", "In game menu/Tip again button", pos, "HideInGame",
+                    "hand", "show_tip", "Show the tip again", size)
+    b["children"][0]["components"][0]["collection"] = "Sprites/Game2"
+    item = next(c for c in b["components"] if c["type"] == "UIItem")
+    item["OnClick"].insert(0, call("Scripts", "TeachingTip", "showAgain"))
+    return b
+
+
+def panels(end=False, tip=False):
     wide = (3.4, 1.0, 1)
-    # The three wide buttons on the left, the sound and music switches in a column beside them.
+    # The wide buttons on the left, the sound and music switches in a column beside them. A
+    # level with a tip has a fourth wide button: the panel grows down and the rows close up, so
+    # its top stays below the banner strip at the top of the screen.
     left = -0.8
+    step = 1.15 if tip else 1.2
+    top = 0.85 if not tip else 0.95
+    height = 500 if not tip else 580
+    rows = [round(top - step * i, 2) for i in range(4)]
     menu = {"name": "In game menu", "position": [0, 9, 11], "children": [
         shade(),
         # Below the banner strip at the top of the screen.
-        {"name": "Panel", "position": [0, 0, 0.5],
-         "components": [sliced("panel", (640, 500), PANEL_BORDER)]},
+        {"name": "Panel", "position": [0, round((500 - height) / 200, 2) if tip else 0, 0.5],
+         "components": [sliced("panel", (640, height), PANEL_BORDER)]},
         label("Paused text", (0, 1.85, 0), "paused", "Paused", 48, INK),
-        menu_button("Resume button", "In game menu/Resume button", (left, 0.85, 0), "HideInGame",
-                    "icon_play", "resume", "Resume", wide),
-        menu_button("Restart button", "In game menu/Restart button", (left, -0.35, 0),
+        menu_button("Resume button", "In game menu/Resume button", (left, rows[0], 0),
+                    "HideInGame", "icon_play", "resume", "Resume", wide),
+        menu_button("Restart button", "In game menu/Restart button", (left, rows[1], 0),
                     "RestartLevel", "icon_restart", "restart", "Restart", wide),
-        menu_button("Main menu button", "In game menu/Main menu button", (left, -1.55, 0),
+        menu_button("Main menu button", "In game menu/Main menu button", (left, rows[2], 0),
                     "MainMenuScene", "icon_home", "main_menu", "Main menu", wide),
-        sound_switch("Sounds button", (2.05, 0.85, 0), "icon_sound", {"type": "SoundsButton"}),
-        sound_switch("Music button", (2.05, -0.35, 0), "icon_music",
+        sound_switch("Sounds button", (2.05, rows[0], 0), "icon_sound", {"type": "SoundsButton"}),
+        sound_switch("Music button", (2.05, rows[1], 0), "icon_music",
                      {"type": "MusicButton", "musicManager": "Music"}),
         # The upper left is free while the menu is open (the tools hide), and far from the
         # menu button the player has just tapped, so a second tap there toggles nothing.
         fullscreen_button("GameMenu/In game menu/Fullscreen button", (-5.2, 2.9, 0))]}
+    if tip:
+        menu["children"].append(tip_again_button((left, rows[3], 0), wide))
     pair = (2.0, 1.0, 1)
     leave = (2.4, 1.0, 1) if end else pair
     # One row at the bottom: Replay, Replay slow, then the way on (Next, or on the last level
@@ -548,10 +566,11 @@ def entry(scene, strokes, vehicle=1):
 
 
 def level(n, rails, props, ropes, pivots, terrain, end=None, spawn=(-6, 0.55), finish=(9, 1),
-          bounds=(-12, 16, -8, 8), camera=(0, 1), theme="meadow", others=None):
+          bounds=(-12, 16, -8, 8), camera=(0, 1), theme="meadow", others=None, tip=None):
     """A whole level scene: allowances of each element, big pivots, terrain objects (ground,
     platforms, ledges), where the vehicle starts and the flag stands, the camera's bounds.
-    others gives the allowances of kinds added to the kind table, by slot ({"cables": 2})."""
+    others gives the allowances of kinds added to the kind table, by slot ({"cables": 2}); tip
+    names the idea the level teaches (TIPS), which the pause menu can show again."""
     sfx = backdrops.THEMES[theme]["suffix"]
     end = n == LAST_LEVEL if end is None else end
     left, right, bottom, top = bounds
@@ -583,7 +602,7 @@ def level(n, rails, props, ropes, pivots, terrain, end=None, spawn=(-6, 0.55), f
         {"name": "GameMenu", "position": [GAME_MENU[0], GAME_MENU[1], -10],
          "components": [{"type": "Camera", "depth": 1, "clearBackground": False, "fitWidth": 12.8},
                         {"type": "UIInput"}],
-         "children": [building_aids(controls())] + panels(end) + letterbox()},
+         "children": [building_aids(controls())] + panels(end, tip is not None) + letterbox()},
         {"name": "Bounds", "children": [
             {"name": "Left", "position": [left, 0]}, {"name": "Right", "position": [right, 0]},
             {"name": "Bottom", "position": [0, bottom]}, {"name": "Top", "position": [0, top]}]},
@@ -600,7 +619,84 @@ def level(n, rails, props, ropes, pivots, terrain, end=None, spawn=(-6, 0.55), f
         {"template": "Prefabs/BigPivot", "name": "Big pivot %d" % i, "position": list(p)}
         for i, p in enumerate(pivots)]
     player_services(objects, n, end)
+    if tip:
+        teaching(objects, tip)
     return {"objects": objects}
+
+
+# ---- teaching: one line for what a level brings first, a hand on the first
+
+# Each tip once, on the level where its idea first appears: its name in the store (the game's
+# "Tips" key), its text's key and English words, and whether a hand shows the drag between the
+# first two big pivots (then only a placed element or Got it ends it).
+TIPS = {
+    "drag": ("tip_drag", "Drag from an orange pivot to the other side", True),
+    "prop": ("tip_prop", "Props push: brace the deck from the pivot below", False),
+    "rope": ("tip_rope", "Ropes only pull: hang the deck from the pivot above", False),
+    "platform": ("tip_platform", "The platform drops into the gap when the run starts", False),
+    "truck": ("tip_truck", "The truck is heavy: build a stronger bridge for it", False),
+}
+TIP_PATH = "GameMenu/Controls/Tip"
+GOT_IT_WIDTH = 1.9
+# The hand's line sits below the middle of the screen, over the first level's gap; a line
+# alone sits in the lower row between redo and start (wherever a level's pivots are, that row
+# is the controls'), anchored to the lower edge, and gives way to "Replay slow", which stands
+# there after a run.
+HAND_CARD = dict(width=7.6, position=(0, -1.55, 0))
+LINE_CARD = dict(width=6.3, position=(1.5, 0.62, 0))
+REPLAY_SLOW = "GameMenu/Controls/Lower right/Replay slow button"
+
+
+def tip_card(name, width, position):
+    """The tip's line on a plate, with its Got it button at the right."""
+    key, words, _ = TIPS[name]
+    got_x = width / 2 - 0.12 - GOT_IT_WIDTH / 2
+    got = button("Got it button", (got_x, 0, -0.1), [call("Scripts", "TeachingTip", "gotIt")],
+                 "icon_play", size=(GOT_IT_WIDTH, 1.0, 1), tint=[0.78, 0.95, 0.72, 1])
+    got["children"] = [label("Got it label", (0, 0.03, -0.05), "got_it", "Got it", 30, INK,
+                             round((GOT_IT_WIDTH - 0.3) * P))]
+    text_right = got_x - GOT_IT_WIDTH / 2 - 0.12
+    text_left = -width / 2 + 0.2
+    line = label("Tip text", ((text_left + text_right) / 2, 0.02, -0.05), key, words, 30, WHITE,
+                 round((text_right - text_left) * P))
+    return {"name": "Tip", "active": False, "position": list(position), "children": [
+        {"name": "Plate", "position": [0, 0, 0.05],
+         "components": [sliced("plate", (width * P, 120), PLATE_BORDER)]},
+        line, got]}
+
+
+TRAIL_DOTS = 7
+
+
+def tip_hand():
+    """The hand that drags from pivot to pivot, in the level in front of the bridge; its
+    fingertip (the picture's upper left) is the object's place. A trail of dots behind it, from
+    the pivot it left (TeachingTip spreads them), shows the line a drag draws."""
+    trail = [sprite("Trail %d" % i, (0, 0, 0.05), "grid_dot", 2.4, 29, [1, 0.86, 0.4, 1])
+             for i in range(TRAIL_DOTS)]
+    return {"name": "Tip hand", "active": False, "position": [0, 0, -2], "children": [
+        {"name": "Picture", "position": [0.29, -0.47, 0], "components": [
+            {"type": "Sprite", "sprite": "hand", "collection": "Sprites/Game2", "scale": [1.3, 1.3, 1],
+             "sortingOrder": 30}]}] + trail}
+
+
+def teaching(objects, name):
+    """Adds tip name to a level's objects: the card, the hand where it has one, and the
+    TeachingTip on "Scripts"."""
+    _, _, hand = TIPS[name]
+    scripts = next(o for o in objects if o["name"] == "Scripts")
+    controls = child(next(o for o in objects if o["name"] == "GameMenu"), "Controls")
+    tip = {"type": "TeachingTip", "tip": name}
+    if hand:
+        tip.update({"card": TIP_PATH, "hand": "Tip hand", "from": "Big pivot 0",
+                    "to": "Big pivot 1", "untilPlaced": True})
+        objects.append(tip_hand())
+        controls["children"].append(tip_card(name, **HAND_CARD))
+    else:
+        tip.update({"card": "GameMenu/Controls/Tip corner/Tip", "giveWay": REPLAY_SLOW})
+        controls["children"].append(corner("Tip corner", "LowerCenter",
+                                           [tip_card(name, **LINE_CARD)]))
+    scripts["components"].append(tip)
 
 
 # ---- player services: advertising, the skip button, the rate prompt, the share buttons

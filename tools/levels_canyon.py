@@ -33,11 +33,12 @@ LEVELS = {
               [R((0, 0), (4, 0)), R((4, 0), (8, 0)), R((8, 0), (12, 0)),
                Ro((2, 5), (4, 0)), Ro((10, 5), (8, 0))]),
     # A low pier: the platform lands two units down; the ramp down to it needs a prop, the
-    # ramp up from it holds when its joint bows up.
+    # ramp up from it holds when its joint bows up. The truck opens with this level (12 done)
+    # and its solution is driven by it, so the level introduces it.
     13: entry(level(13, 4, 1, 0, [(0, 0), (0, -3), (6, -2), (8, -2), (14, 0)],
                     cliffs(0, 14) + pier("Pier", 7, top=-2),
                     spawn=(-4, 0.6), finish=(17.5, 1), bounds=(-12, 26, -8, 8), camera=(7, 1),
-                    theme=THEME),
+                    theme=THEME, tip="truck"),
               [Pr((0, -3), (2, 0)), R((8, -2), (11, 0)), R((2, 0), (6, -2)),
                R((0, 0), (2, 0)), R((11, 0), (14, 0))], vehicle=3),
     # Downhill: the road starts four units up; the four-rail slope down needs a prop from each

@@ -1615,8 +1615,27 @@ def r_icon_fullscreen():
     return cv
 
 
+def r_hand():
+    # A pointing hand, the fingertip near the upper left (where the tip's hand object stands):
+    # the first level's teacher, and the pause menu's "Show the tip again".
+    cv = icon()
+    finger = capsule(17, 8, 27, 38, 6.5)
+    palm = rotate(rbox(45, 55, 17, 17, 8), -18, 45, 55)
+    knuckles = union(capsule(34, 36, 52, 33, 6), capsule(38, 46, 60, 42, 6),
+                     capsule(42, 56, 63, 52, 5.5))
+    thumb = capsule(25, 50, 37, 62, 6)
+    cuff = rotate(rbox(56, 72, 15, 6, 2.5), -18, 56, 72)
+    blob(cv, union(finger, palm, knuckles, thumb), hexc("#ffd7b0"), INK, 3.0)
+    # The folded fingers' creases.
+    for ax, ay, bx, by in ((40, 41, 54, 38), (44, 51, 58, 47)):
+        cv.fill(capsule(ax, ay, bx, by, 1.2), INK, 0.7)
+    blob(cv, cuff, hexc("#4aa6d6"), INK, 3.0)
+    return cv
+
+
 SECOND_ATLAS_REGIONS = [
     ("icon_fullscreen", r_icon_fullscreen),
+    ("hand", r_hand),
 ]
 
 # ---- the web page's picture for a phone held upright: the phone turning to lie on its side,

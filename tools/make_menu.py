@@ -100,11 +100,27 @@ def main_panel():
 
 
 def quit_button():
-    # QuitButton hides it where the game cannot quit (a web page).
-    b = clickable("Quit button", (5.2, -2.9, 0), (1.1, 1.1), [call(*MC, "exitGame")],
-                  extra=[{"type": "QuitButton"}])
+    # QuitButton hides it where the game cannot quit (a web page). It asks first.
+    b = clickable("Quit button", (5.2, -2.9, 0), (1.1, 1.1),
+                  [call("Scripts", "QuitQuestion", "ask")], extra=[{"type": "QuitButton"}])
     b["children"] = [sprite("Icon", (-0.02, 0.05, -0.03), "icon_quit", 0.95)]
     return b
+
+
+def quit_question():
+    """"Quit?" with Yes and No, in place of the main panel while it is asked (QuitQuestion);
+    the back key again answers yes."""
+    size = (2.2, 1.0)
+    yes = clickable("Quit yes button", (-1.3, -0.55, 0), size,
+                    [call("Scripts", "QuitQuestion", "yes")])
+    no = clickable("Quit no button", (1.3, -0.55, 0), size, [call("Scripts", "QuitQuestion", "no")],
+                   [0.78, 0.95, 0.72, 1])
+    for b, key, english in ((yes, "yes", "Yes"), (no, "no", "No")):
+        b["children"] = [label(key, english, (0, 0.03, -0.05), fit=round((size[0] - 0.3) * P))]
+    return {"name": "Quit question", "active": False, "position": [0, 0, PANEL_Z], "children": [
+        board("Board", (5.6, 3.2), 0.1),
+        label("quit_question", "Quit?", (0, 0.75, 0), 48),
+        yes, no]}
 
 
 def switch(name, pos, icon, key, english, component):
@@ -344,7 +360,8 @@ def menu(levels, vehicles, services):
             {"type": "MessageController", "mainMenu": "UI/Main menu", "options": "UI/Options",
              "levelsList": "UI/Levels list", "creditsList": "UI/Credits",
              "gamesList": "UI/Games", "vehiclesList": "UI/Vehicles list"},
-            {"type": "MenuBackKey", "panels": paths}]},
+            {"type": "MenuBackKey", "panels": paths},
+            {"type": "QuitQuestion", "question": "UI/Quit question", "covered": "UI/Main menu"}]},
         {"name": "Menu camera", "tag": "MainCamera", "position": [0, 0, -10], "components": [
             {"type": "Camera", "depth": 0, "background": THEMES["meadow"]["sky"]},
             {"type": "ToolkitCamera", "pixelsPerMeter": P},
@@ -353,7 +370,7 @@ def menu(levels, vehicles, services):
         scenery(),
         {"name": "UI", "children": [
             main_panel(), options_panel(), levels_panel(levels), vehicles_panel(vehicles),
-            credits_panel(), games_panel(services)]},
+            credits_panel(), games_panel(services), quit_question()]},
         # Lifted by whatever takes the bottom of the screen (a banner) through ChangeOffset.
         {"name": "Corner", "position": [0, 0, PANEL_Z], "components": [
             {"type": "CameraAnchor", "anchor": "LowerCenter", "offset": [0, 16]},

@@ -10,6 +10,7 @@
 #include "level/plane_construction.h"
 #include "level/smooth_follow.h"
 #include "level/stars.h"
+#include "level/teaching_tip.h"
 #include "level/vehicle.h"
 
 void registerLevelComponents(engine::Registry& registry) {
@@ -27,4 +28,5 @@ void registerLevelComponents(engine::Registry& registry) {
     registry.addPlain<CameraZoom>("CameraZoom");
     registry.addPlain<BackKey>("BackKey");
     registry.add<LevelStars>("LevelStars");
+    registry.add<TeachingTip>("TeachingTip");
 }

@@ -24,3 +24,42 @@ void QuitButton::onCreated() {
         gameObject().setActive(false);
     }
 }
+
+void QuitQuestion::describe(engine::TypeBuilder<QuitQuestion>& t) {
+    t.field("question", &QuitQuestion::question);
+    t.field("covered", &QuitQuestion::covered);
+    t.op("ask", &QuitQuestion::ask);
+    t.op("yes", &QuitQuestion::yes);
+    t.op("no", &QuitQuestion::no);
+}
+
+bool QuitQuestion::asking() const {
+    const engine::GameObject* q = question.get();
+    return q && q->activeSelf();
+}
+
+void QuitQuestion::ask() {
+    engine::GameObject* q = question.get();
+    if (!q || !engine().app().canQuit()) {
+        return;
+    }
+    q->setActive(true);
+    if (engine::GameObject* c = covered.get()) {
+        c->setActive(false);
+    }
+}
+
+void QuitQuestion::yes() {
+    if (engine().app().canQuit()) {
+        engine().app().quit();
+    }
+}
+
+void QuitQuestion::no() {
+    if (engine::GameObject* q = question.get()) {
+        q->setActive(false);
+    }
+    if (engine::GameObject* c = covered.get()) {
+        c->setActive(true);
+    }
+}

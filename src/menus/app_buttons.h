@@ -24,3 +24,20 @@ class QuitButton : public engine::Component {
   protected:
     void onCreated() override;
 };
+
+// The question the quit button asks first, "Quit?", as a phone's games do: Yes quits, No goes
+// back to the main panel, and the back key while it is asked quits (back twice). While it is
+// asked it stands in place of the main panel, whose buttons are gone meanwhile.
+class QuitQuestion : public engine::Component {
+  public:
+    engine::ObjectRef question;  // the board with the question and its Yes and No buttons
+    engine::ObjectRef covered;   // the panel it replaces while asked
+
+    // The quit button: shows the question. Nothing where the game cannot quit.
+    void ask();
+    void yes();
+    void no();
+    bool asking() const;
+
+    static void describe(engine::TypeBuilder<QuitQuestion>& t);
+};

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "menus/app_buttons.h"
 #include "platform/core/world.h"
 #include "platform/engine/engine.h"
 #include "platform/input/input.h"
@@ -22,6 +23,11 @@ void MenuBackKey::describe(engine::TypeBuilder<MenuBackKey>& t) {
 void MenuBackKey::onUpdate() {
     const engine::InputSystem* input = engine().system<engine::InputSystem>();
     if (!input || !input->input().backPressed()) {
+        return;
+    }
+    // Asked whether to quit, the key a second time is the answer, as on a phone.
+    if (QuitQuestion* quit = gameObject().getComponent<QuitQuestion>(); quit && quit->asking()) {
+        quit->yes();
         return;
     }
     // While any panel slides the key waits: a second pair of moves would leave two panels

@@ -1,7 +1,8 @@
 #pragma once
 // The back key (Escape, or the phone's back button) in the main menu: it clicks the back
 // button of the panel in view, so it sounds and slides exactly as the button does. On the
-// main panel that button is the quit button, as a phone player expects.
+// main panel that button is the quit button, which asks first (QuitQuestion on the same
+// object); the key again while it asks quits, as a phone player expects.
 
 #include <string>
 #include <vector>

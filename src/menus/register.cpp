@@ -29,4 +29,5 @@ void registerMenuComponents(engine::Registry& registry) {
     registry.add<LocalizedTextField>("LocalizedTextField");
     registry.add<FullscreenButton>("FullscreenButton");
     registry.addPlain<QuitButton>("QuitButton");
+    registry.add<QuitQuestion>("QuitQuestion");
 }

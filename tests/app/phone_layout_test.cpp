@@ -219,6 +219,9 @@ TEST(PhoneLayout, EveryMenuScreenIsFingerSizedOnEveryLandscapePhone) {
     checkEverySize(eng, a.input, "the consent window", "Agree button");
     a.click("Agree button");
     checkEverySize(eng, a.input, "the main panel", "Play button");
+    a.click("Quit button");
+    checkEverySize(eng, a.input, "the quit question", "Quit no button");
+    a.click("Quit no button");
     a.click("Play button");
     checkEverySize(eng, a.input, "the level list", "Level 1 button");
     a.click("Next page button");
@@ -260,6 +263,14 @@ TEST(PhoneLayout, EveryLevelScreenIsFingerSizedOnEveryLandscapePhone) {
                    "Thumb up button");
     a.click("Rate close button");
     checkEverySize(eng, a.input, "the level-complete panel", "Share Facebook button");
+}
+
+// A line tip stands in the lower row among the controls; its Got it button keeps clear of them.
+TEST(PhoneLayout, ALevelsTipIsFingerSizedOnEveryLandscapePhone) {
+    App a;
+    ASSERT_TRUE(a.app);
+    a.openLevel("Level2");
+    checkEverySize(a.eng(), a.input, "building, with the prop's tip", "Got it button");
 }
 
 TEST(PhoneLayout, TheRewardedVideoIsFingerSizedOnEveryLandscapePhone) {

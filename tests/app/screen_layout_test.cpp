@@ -106,8 +106,8 @@ TEST(ScreenLayout, EveryControlKeepsItsCornerOnEveryScreenShape) {
         input.setScreenSize(screen);
         game.frames(2);  // published at the next frame's start, then placed in late update
         const std::vector<Control> all = controls(*menu, *camera);
-        ASSERT_EQ(all.size(), 12u)
-            << "four tools, clear, undo, redo, start, stress, menu, skip and the level's number";
+        ASSERT_EQ(all.size(), 13u) << "four tools, clear, undo, redo, start, stress, menu, skip, "
+                                      "the level's number and the first tip's Got it";
         // A finger covers about 7 mm; 40 pixels is that on a phone and more on a desktop.
         const float finger = std::min(40.0f, screen.y / 12);
         for (size_t i = 0; i < all.size(); ++i) {
@@ -120,10 +120,14 @@ TEST(ScreenLayout, EveryControlKeepsItsCornerOnEveryScreenShape) {
             for (size_t j = i + 1; j < all.size(); ++j) {
                 EXPECT_FALSE(r.overlaps(all[j].rect)) << all[i].name << " and " << all[j].name;
             }
-            // Near its corner: within a fifth of the screen's height of both its edges.
+            // Near its corner: within a fifth of the screen's height of both its edges. The
+            // tip's button stands with its line, over the gap, in no corner.
             const float near = screen.y / 5;
             const Vec2 centre{(r.x0 + r.x1) / 2, (r.y0 + r.y1) / 2};
             const std::string& name = all[i].name;
+            if (name == "Got it button") {
+                continue;
+            }
             if (name == "Start button" || name == "Menu button") {
                 EXPECT_LT(screen.x - centre.x, near) << name << " on the right";
             } else if (name == "Skip button" || name == "Stress button") {

@@ -1,7 +1,7 @@
 // The buttons that depend on the device: the fullscreen button of the main menu and of a
 // level's in-game menu shows only where the application can toggle fullscreen and toggles it,
 // and the quit button hides where the game cannot quit (a web page), the back key on the main
-// panel then leaving the player on the menu.
+// panel then leaving the player on the menu (elsewhere it asks "Quit?" first).
 
 #include <gtest/gtest.h>
 
@@ -76,6 +76,9 @@ TEST(QuitButtonTest, WhereTheGameCannotQuitTheButtonHidesAndTheBackKeyStaysOnThe
         game.engine().addSystem(&input);
         input.back();
         game.seconds(1.2);  // time for any slide the key would start
+        EXPECT_EQ(ui->findChild("Quit question")->activeSelf(), canQuit) << "asks where it can";
+        input.back();  // the answer, where there is a question
+        game.seconds(1.2);
         game.engine().removeSystem(&input);
         EXPECT_EQ(game.app.quitRequests, canQuit ? 1 : 0) << (canQuit ? "quits" : "stays");
         EXPECT_EQ(ui->findChild("Main menu")->localPosition().x, 0) << "the main panel stays";

@@ -161,10 +161,36 @@ TEST_F(MainMenuTest, TheBackKeyPressesThePanelsBackButtonAndOnTheMainPanelQuits)
     EXPECT_EQ(x("Main menu"), 0);
     EXPECT_EQ(game.app.quitRequests, 0);
     game.store.clearWrites();
-    input.back();
+    input.back();  // asks first, as a phone's games do
+    game.frames(2);
+    EXPECT_EQ(game.app.quitRequests, 0);
+    EXPECT_TRUE(ui("Quit question")->activeSelf());
+    input.back();  // and the key again is the answer
     game.frames(2);
     EXPECT_EQ(game.app.quitRequests, 1);
     EXPECT_TRUE(game.store.writes().empty());  // quitting saves nothing
+}
+
+// The quit question stands in for the main panel: No brings the panel back as it was, Yes
+// quits; neither touches the store.
+TEST_F(MainMenuTest, TheQuitButtonAsksFirstAndNoGoesBackWhileYesQuits) {
+    game.store.clearWrites();
+    click("Main menu/Quit button");
+    game.frame();
+    EXPECT_TRUE(ui("Quit question")->activeSelf());
+    EXPECT_FALSE(ui("Main menu")->activeSelf()) << "its buttons are not under the question";
+    EXPECT_EQ(game.app.quitRequests, 0);
+    click("Quit question/Quit no button");
+    game.frame();
+    EXPECT_FALSE(ui("Quit question")->activeSelf());
+    EXPECT_TRUE(ui("Main menu")->activeSelf());
+    EXPECT_EQ(x("Main menu"), 0);
+    EXPECT_EQ(game.app.quitRequests, 0);
+    click("Main menu/Quit button");
+    click("Quit question/Quit yes button");
+    game.frame();
+    EXPECT_EQ(game.app.quitRequests, 1);
+    EXPECT_TRUE(game.store.writes().empty());
 }
 
 // Two or three real taps on one button, as a quick finger makes them, at any spacing: exactly
@@ -176,7 +202,7 @@ TEST_F(MainMenuTest, RepeatedTapsOnAnyButtonLeaveExactlyOnePanelInViewAndTheBack
         std::vector<std::string> before;  // clicks that reach the button's panel
         const char* tapped;
         const char* ends;  // the panel in view once the slides end
-        const char* back;  // the panel the back key then brings, nullptr: it quits
+        const char* back;  // the panel the back key then brings, nullptr: it asks to quit
     };
     const Case cases[] = {
         {{}, "Play button", "Levels list", "Main menu"},
@@ -233,6 +259,9 @@ TEST_F(MainMenuTest, RepeatedTapsOnAnyButtonLeaveExactlyOnePanelInViewAndTheBack
                 if (c.back) {
                     EXPECT_EQ(inView(), std::vector<std::string>{c.back});
                 } else {
+                    EXPECT_EQ(game.app.quitRequests, 0) << "asked first";
+                    input.back();
+                    game.frames(2);
                     EXPECT_EQ(game.app.quitRequests, 1);
                 }
             }
