@@ -4,6 +4,7 @@ scenery in one of the backdrops, ground, platforms and pivots. A level is descri
 terrain, pivots and allowances (see level()); tools/make_levels.py writes them all."""
 
 import json
+import math
 import os
 
 import backdrops
@@ -299,11 +300,17 @@ def run_controls(controls_group):
     redo = button("Redo button", (undo_x + 1.15, 0.65, 0),
                   [call("Level camera", "TouchActions", "Redo")], "icon_redo",
                   size=(1.0, 1.0, 1), icon_scale=0.7)
+    # Brings back the opening view, for a player who has pinched and panned the level away.
+    frame = button("Frame button", (undo_x + 2.3, 0.65, 0),
+                   [call("Level camera", "TouchActions", "FrameLevel")], "icon_frame",
+                   size=(1.0, 1.0, 1), icon_scale=0.7)
+    for b in (frame,):
+        b["children"][0]["components"][0]["collection"] = "Sprites/Game2"
     slow = wide_button("Replay slow button", (-2.85, 0.75, 0),
                        [call(RUN_VIEW, "RunView", "replaySlow")], "icon_slow")
     slow["active"] = False
     groups["Lower right"]["children"].append(slow)
-    controls_group["children"].append(corner("Undo corner", "LowerLeft", [undo, redo]))
+    controls_group["children"].append(corner("Undo corner", "LowerLeft", [undo, redo, frame]))
     return controls_group
 
 
@@ -523,6 +530,33 @@ def entry(scene, strokes, vehicle=1):
     return scene, {"vehicle": vehicle, "strokes": strokes}
 
 
+# The level camera's zoom: the pinch's widest and narrowest, and what the opening view frames
+# around the spawn, the big pivots and the flag (CameraZoom's margin, world units).
+MIN_ZOOM = 0.5
+MAX_ZOOM = 1.6
+FRAME_MARGIN = 1.5
+# Half the view at zoom 1 on a 4:3 screen, the shape that shows the least width for its height
+# (the design width, 12.8 units, and 9.6 high); narrower screens show a 4:3 band.
+HALF_VIEW_4_3 = (6.4, 4.8)
+
+
+def view_fit(pivots, spawn, finish, bounds):
+    """The widest zoom of a level and its bounds, grown so that at 4:3 that zoom is reachable
+    and its view holds the spawn, every big pivot and the flag with the framing margin: the
+    zoom goes below MIN_ZOOM for a level too wide for it, and the top bound rises (sky only)
+    where the view at that zoom would be taller than the bounds. Returns (zoom, bounds)."""
+    xs = [p[0] for p in pivots] + [spawn[0], finish[0]]
+    ys = [p[1] for p in pivots] + [spawn[1], finish[1]]
+    need_x = (max(xs) - min(xs)) / 2 + FRAME_MARGIN
+    need_y = (max(ys) - min(ys)) / 2 + FRAME_MARGIN
+    zoom = min(MIN_ZOOM, HALF_VIEW_4_3[0] / need_x, HALF_VIEW_4_3[1] / need_y)
+    zoom = math.floor(zoom * 100) / 100  # a round figure, never above the fit
+    left, right, bottom, top = bounds
+    assert right - left >= 2 * HALF_VIEW_4_3[0] / zoom, "level bounds narrower than its view"
+    top = max(top, round(bottom + math.ceil(2 * HALF_VIEW_4_3[1] / zoom * 10) / 10, 1))
+    return zoom, (left, right, bottom, top)
+
+
 def level(n, rails, props, ropes, pivots, terrain, end=None, spawn=(-6, 0.55), finish=(9, 1),
           bounds=(-12, 16, -8, 8), camera=(0, 1), theme="meadow", others=None):
     """A whole level scene: allowances of each element, big pivots, terrain objects (ground,
@@ -530,6 +564,7 @@ def level(n, rails, props, ropes, pivots, terrain, end=None, spawn=(-6, 0.55), f
     others gives the allowances of kinds added to the kind table, by slot ({"cables": 2})."""
     sfx = backdrops.THEMES[theme]["suffix"]
     end = n == LAST_LEVEL if end is None else end
+    least_zoom, bounds = view_fit(pivots, spawn, finish, bounds)
     left, right, bottom, top = bounds
     objects = [
         {"name": "Scripts", "components": [
@@ -549,10 +584,10 @@ def level(n, rails, props, ropes, pivots, terrain, end=None, spawn=(-6, 0.55), f
             {"type": "ToolkitCamera", "pixelsPerMeter": 100},
             {"type": "TouchActions", "level": "Scripts", "left": "Bounds/Left", "top": "Bounds/Top",
              "right": "Bounds/Right", "bottom": "Bounds/Bottom", "stepPerSecond": 60,
-             "minScale": 0.5, "maxScale": 1.6},
+             "minScale": least_zoom, "maxScale": MAX_ZOOM},
             {"type": "SmoothFollow", "left": "Bounds/Left", "top": "Bounds/Top",
              "right": "Bounds/Right", "bottom": "Bounds/Bottom"},
-            {"type": "CameraZoom"}],
+            {"type": "CameraZoom", "leastZoom": least_zoom}],
          # The sky travels with the camera, far behind everything, so it fills the view at every
          # zoom and screen shape.
          "children": [sprite("Sky", (0, 0, 45), "sky" + sfx, (600, 10))]},

@@ -9,6 +9,7 @@
 #include "level/global_vars.h"
 #include "level/gui_events.h"
 #include "level/level.h"
+#include "level/smooth_follow.h"
 #include "platform/camera/camera.h"
 #include "platform/camera/toolkit_camera.h"
 #include "platform/engine/engine.h"
@@ -50,6 +51,18 @@ void TouchActions::describe(engine::TypeBuilder<TouchActions>& t) {
     t.field("mouse", &TouchActions::mouse);
     t.field("lastDistance", &TouchActions::lastDistance);
     t.op("Clear", &TouchActions::Clear);
+    t.op("FrameLevel", &TouchActions::FrameLevel);
+}
+
+void TouchActions::FrameLevel() {
+    auto* framing = gameObject().getComponent<CameraZoom>();
+    if (!framing) {
+        error("no CameraZoom beside the level camera; the view is not framed");
+        return;
+    }
+    if (framing->frame()) {
+        clampToBounds();
+    }
 }
 
 void TouchActions::onCreated() {

@@ -82,6 +82,10 @@ class TouchActions : public engine::Component {
     // redone.
     void Undo() { edits_.step(drawing() ? nullptr : editable(), &Bridge::undo); }
     void Redo() { edits_.step(drawing() ? nullptr : editable(), &Bridge::redo); }
+    // The "Frame button": the opening view again (CameraZoom beside this), held inside the
+    // bounds, as a player who has lost the level by pinching and panning wants it.
+    void FrameLevel();
+
     // Edits that can be taken back and done again.
     size_t undoDepth() const { return bridge() ? bridge()->undoDepth() : 0; }
     size_t redoDepth() const { return bridge() ? bridge()->redoDepth() : 0; }

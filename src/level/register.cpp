@@ -24,7 +24,7 @@ void registerLevelComponents(engine::Registry& registry) {
     registry.add<CenterOfMass>("CenterOfMass");
     registry.add<Finish>("Finish");
     registry.add<SmoothFollow>("SmoothFollow");
-    registry.addPlain<CameraZoom>("CameraZoom");
+    registry.add<CameraZoom>("CameraZoom");
     registry.addPlain<BackKey>("BackKey");
     registry.add<LevelStars>("LevelStars");
 }

@@ -106,8 +106,8 @@ TEST(ScreenLayout, EveryControlKeepsItsCornerOnEveryScreenShape) {
         input.setScreenSize(screen);
         game.frames(2);  // published at the next frame's start, then placed in late update
         const std::vector<Control> all = controls(*menu, *camera);
-        ASSERT_EQ(all.size(), 12u)
-            << "four tools, clear, undo, redo, start, stress, menu, skip and the level's number";
+        ASSERT_EQ(all.size(), 13u) << "four tools, clear, undo, redo, frame, start, stress, menu, "
+                                      "skip and the level's number";
         // A finger covers about 7 mm; 40 pixels is that on a phone and more on a desktop.
         const float finger = std::min(40.0f, screen.y / 12);
         for (size_t i = 0; i < all.size(); ++i) {
@@ -134,7 +134,7 @@ TEST(ScreenLayout, EveryControlKeepsItsCornerOnEveryScreenShape) {
                 EXPECT_LT(centre.x, screen.x / 2) << name << " on the left";
             }
             if (name == "Start button" || name == "Clear button" || name == "Undo button" ||
-                name == "Redo button") {
+                name == "Redo button" || name == "Frame button") {
                 EXPECT_LT(centre.y, near) << name << " at the bottom";
             } else {
                 EXPECT_LT(screen.y - centre.y, near) << name << " at the top";
