@@ -354,11 +354,19 @@ def stars_par(scene, solution):
                     c["par"] = par
 
 
-def shade():
-    """Dims the level behind a panel; it travels and scales with its panel. Its half height
-    stays under the menu's 9-unit slide less the 4.8 a 4:3 screen shows above the middle, so
-    the closed menu's shade never shows; it runs wide for 21:9 screens."""
-    return fill("Shade", -12, 12, -4.2, 4.2, 1, [0.08, 0.1, 0.16, 0.45])
+# How far the in-game menu slides down to open (InGameMenu's drop).
+MENU_DROP = 9
+
+
+def shade(name, panel, z, travel=0):
+    """Dims the level behind a panel: a sheet over the whole screen, whatever its shape, that
+    fades in as the panel comes (PanelShade) instead of travelling or growing with it."""
+    # One quad of the fill region (64 pixels) stretched over 40 × 30 units: more than any
+    # landscape screen shows, and a portrait one's bars cover the rest.
+    o = sprite(name, (0, 0, z), "fill", (40 * P / 64, 30 * P / 64), color=[0.08, 0.1, 0.16, 0])
+    o["components"].append({"type": "PanelShade", "panel": "GameMenu/" + panel, "alpha": 0.45,
+                            "travel": travel})
+    return o
 
 
 # The level-complete panel's row of buttons: its height, the gap between them, the width of
@@ -370,8 +378,7 @@ REPLAY_SLOW_WIDTH = 2.6
 
 def panels(end=False):
     wide = (3.4, 1.0, 1)
-    menu = {"name": "In game menu", "position": [0, 9, 11], "children": [
-        shade(),
+    menu = {"name": "In game menu", "position": [0, MENU_DROP, 11], "children": [
         # Below the banner strip at the top of the screen.
         {"name": "Panel", "position": [0, 0, 0.5],
          "components": [sliced("panel", (460, 500), PANEL_BORDER)]},
@@ -395,7 +402,6 @@ def panels(end=False):
     leave_x = span / 2 - row[2] / 2
     # Behind the in-game menu, so the menu's panel and buttons are in front should both show.
     complete = {"name": "Level complete", "position": [0, 0, 12], "scale": [0, 0, 1], "children": [
-        shade(),
         {"name": "Panel", "position": [0, 0.45, 0.5],
          "components": [sliced("panel", (round((span + 0.6) * P), 420), PANEL_BORDER)]},
         sprite("Star left", (-1.0, 2.45, -0.02), "star", 0.75, 1),
@@ -414,7 +420,9 @@ def panels(end=False):
             menu_button("Next button", "Level complete/Next button", (leave_x, PANEL_ROW_Y, 0),
                         "NextLevel", "icon_next", "next", "Next", pair, 0.36))
     share_row(complete)
-    return [menu, run_panel(complete), run_view()]
+    # Each just behind its panel: the menu's in front of the complete panel, should both show.
+    return [shade("In game menu shade", "In game menu", 12, MENU_DROP), menu,
+            shade("Level complete shade", "Level complete", 13), run_panel(complete), run_view()]
 
 
 def ground(name, x0, x1, top, bottom=-8):

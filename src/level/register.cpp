@@ -7,6 +7,7 @@
 #include "level/in_game_menu.h"
 #include "level/level.h"
 #include "level/level_settings.h"
+#include "level/panel_shade.h"
 #include "level/plane_construction.h"
 #include "level/smooth_follow.h"
 #include "level/stars.h"
@@ -27,4 +28,5 @@ void registerLevelComponents(engine::Registry& registry) {
     registry.add<CameraZoom>("CameraZoom");
     registry.addPlain<BackKey>("BackKey");
     registry.add<LevelStars>("LevelStars");
+    registry.add<PanelShade>("PanelShade");
 }

@@ -154,6 +154,21 @@ TEST(ScreenLayout, EveryControlKeepsItsCornerOnEveryScreenShape) {
         EXPECT_GE(panelOnScreen(*pause, *camera, {rest.x, rest.y}).y0, std::min(band, screen.y));
         const Vec3 at = complete->localPosition();
         EXPECT_TRUE(panelOnScreen(*complete, *camera, {at.x, at.y}).inside(screen));
+        // The dims behind them cover the whole screen (the band a portrait one shows the level
+        // in, the bars cover the rest): no bright strip above or below a panel.
+        for (const char* name : {"In game menu shade", "Level complete shade"}) {
+            const GameObject* shade = menu->findChild(name);
+            ASSERT_NE(shade, nullptr) << name;
+            const auto* sheet = shade->getComponent<engine::Sprite>();
+            const Vec3 local = shade->localPosition();
+            const float fill = 64.0f / 100;  // the fill region's pixels, in the controls' units
+            const Rect r = onScreen(*camera, {cam.x + local.x, cam.y + local.y, 0},
+                                    {sheet->scale.x * fill / 2, sheet->scale.y * fill / 2});
+            const float top = std::min(band, screen.y);
+            const float bottom = screen.y - top;
+            EXPECT_TRUE(r.x0 <= 0 && r.x1 >= screen.x && r.y0 <= bottom && r.y1 >= top)
+                << name << " " << r;
+        }
     }
     game.engine().removeSystem(&input);
 }
