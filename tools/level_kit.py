@@ -234,8 +234,7 @@ def building_aids(controls_group):
     x, fit = slot(width, icon_x, 0.55)
     clear["children"] = [sprite("Icon", (icon_x, 0.03, -0.03), "icon_remove", 0.55),
                          label("Clear label", (x, 0.03, -0.05), "clear", "Clear", 30, INK, fit)]
-    hint_colour = INK[:3] + [0]
-    hints = [label(name, (0, 2.1, 0), key, words, 38, hint_colour) for name, key, words in [
+    hints = [hint_label(name, key, words) for name, key, words in [
         ("Too short hint", "hint_too_short", "Too short"),
         ("Duplicate hint", "hint_duplicate", "Already built"),
         ("None left hint", "hint_none_left", "None left"),
@@ -243,6 +242,21 @@ def building_aids(controls_group):
         ("Try again hint", "try_again", "Try again")]]
     controls_group["children"] += [corner("Lower left", "LowerLeft", [clear])] + hints
     return controls_group
+
+
+# The hints' line: under the level number even when the banner pushes it down, over the level.
+HINT_Y = 1.25
+HINT_WIDTH = 420  # sprite pixels a hint's words may take; its backing is a little wider
+
+
+def hint_label(name, key, words):
+    """A hint: white words on a dark plate (the editor shows and hides both), so it reads on
+    every backdrop. Written clear and with its plate off."""
+    o = label(name, (0, HINT_Y, 0), key, words, 38, WHITE[:3] + [0], HINT_WIDTH)
+    backing = {"name": "Backing", "position": [0, 0, 0.05], "active": False,
+               "components": [sliced("plate", (HINT_WIDTH + 40, 66), PLATE_BORDER)]}
+    o["children"] = o.get("children", []) + [backing]
+    return o
 
 
 # ---- the run view: stress colours and their legend, undo and redo, the slow replay, stars
@@ -296,15 +310,15 @@ def run_controls(controls_group):
     # Beside Clear, a finger's gap apart.
     undo_x = 0.15 + CLEAR_WIDTH + 0.1 + 0.5
     undo = button("Undo button", (undo_x, 0.65, 0), [call("Level camera", "TouchActions", "Undo")],
-                  "icon_undo", size=(1.0, 1.0, 1), icon_scale=0.7)
+                  "icon_undo_arrow", size=(1.0, 1.0, 1), icon_scale=0.7)
     redo = button("Redo button", (undo_x + 1.15, 0.65, 0),
-                  [call("Level camera", "TouchActions", "Redo")], "icon_redo",
+                  [call("Level camera", "TouchActions", "Redo")], "icon_redo_arrow",
                   size=(1.0, 1.0, 1), icon_scale=0.7)
     # Brings back the opening view, for a player who has pinched and panned the level away.
     frame = button("Frame button", (undo_x + 2.3, 0.65, 0),
                    [call("Level camera", "TouchActions", "FrameLevel")], "icon_frame",
                    size=(1.0, 1.0, 1), icon_scale=0.7)
-    for b in (frame,):
+    for b in (undo, redo, frame):
         b["children"][0]["components"][0]["collection"] = "Sprites/Game2"
     slow = wide_button("Replay slow button", (-2.85, 0.75, 0),
                        [call(RUN_VIEW, "RunView", "replaySlow")], "icon_slow")

@@ -136,6 +136,9 @@ void TouchActions::onUpdate() {
     runWatch_.watch(world(), l, bottom, bigPivots, running, dt * float(engine().timeScale()),
                     feedback_);
     feedback_.update(tool, l, dt);
+    // What Undo and Redo would do now: nothing in a run or while an element is drawn.
+    const bool editing = !running && !drawing();
+    feedback_.history(editing && undoDepth() > 0, editing && redoDepth() > 0);
 }
 
 void TouchActions::gesture() {
