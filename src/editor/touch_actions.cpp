@@ -6,6 +6,7 @@
 #include "constructions/pool.h"
 #include "constructions/utils.h"
 #include "editor/view_bounds.h"
+#include "level/finish.h"
 #include "level/global_vars.h"
 #include "level/gui_events.h"
 #include "level/level.h"
@@ -78,6 +79,24 @@ void TouchActions::onCreated() {
 
 void TouchActions::onStart() {
     feedback_.find(world());
+    // The road runs from the spawn to the flag; a scene without either has none to keep.
+    const GameObject* spawn = nullptr;
+    for (GameObject* o : world().findAllWithTag("Respawn")) {
+        spawn = o;
+        break;
+    }
+    const Finish* flag = nullptr;
+    for (GameObject* root : world().roots()) {
+        if (const Finish* f = root->getComponentInChildren<Finish>()) {
+            flag = f;
+            break;
+        }
+    }
+    if (spawn && flag) {
+        const Vec3 a = spawn->position(), b = flag->gameObject().position();
+        road_ =
+            Road{std::min(a.x, b.x), std::max(a.x, b.x), std::min(a.y, b.y), std::max(a.y, b.y)};
+    }
     const std::string complete(GameEvents::eventName(GameEvents::GUIEvents::ShowLevelComplete));
     engine().events().addListener(
         complete, engine::listener(*this, "runCompleted", [this] { runWatch_.completed(); }));
@@ -289,7 +308,8 @@ void TouchActions::pan() {
 
 void TouchActions::clampToBounds() {
     if (const engine::Camera* camera = ownCamera()) {
-        keepViewInBounds(gameObject(), *camera, ownToolkitCamera(), left, right, bottom, top);
+        keepViewInBounds(gameObject(), *camera, ownToolkitCamera(), left, right, bottom, top,
+                         road_ ? &*road_ : nullptr);
     }
 }
 

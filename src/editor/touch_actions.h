@@ -18,6 +18,7 @@
 #include "editor/editor_feedback.h"
 #include "editor/element_draft.h"
 #include "editor/run_watch.h"
+#include "editor/view_bounds.h"
 #include "platform/core/component.h"
 #include "platform/core/handles.h"
 #include "platform/core/math.h"
@@ -157,6 +158,8 @@ class TouchActions : public engine::Component {
     EditorFeedback feedback_;
     bool restored_ = false;
     DesignEdits edits_;
+    // From the spawn to the flag, once both are found at start; pans and zooms keep it in view.
+    std::optional<Road> road_;
     engine::Vec2 lastScreen_;  // the screen size the view was last kept inside the bounds for
     // The gesture that ends in a frame where the next one begins: its release acts though the
     // pointer is held again by then.

@@ -231,6 +231,27 @@ View viewOf(const engine::Camera& camera) {
     return ::testing::AssertionSuccess();
 }
 
+// The view shows some of the road from the spawn to the flag: 1.5 units of it along each axis,
+// or all of it where it is shorter, so however far the player pans the level stays in sight.
+::testing::AssertionResult roadInSight(testing_support::TestGame& game,
+                                       const engine::Camera& camera) {
+    const engine::CameraExtents e = camera.visibleExtents();
+    const engine::Vec3 c = camera.gameObject().position();
+    const engine::Vec3 a = game.find("Spawn")->position(), b = game.find("Finish")->position();
+    auto shown = [](float v0, float v1, float r0, float r1) {
+        const float need = std::min({1.5f, r1 - r0, v1 - v0}) - 1e-3f;
+        return std::min(v1, r1) - std::max(v0, r0) >= need;
+    };
+    if (!shown(c.x + e.xMin, c.x + e.xMax, std::min(a.x, b.x), std::max(a.x, b.x)) ||
+        !shown(c.y + e.yMin, c.y + e.yMax, std::min(a.y, b.y), std::max(a.y, b.y))) {
+        return ::testing::AssertionFailure()
+               << "view x " << c.x + e.xMin << ".." << c.x + e.xMax << ", y " << c.y + e.yMin
+               << ".." << c.y + e.yMax << " loses the road from (" << a.x << ", " << a.y << ") to ("
+               << b.x << ", " << b.y << ")";
+    }
+    return ::testing::AssertionSuccess();
+}
+
 // A screen point that is neither under a control nor near a big pivot: a drag from there pans.
 engine::Vec2 emptySpot(testing_support::TestGame& game, const engine::Camera& camera,
                        engine::Vec2 screen) {
@@ -257,7 +278,7 @@ engine::Vec2 emptySpot(testing_support::TestGame& game, const engine::Camera& ca
 // Every level on the held-out screen shapes: the opening view holds the vehicle at the spawn,
 // every big pivot (and so the gaps) and the flag, also at 4:3, where the view is narrowest;
 // pinched and panned as far as the player can, at the widest and the narrowest zoom, the view
-// never leaves the bounds; and the frame button brings the opening view back.
+// never leaves the bounds nor loses the road; and the frame button brings the opening view back.
 TEST(ShippedLevels, TheViewFramesEachLevelStaysInItsBoundsAndTheFrameButtonRestoresIt) {
     for (engine::Vec2 screen : {engine::Vec2{800, 600}, {1280, 720}, {2560, 1080}}) {
         for (int n : play::shippedLevels(testing_support::shippedAssets())) {
@@ -306,6 +327,7 @@ TEST(ShippedLevels, TheViewFramesEachLevelStaysInItsBoundsAndTheFrameButtonResto
                                     {from.x + d.x * screen.x * 3, from.y + d.y * screen.y * 3}, 6);
                     game.frames(9);
                     EXPECT_TRUE(viewInBounds(game, *camera)) << "dragged " << d.x << ", " << d.y;
+                    EXPECT_TRUE(roadInSight(game, *camera)) << "dragged " << d.x << ", " << d.y;
                 }
             }
             const View lost = viewOf(*camera);
