@@ -240,12 +240,16 @@ def building_aids(controls_group):
         ("None left hint", "hint_none_left", "None left"),
         ("Longest hint", "hint_longest", "Longest reach"),
         ("Try again hint", "try_again", "Try again")]]
-    controls_group["children"] += [corner("Lower left", "LowerLeft", [clear])] + hints
+    controls_group["children"] += [corner("Lower left", "LowerLeft", [clear])]
+    # Under the level number, in its group, so the banner that pushes it down moves them too.
+    centre = next(g for g in controls_group["children"] if g["name"] == "Upper center")
+    centre["children"] += hints
     return controls_group
 
 
-# The hints' line: under the level number even when the banner pushes it down, over the level.
-HINT_Y = 1.25
+# The hints' line, below the top edge of the screen: under the level number and clear of the
+# row of tool buttons.
+HINT_Y = -1.75
 HINT_WIDTH = 420  # sprite pixels a hint's words may take; its backing is a little wider
 
 
