@@ -4,6 +4,7 @@ scenery in one of the backdrops, ground, platforms and pivots. A level is descri
 terrain, pivots and allowances (see level()); tools/make_levels.py writes them all."""
 
 import json
+import math
 import os
 
 import backdrops
@@ -239,15 +240,33 @@ def building_aids(controls_group):
     x, fit = slot(width, icon_x, 0.55)
     clear["children"] = [sprite("Icon", (icon_x, 0.03, -0.03), "icon_remove", 0.55),
                          label("Clear label", (x, 0.03, -0.05), "clear", "Clear", 30, INK, fit)]
-    hint_colour = INK[:3] + [0]
-    hints = [label(name, (0, 2.1, 0), key, words, 38, hint_colour) for name, key, words in [
+    hints = [hint_label(name, key, words) for name, key, words in [
         ("Too short hint", "hint_too_short", "Too short"),
         ("Duplicate hint", "hint_duplicate", "Already built"),
         ("None left hint", "hint_none_left", "None left"),
         ("Longest hint", "hint_longest", "Longest reach"),
         ("Try again hint", "try_again", "Try again")]]
-    controls_group["children"] += [corner("Lower left", "LowerLeft", [clear])] + hints
+    controls_group["children"] += [corner("Lower left", "LowerLeft", [clear])]
+    # Under the level number, in its group, so the banner that pushes it down moves them too.
+    centre = next(g for g in controls_group["children"] if g["name"] == "Upper center")
+    centre["children"] += hints
     return controls_group
+
+
+# The hints' line, below the top edge of the screen: under the level number and clear of the
+# row of tool buttons.
+HINT_Y = -1.75
+HINT_WIDTH = 420  # sprite pixels a hint's words may take; its backing is a little wider
+
+
+def hint_label(name, key, words):
+    """A hint: white words on a dark plate (the editor shows and hides both), so it reads on
+    every backdrop. Written clear and with its plate off."""
+    o = label(name, (0, HINT_Y, 0), key, words, 38, WHITE[:3] + [0], HINT_WIDTH)
+    backing = {"name": "Backing", "position": [0, 0, 0.05], "active": False,
+               "components": [sliced("plate", (HINT_WIDTH + 40, 66), PLATE_BORDER)]}
+    o["children"] = o.get("children", []) + [backing]
+    return o
 
 
 # ---- the run view: stress colours and their legend, undo and redo, the slow replay, stars
@@ -301,15 +320,21 @@ def run_controls(controls_group):
     # Beside Clear, a finger's gap apart.
     undo_x = 0.15 + CLEAR_WIDTH + 0.1 + 0.5
     undo = button("Undo button", (undo_x, 0.65, 0), [call("Level camera", "TouchActions", "Undo")],
-                  "icon_undo", size=(1.0, 1.0, 1), icon_scale=0.7)
+                  "icon_undo_arrow", size=(1.0, 1.0, 1), icon_scale=0.7)
     redo = button("Redo button", (undo_x + 1.15, 0.65, 0),
-                  [call("Level camera", "TouchActions", "Redo")], "icon_redo",
+                  [call("Level camera", "TouchActions", "Redo")], "icon_redo_arrow",
                   size=(1.0, 1.0, 1), icon_scale=0.7)
+    # Brings back the opening view, for a player who has pinched and panned the level away.
+    frame = button("Frame button", (undo_x + 2.3, 0.65, 0),
+                   [call("Level camera", "TouchActions", "FrameLevel")], "icon_frame",
+                   size=(1.0, 1.0, 1), icon_scale=0.7)
+    for b in (undo, redo, frame):
+        b["children"][0]["components"][0]["collection"] = "Sprites/Game2"
     slow = wide_button("Replay slow button", (-2.85, 0.75, 0),
                        [call(RUN_VIEW, "RunView", "replaySlow")], "icon_slow")
     slow["active"] = False
     groups["Lower right"]["children"].append(slow)
-    controls_group["children"].append(corner("Undo corner", "LowerLeft", [undo, redo]))
+    controls_group["children"].append(corner("Undo corner", "LowerLeft", [undo, redo, frame]))
     return controls_group
 
 
@@ -353,11 +378,19 @@ def stars_par(scene, solution):
                     c["par"] = par
 
 
-def shade():
-    """Dims the level behind a panel; it travels and scales with its panel. Its half height
-    stays under the menu's 9-unit slide less the 4.8 a 4:3 screen shows above the middle, so
-    the closed menu's shade never shows; it runs wide for 21:9 screens."""
-    return fill("Shade", -12, 12, -4.2, 4.2, 1, [0.08, 0.1, 0.16, 0.45])
+# How far the in-game menu slides down to open (InGameMenu's drop).
+MENU_DROP = 9
+
+
+def shade(name, panel, z, travel=0):
+    """Dims the level behind a panel: a sheet over the whole screen, whatever its shape, that
+    fades in as the panel comes (PanelShade) instead of travelling or growing with it."""
+    # One quad of the fill region (64 pixels) stretched over 40 × 30 units: more than any
+    # landscape screen shows, and a portrait one's bars cover the rest.
+    o = sprite(name, (0, 0, z), "fill", (40 * P / 64, 30 * P / 64), color=[0.08, 0.1, 0.16, 0])
+    o["components"].append({"type": "PanelShade", "panel": "GameMenu/" + panel, "alpha": 0.45,
+                            "travel": travel})
+    return o
 
 
 # The level-complete panel's row of buttons: its height, the gap between them, the width of
@@ -367,11 +400,14 @@ PANEL_ROW_GAP = 0.2
 REPLAY_SLOW_WIDTH = 2.6
 
 
-def sound_switch(name, pos, icon, component):
-    """A sound or music toggle of the in-game menu: the icon, with a red slash over it while
-    the switch is off (the main menu's options have the same two)."""
+def sound_switch(name, pos, icon, component, collection=None):
+    """A sound or music toggle of the in-game menu: the icon (from collection when it is not the
+    first atlas), with a red slash over it while the switch is off (the main menu's options
+    have the same two)."""
     path = "GameMenu/In game menu/" + name
     b = button(name, pos, [], icon, size=(1.2, 1.0, 1), icon_scale=0.8)
+    if collection:
+        b["children"][0]["components"][0]["collection"] = collection
     b["components"] += [{"type": "ToggleButton", "offState": path + "/Off",
                          "OnToggle": [call(path, component["type"], "onToggle")]}, component]
     off = sprite("Off", (-0.04, 0.05, -0.06), "icon_off", 0.8)
@@ -400,8 +436,7 @@ def panels(end=False, tip=False):
     top = 0.85 if not tip else 0.95
     height = 500 if not tip else 580
     rows = [round(top - step * i, 2) for i in range(4)]
-    menu = {"name": "In game menu", "position": [0, 9, 11], "children": [
-        shade(),
+    menu = {"name": "In game menu", "position": [0, MENU_DROP, 11], "children": [
         # Below the banner strip at the top of the screen.
         {"name": "Panel", "position": [0, round((500 - height) / 200, 2) if tip else 0, 0.5],
          "components": [sliced("panel", (640, height), PANEL_BORDER)]},
@@ -412,7 +447,8 @@ def panels(end=False, tip=False):
                     "RestartLevel", "icon_restart", "restart", "Restart", wide),
         menu_button("Main menu button", "In game menu/Main menu button", (left, rows[2], 0),
                     "MainMenuScene", "icon_home", "main_menu", "Main menu", wide),
-        sound_switch("Sounds button", (2.05, rows[0], 0), "icon_sound", {"type": "SoundsButton"}),
+        sound_switch("Sounds button", (2.05, rows[0], 0), "icon_speaker", {"type": "SoundsButton"},
+                     "Sprites/Game2"),
         sound_switch("Music button", (2.05, rows[1], 0), "icon_music",
                      {"type": "MusicButton", "musicManager": "Music"}),
         # The upper left is free while the menu is open (the tools hide), and far from the
@@ -430,7 +466,6 @@ def panels(end=False, tip=False):
     leave_x = span / 2 - row[2] / 2
     # Behind the in-game menu, so the menu's panel and buttons are in front should both show.
     complete = {"name": "Level complete", "position": [0, 0, 12], "scale": [0, 0, 1], "children": [
-        shade(),
         {"name": "Panel", "position": [0, 0.45, 0.5],
          "components": [sliced("panel", (round((span + 0.6) * P), 420), PANEL_BORDER)]},
         sprite("Star left", (-1.0, 2.45, -0.02), "star", 0.75, 1),
@@ -449,7 +484,9 @@ def panels(end=False, tip=False):
             menu_button("Next button", "Level complete/Next button", (leave_x, PANEL_ROW_Y, 0),
                         "NextLevel", "icon_next", "next", "Next", pair, 0.36))
     share_row(complete)
-    return [menu, run_panel(complete), run_view()]
+    # Each just behind its panel: the menu's in front of the complete panel, should both show.
+    return [shade("In game menu shade", "In game menu", 12, MENU_DROP), menu,
+            shade("Level complete shade", "Level complete", 13), run_panel(complete), run_view()]
 
 
 def ground(name, x0, x1, top, bottom=-8):
@@ -565,6 +602,33 @@ def entry(scene, strokes, vehicle=1):
     return scene, {"vehicle": vehicle, "strokes": strokes}
 
 
+# The level camera's zoom: the pinch's widest and narrowest, and what the opening view frames
+# around the spawn, the big pivots and the flag (CameraZoom's margin, world units).
+MIN_ZOOM = 0.5
+MAX_ZOOM = 1.6
+FRAME_MARGIN = 1.5
+# Half the view at zoom 1 on a 4:3 screen, the shape that shows the least width for its height
+# (the design width, 12.8 units, and 9.6 high); narrower screens show a 4:3 band.
+HALF_VIEW_4_3 = (6.4, 4.8)
+
+
+def view_fit(pivots, spawn, finish, bounds):
+    """The widest zoom of a level and its bounds, grown so that at 4:3 that zoom is reachable
+    and its view holds the spawn, every big pivot and the flag with the framing margin: the
+    zoom goes below MIN_ZOOM for a level too wide for it, and the top bound rises (sky only)
+    where the view at that zoom would be taller than the bounds. Returns (zoom, bounds)."""
+    xs = [p[0] for p in pivots] + [spawn[0], finish[0]]
+    ys = [p[1] for p in pivots] + [spawn[1], finish[1]]
+    need_x = (max(xs) - min(xs)) / 2 + FRAME_MARGIN
+    need_y = (max(ys) - min(ys)) / 2 + FRAME_MARGIN
+    zoom = min(MIN_ZOOM, HALF_VIEW_4_3[0] / need_x, HALF_VIEW_4_3[1] / need_y)
+    zoom = math.floor(zoom * 100) / 100  # a round figure, never above the fit
+    left, right, bottom, top = bounds
+    assert right - left >= 2 * HALF_VIEW_4_3[0] / zoom, "level bounds narrower than its view"
+    top = max(top, round(bottom + math.ceil(2 * HALF_VIEW_4_3[1] / zoom * 10) / 10, 1))
+    return zoom, (left, right, bottom, top)
+
+
 def level(n, rails, props, ropes, pivots, terrain, end=None, spawn=(-6, 0.55), finish=(9, 1),
           bounds=(-12, 16, -8, 8), camera=(0, 1), theme="meadow", others=None, tip=None):
     """A whole level scene: allowances of each element, big pivots, terrain objects (ground,
@@ -573,6 +637,7 @@ def level(n, rails, props, ropes, pivots, terrain, end=None, spawn=(-6, 0.55), f
     names the idea the level teaches (TIPS), which the pause menu can show again."""
     sfx = backdrops.THEMES[theme]["suffix"]
     end = n == LAST_LEVEL if end is None else end
+    least_zoom, bounds = view_fit(pivots, spawn, finish, bounds)
     left, right, bottom, top = bounds
     objects = [
         {"name": "Scripts", "components": [
@@ -592,10 +657,10 @@ def level(n, rails, props, ropes, pivots, terrain, end=None, spawn=(-6, 0.55), f
             {"type": "ToolkitCamera", "pixelsPerMeter": 100},
             {"type": "TouchActions", "level": "Scripts", "left": "Bounds/Left", "top": "Bounds/Top",
              "right": "Bounds/Right", "bottom": "Bounds/Bottom", "stepPerSecond": 60,
-             "minScale": 0.5, "maxScale": 1.6},
+             "minScale": least_zoom, "maxScale": MAX_ZOOM},
             {"type": "SmoothFollow", "left": "Bounds/Left", "top": "Bounds/Top",
              "right": "Bounds/Right", "bottom": "Bounds/Bottom"},
-            {"type": "CameraZoom"}],
+            {"type": "CameraZoom", "leastZoom": least_zoom}],
          # The sky travels with the camera, far behind everything, so it fills the view at every
          # zoom and screen shape.
          "children": [sprite("Sky", (0, 0, 45), "sky" + sfx, (600, 10))]},

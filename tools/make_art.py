@@ -1633,9 +1633,63 @@ def r_hand():
     return cv
 
 
+def hook_arrow(back):
+    """Undo's arrow: a head pointing left at the top, its shaft running right and turning down
+    and back under itself; mirrored (back False) for redo. Unlike a turn, it reads as a step
+    back, not as "refresh"."""
+    shaft = union(rbox(42, 30, 14, 4.5), rbox(38, 58, 12, 4.5),
+                  sub(ring(circle(52, 44, 14), 4.5), rbox(30, 44, 22, 30)))
+    head = poly([(10, 30), (30, 13), (30, 47)])
+    shape = union(shaft, head)
+    return shape if back else Shape(lambda x, y: shape.d(80 - x, y), (0, 0, 80, 80))
+
+
+def r_icon_undo_arrow():
+    cv = icon()
+    blob(cv, hook_arrow(True), hexc("#4aa6d6"), INK, 3.0)
+    return cv
+
+
+def r_icon_redo_arrow():
+    cv = icon()
+    blob(cv, hook_arrow(False), hexc("#4aa6d6"), INK, 3.0)
+    return cv
+
+
+def r_icon_speaker():
+    """The speaker with its two waves drawn apart from the cone and from each other, so they
+    still read as waves at a button's size."""
+    cv = icon()
+    cone = poly([(10, 31), (22, 31), (38, 16), (38, 64), (22, 49), (10, 49)])
+    blob(cv, grow(cone, 1.5), hexc("#fff2d6"), INK, 3.0)
+    wedge = poly([(40, 40), (80, 4), (80, 76)])
+    for r in (14, 26):
+        cv.fill(inter(ring(circle(38, 40, r), 3.2), wedge), INK)
+    return cv
+
+
+def r_icon_frame():
+    """Framing the level: a viewfinder's four corners around a bridge between two banks."""
+    cv = icon()
+    arms = []
+    for sx in (-1, 1):
+        for sy in (-1, 1):
+            cx, cy = 40 + sx * 28, 40 + sy * 26
+            arms.append(capsule(cx, cy, cx - sx * 14, cy, 3.5))
+            arms.append(capsule(cx, cy, cx, cy - sy * 12, 3.5))
+    blob(cv, union(*arms), hexc("#4aa6d6"), INK, 2.5)
+    blob(cv, union(rbox(22, 52, 8, 8, 2), rbox(58, 52, 8, 8, 2)), hexc("#7cc36a"), INK, 2.5)
+    blob(cv, rbox(40, 43, 17, 3), RAIL_WOOD, INK, 2.0)
+    return cv
+
+
 SECOND_ATLAS_REGIONS = [
     ("icon_fullscreen", r_icon_fullscreen),
     ("hand", r_hand),
+    ("icon_undo_arrow", r_icon_undo_arrow),
+    ("icon_redo_arrow", r_icon_redo_arrow),
+    ("icon_speaker", r_icon_speaker),
+    ("icon_frame", r_icon_frame),
 ]
 
 # ---- the web page's picture for a phone held upright: the phone turning to lie on its side,

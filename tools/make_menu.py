@@ -123,7 +123,7 @@ def quit_question():
         yes, no]}
 
 
-def switch(name, pos, icon, key, english, component):
+def switch(name, pos, icon, key, english, component, collection=None):
     """A toggle: the icon stays, a red slash lies over it while the switch is off. Its word is
     on the key, under the icon, so a tap on the word switches too."""
     path = "UI/Options/" + name
@@ -134,7 +134,10 @@ def switch(name, pos, icon, key, english, component):
     b["components"][-2]["OnToggle"] = [call(path, component["type"], "onToggle")]
     off = sprite("Off", (-0.02, 0.3, -0.06), "icon_off", 1.2)
     off["active"] = False
-    b["children"] = [sprite("Icon", (-0.02, 0.3, -0.03), icon, 1.2), off,
+    face = sprite("Icon", (-0.02, 0.3, -0.03), icon, 1.2)
+    if collection:
+        face["components"][0]["collection"] = collection
+    b["children"] = [face, off,
                      label(key, english, (0, -0.65, -0.05), 32, fit=round((size[0] - 0.3) * P))]
     return b
 
@@ -150,8 +153,9 @@ def options_panel():
     return panel("Options", [
         board("Board", (6.0, 5.0), 0.1),
         label("options", "Options", (0, 2.0, 0), 48),
-        switch("Sounds button", (-1.3, 0.4, 0), "icon_sound", "sounds", "Sounds",
-               {"type": "SoundsButton"}),
+        # The speaker of the second atlas, its waves apart from the cone.
+        switch("Sounds button", (-1.3, 0.4, 0), "icon_speaker", "sounds", "Sounds",
+               {"type": "SoundsButton"}, "Sprites/Game2"),
         switch("Music button", (1.3, 0.4, 0), "icon_music", "music", "Music",
                {"type": "MusicButton", "musicManager": "Music"}),
         privacy,
@@ -244,7 +248,7 @@ LEVELS_PASS = {1: 1, 2: 5, 3: 12, 4: 20}
 
 def vehicle_button(n, x):
     name = "Vehicle %d button" % n
-    b = clickable(name, (x, 0.2, 0), (2.6, 2.2), [call("UI/Vehicles list/" + name,
+    b = clickable(name, (x, 0.2, 0), (VEHICLE_BUTTON, 2.2), [call("UI/Vehicles list/" + name,
                                                         "VehicleButton", "clickButton")],
                   extra=[{"type": "VehicleButton", "output": "Scripts", "vehicle": n,
                           "levelsPass": LEVELS_PASS.get(n, 20),
@@ -260,14 +264,24 @@ def vehicle_button(n, x):
                                  [0.78, 0.95, 0.72, 1])],
            "children": [label("new_vehicle", "New!", (0, 0.02, -0.02), 28, INK,
                               fit=round(1.4 * P))]}
-    b["children"] = [sprite("Car", (0, 0.15, -0.03), "car%d_body" % n, min(0.9, 2.2 / art_width)),
+    b["children"] = [sprite("Car", (0, 0.15, -0.03), "car%d_body" % n,
+                            min(0.9, (VEHICLE_BUTTON - 0.4) / art_width)),
                      number("Progress", "", (0, -0.75, -0.05), 32), lock, new]
     return b
 
 
+# A vehicle button's width and the step between them: four buttons and the board's rim fit the
+# 12.8 units of the narrowest screen shape (4:3 shows no more than the design width).
+VEHICLE_BUTTON = 2.4
+VEHICLE_STEP = 2.6
+DESIGN_WIDTH = 12.8
+
+
 def vehicles_panel(vehicles):
-    step = 2.9
-    kids = [board("Board", (max(8.6, step * len(vehicles) + 1.6), 5.8), 0.1),
+    step = VEHICLE_STEP
+    width = max(8.6, step * len(vehicles) + 1.0)
+    assert width <= DESIGN_WIDTH - 0.4, "the vehicle list is wider than a 4:3 screen"
+    kids = [board("Board", (width, 5.8), 0.1),
             label("choose_vehicle", "Choose a vehicle", (0, 2.35, 0), 44)]
     for i, n in enumerate(vehicles):
         kids.append(vehicle_button(n, (i - (len(vehicles) - 1) / 2) * step))
@@ -333,10 +347,10 @@ def games_panel(services):
 def scenery():
     """The levels' landscape behind the panels."""
     return {"name": "Scenery", "children": [
-        tiled("Hills far", (0, -1.2, 25), "hills_far", (30 * P, 160), "LowerCenter"),
-        fill("Hills far fill", -15, 15, -4.2, -1.18, 25.5, [0.663, 0.827, 0.776, 1]),
-        tiled("Hills near", (0, -2.4, 20), "hills_near", (30 * P, 128), "LowerCenter"),
-        fill("Hills near fill", -15, 15, -4.2, -2.38, 20.5, [0.576, 0.776, 0.541, 1])] + [
+        tiled("Hills far", (0, -1.2, 25), "hills_far", (40 * P, 160), "LowerCenter"),
+        fill("Hills far fill", -20, 20, -12, -1.18, 25.5, [0.663, 0.827, 0.776, 1]),
+        tiled("Hills near", (0, -2.4, 20), "hills_near", (40 * P, 128), "LowerCenter"),
+        fill("Hills near fill", -20, 20, -12, -2.38, 20.5, [0.576, 0.776, 0.541, 1])] + [
         sprite("Cloud %d" % i, (x, y, 30), "cloud", s)
         for i, (x, y, s) in enumerate([(-5.5, 2.7, 0.8), (-1.5, 3.2, 0.6), (4.8, 2.5, 0.9),
                                        (8.5, 3.0, 0.7), (-9, 2.9, 0.7)])]}

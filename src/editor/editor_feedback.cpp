@@ -1,6 +1,7 @@
 #include "editor/editor_feedback.h"
 
 #include <cmath>
+#include <utility>
 
 #include "level/level.h"
 #include "platform/core/world.h"
@@ -48,6 +49,23 @@ void EditorFeedback::find(engine::World& world) {
             t.iconRest = icon->localPosition();
         }
     }
+    for (auto [b, name] : {std::pair{&undo_, "Undo button"}, std::pair{&redo_, "Redo button"}}) {
+        *b = {};
+        engine::GameObject* button = world.find(name);
+        if (!button) {
+            continue;
+        }
+        if (engine::BaseSprite* face = button->getComponent<engine::BaseSprite>()) {
+            b->face = engine::Ref<engine::BaseSprite>(face);
+            b->normal = face->color;
+        }
+        if (engine::GameObject* icon = button->findChild("Icon")) {
+            if (engine::BaseSprite* s = icon->getComponent<engine::BaseSprite>()) {
+                b->icon = engine::Ref<engine::BaseSprite>(s);
+                b->iconNormal = s->color;
+            }
+        }
+    }
     for (size_t i = 0; i < labels_.size(); ++i) {
         Label& l = labels_[i];
         l = {};
@@ -57,6 +75,9 @@ void EditorFeedback::find(engine::World& world) {
             continue;
         }
         l.text = engine::Ref<engine::CanvasText>(text);
+        if (engine::GameObject* backing = o->findChild("Backing")) {
+            l.backing = backing->ref();
+        }
         // The scene writes hints clear; they show at full strength.
         l.alpha = text->color.a > 0 ? text->color.a : 1;
         l.left = -1;
@@ -67,6 +88,34 @@ void EditorFeedback::find(engine::World& world) {
 void EditorFeedback::setVisible(Label& l, bool visible) {
     if (engine::CanvasText* text = l.text.get()) {
         text->color.a = visible ? l.alpha : 0;
+    }
+    if (engine::GameObject* backing = l.backing.get()) {
+        backing->setActive(visible);
+    }
+}
+
+void EditorFeedback::setLook(HistoryButton& b, bool on) {
+    b.on = on;
+    if (engine::BaseSprite* face = b.face.get()) {
+        const engine::Color c = b.normal;
+        face->color =
+            on ? c : engine::Color{c.r * kSpent.r, c.g * kSpent.g, c.b * kSpent.b, c.a * kSpent.a};
+    }
+    if (engine::BaseSprite* icon = b.icon.get()) {
+        engine::Color c = b.iconNormal;
+        if (!on) {
+            c.a *= kSpent.a * 0.7f;  // a faded arrow: plainly not there to tap
+        }
+        icon->color = c;
+    }
+}
+
+void EditorFeedback::history(bool canUndo, bool canRedo) {
+    if (canUndo != undo_.on) {
+        setLook(undo_, canUndo);
+    }
+    if (canRedo != redo_.on) {
+        setLook(redo_, canRedo);
     }
 }
 

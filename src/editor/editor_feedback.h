@@ -49,6 +49,12 @@ class EditorFeedback {
     void hide(Hint hint);
     // The hint shown now, if any.
     std::optional<Hint> shown() const;
+    // Undo and redo look usable only while there is something to take back or do again; the
+    // "Undo button" and "Redo button" are greyed (kSpent, their arrows faded) otherwise.
+    void history(bool canUndo, bool canRedo);
+    // Whether the undo or redo button looks usable now.
+    bool undoLooksOn() const { return undo_.on; }
+    bool redoLooksOn() const { return redo_.on; }
     // Where the icon of kind's button sits now relative to where it rests (a shake moves it).
     float shakeOffset(ElementKind kind) const;
 
@@ -61,11 +67,19 @@ class EditorFeedback {
         float shaking = 0;  // seconds of shake left
         float offset = 0;
     };
+    struct HistoryButton {
+        engine::Ref<engine::BaseSprite> face, icon;
+        engine::Color normal, iconNormal;
+        bool on = true;
+    };
+    static void setLook(HistoryButton& b, bool on);
+    HistoryButton undo_, redo_;
     struct Label {
         engine::Ref<engine::CanvasText> text;
-        float alpha = 1;    // the label's own opacity when shown
-        float left = 0;     // seconds left to show; below 0 hidden
-        bool held = false;  // shown for this frame only
+        engine::ObjectRef backing;  // the plate behind the words, shown with them
+        float alpha = 1;            // the label's own opacity when shown
+        float left = 0;             // seconds left to show; below 0 hidden
+        bool held = false;          // shown for this frame only
     };
     void setVisible(Label& l, bool visible);
 

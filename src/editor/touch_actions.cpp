@@ -6,9 +6,11 @@
 #include "constructions/pool.h"
 #include "constructions/utils.h"
 #include "editor/view_bounds.h"
+#include "level/finish.h"
 #include "level/global_vars.h"
 #include "level/gui_events.h"
 #include "level/level.h"
+#include "level/smooth_follow.h"
 #include "platform/camera/camera.h"
 #include "platform/camera/toolkit_camera.h"
 #include "platform/engine/engine.h"
@@ -50,6 +52,18 @@ void TouchActions::describe(engine::TypeBuilder<TouchActions>& t) {
     t.field("mouse", &TouchActions::mouse);
     t.field("lastDistance", &TouchActions::lastDistance);
     t.op("Clear", &TouchActions::Clear);
+    t.op("FrameLevel", &TouchActions::FrameLevel);
+}
+
+void TouchActions::FrameLevel() {
+    auto* framing = gameObject().getComponent<CameraZoom>();
+    if (!framing) {
+        error("no CameraZoom beside the level camera; the view is not framed");
+        return;
+    }
+    if (framing->frame()) {
+        clampToBounds();
+    }
 }
 
 void TouchActions::onCreated() {
@@ -65,6 +79,24 @@ void TouchActions::onCreated() {
 
 void TouchActions::onStart() {
     feedback_.find(world());
+    // The road runs from the spawn to the flag; a scene without either has none to keep.
+    const GameObject* spawn = nullptr;
+    for (GameObject* o : world().findAllWithTag("Respawn")) {
+        spawn = o;
+        break;
+    }
+    const Finish* flag = nullptr;
+    for (GameObject* root : world().roots()) {
+        if (const Finish* f = root->getComponentInChildren<Finish>()) {
+            flag = f;
+            break;
+        }
+    }
+    if (spawn && flag) {
+        const Vec3 a = spawn->position(), b = flag->gameObject().position();
+        road_ =
+            Road{std::min(a.x, b.x), std::max(a.x, b.x), std::min(a.y, b.y), std::max(a.y, b.y)};
+    }
     const std::string complete(GameEvents::eventName(GameEvents::GUIEvents::ShowLevelComplete));
     engine().events().addListener(
         complete, engine::listener(*this, "runCompleted", [this] { runWatch_.completed(); }));
@@ -123,6 +155,9 @@ void TouchActions::onUpdate() {
     runWatch_.watch(world(), l, bottom, bigPivots, running, dt * float(engine().timeScale()),
                     feedback_);
     feedback_.update(tool, l, dt);
+    // What Undo and Redo would do now: nothing in a run or while an element is drawn.
+    const bool editing = !running && !drawing();
+    feedback_.history(editing && undoDepth() > 0, editing && redoDepth() > 0);
 }
 
 void TouchActions::gesture() {
@@ -273,7 +308,8 @@ void TouchActions::pan() {
 
 void TouchActions::clampToBounds() {
     if (const engine::Camera* camera = ownCamera()) {
-        keepViewInBounds(gameObject(), *camera, ownToolkitCamera(), left, right, bottom, top);
+        keepViewInBounds(gameObject(), *camera, ownToolkitCamera(), left, right, bottom, top,
+                         road_ ? &*road_ : nullptr);
     }
 }
 

@@ -18,6 +18,7 @@
 #include "editor/editor_feedback.h"
 #include "editor/element_draft.h"
 #include "editor/run_watch.h"
+#include "editor/view_bounds.h"
 #include "platform/core/component.h"
 #include "platform/core/handles.h"
 #include "platform/core/math.h"
@@ -82,6 +83,10 @@ class TouchActions : public engine::Component {
     // redone.
     void Undo() { edits_.step(drawing() ? nullptr : editable(), &Bridge::undo); }
     void Redo() { edits_.step(drawing() ? nullptr : editable(), &Bridge::redo); }
+    // The "Frame button": the opening view again (CameraZoom beside this), held inside the
+    // bounds, as a player who has lost the level by pinching and panning wants it.
+    void FrameLevel();
+
     // Edits that can be taken back and done again.
     size_t undoDepth() const { return bridge() ? bridge()->undoDepth() : 0; }
     size_t redoDepth() const { return bridge() ? bridge()->redoDepth() : 0; }
@@ -153,6 +158,8 @@ class TouchActions : public engine::Component {
     EditorFeedback feedback_;
     bool restored_ = false;
     DesignEdits edits_;
+    // From the spawn to the flag, once both are found at start; pans and zooms keep it in view.
+    std::optional<Road> road_;
     engine::Vec2 lastScreen_;  // the screen size the view was last kept inside the bounds for
     // The gesture that ends in a frame where the next one begins: its release acts though the
     // pointer is held again by then.

@@ -17,10 +17,21 @@ float clampLowFirst(float v, float lo, float hi) {
     return v;
 }
 
+engine::Vec2 keepRoadInSight(engine::Vec2 at, engine::Vec2 half, const Road& road) {
+    auto axis = [](float c, float h, float a0, float a1) {
+        const float shown = std::min({kRoadInSight, a1 - a0, 2 * h});
+        return std::clamp(c, a0 + shown - h, a1 - shown + h);
+    };
+    if (!(road.x1 >= road.x0 && road.y1 >= road.y0) || !(half.x > 0 && half.y > 0)) {
+        return at;
+    }
+    return {axis(at.x, half.x, road.x0, road.x1), axis(at.y, half.y, road.y0, road.y1)};
+}
+
 void keepViewInBounds(engine::GameObject& cameraObject, const engine::Camera& camera,
                       engine::ToolkitCamera* tk, const engine::ObjectRef& left,
                       const engine::ObjectRef& right, const engine::ObjectRef& bottom,
-                      const engine::ObjectRef& top) {
+                      const engine::ObjectRef& top, const Road* road) {
     // Half the height the level shows in: all of it, or on a screen narrower than 4:3 the
     // 4:3 band between the letterbox bars.
     auto band = [](const engine::CameraExtents& e) { return std::min(e.yMax, e.xMax * 0.75f); };
@@ -38,6 +49,11 @@ void keepViewInBounds(engine::GameObject& cameraObject, const engine::Camera& ca
         }
     }
     engine::Vec3 p = cameraObject.position();
+    if (road) {
+        const engine::Vec2 kept = keepRoadInSight(p.xy(), {e.xMax, band(e)}, *road);
+        p.x = kept.x;
+        p.y = kept.y;
+    }
     if (left && right) {
         p.x = clampLowFirst(p.x, left->position().x + e.xMax, right->position().x - e.xMax);
     }

@@ -7,6 +7,7 @@
 #include "level/in_game_menu.h"
 #include "level/level.h"
 #include "level/level_settings.h"
+#include "level/panel_shade.h"
 #include "level/plane_construction.h"
 #include "level/smooth_follow.h"
 #include "level/stars.h"
@@ -25,8 +26,9 @@ void registerLevelComponents(engine::Registry& registry) {
     registry.add<CenterOfMass>("CenterOfMass");
     registry.add<Finish>("Finish");
     registry.add<SmoothFollow>("SmoothFollow");
-    registry.addPlain<CameraZoom>("CameraZoom");
+    registry.add<CameraZoom>("CameraZoom");
     registry.addPlain<BackKey>("BackKey");
     registry.add<LevelStars>("LevelStars");
     registry.add<TeachingTip>("TeachingTip");
+    registry.add<PanelShade>("PanelShade");
 }

@@ -160,10 +160,18 @@ void SmoothFollow::followStep() {
     self->setPosition({held.x, held.y, from.z});
 }
 
+void CameraZoom::describe(engine::TypeBuilder<CameraZoom>& t) {
+    t.field("leastZoom", &CameraZoom::leastZoom);
+}
+
 void CameraZoom::onStart() {
+    frame();
+}
+
+bool CameraZoom::frame() {
     auto* camera = gameObject().getComponent<engine::ToolkitCamera>();
     if (!camera) {
-        return;
+        return false;
     }
     bool any = false;
     float x0 = 0, x1 = 0, y0 = 0, y1 = 0;
@@ -185,16 +193,22 @@ void CameraZoom::onStart() {
         }
     }
     if (!any) {
-        return;
+        return false;
     }
     engine::Vec2 screen = engine::ToolkitCamera::kDefaultScreen;
     if (auto* input = engine().system<engine::InputSystem>()) {
         screen = input->input().screenSize();
     }
     camera->zoomFactor = 1;
-    const engine::Vec2 full = camera->viewHalfExtents(screen);
+    // On a screen narrower than 4:3 the bars cover all but a 4:3 band: only that counts.
+    auto band = [](engine::Vec2 half) {
+        return engine::Vec2{half.x, std::min(half.y, half.x * 0.75f)};
+    };
+    const engine::Vec2 full = band(camera->viewHalfExtents(screen));
     const float needX = (x1 - x0) / 2 + kMargin, needY = (y1 - y0) / 2 + kMargin;
-    float zoom = std::clamp(std::min(full.x / needX, full.y / needY), kLeastZoom, 1.0f);
+    const float least =
+        leastZoom > 0 && std::isfinite(leastZoom) ? std::min(leastZoom, 1.0f) : kLeastZoom;
+    float zoom = std::clamp(std::min(full.x / needX, full.y / needY), least, 1.0f);
     const auto* follow = gameObject().getComponent<SmoothFollow>();
     if (follow && follow->left && follow->right && follow->bottom && follow->top) {
         // Never so far out that the view is larger than the bounds: on a portrait screen the
@@ -208,7 +222,8 @@ void CameraZoom::onStart() {
     camera->zoomFactor = zoom;
     engine::Vec2 centre{(x0 + x1) / 2, (y0 + y1) / 2};
     if (follow) {
-        centre = follow->clampToBounds(centre, camera->viewHalfExtents(screen));
+        centre = follow->clampToBounds(centre, band(camera->viewHalfExtents(screen)));
     }
     gameObject().setPosition({centre.x, centre.y, gameObject().position().z});
+    return true;
 }

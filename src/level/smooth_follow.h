@@ -74,12 +74,22 @@ class SmoothFollow : public engine::Component {
 };
 
 // Frames the level as it opens: the spawn point, the big pivots (and so the gaps between
-// them) and the finish, zoomed out as far as needed (down to kLeastZoom, and never so far
+// them) and the finish, zoomed out as far as needed (down to leastZoom, and never so far
 // that the view outgrows the bound markers of the SmoothFollow beside it) and kept within them.
+// On a screen narrower than 4:3 only the 4:3 band between the letterbox bars counts.
 class CameraZoom : public engine::Component {
   public:
     static constexpr float kLeastZoom = 0.5f;
     static constexpr float kMargin = 1.5f;  // world units around what is framed
+
+    // The widest zoom the opening view may take; the level files set it to the editor's
+    // least zoom, so the opening view is one the player can pinch to.
+    float leastZoom = kLeastZoom;
+
+    static void describe(engine::TypeBuilder<CameraZoom>& t);
+
+    // Puts the opening view back (the "Frame button"); false when there is nothing to frame.
+    bool frame();
 
   protected:
     void onStart() override;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/play.h"
+#include "menus/screen_helpers.h"
 #include "platform/camera/camera.h"
 #include "platform/input/scripted_input.h"
 #include "platform/physics3d/physics3d.h"
@@ -72,6 +73,11 @@ std::vector<Control> controls(GameObject& menu, const engine::Camera& camera) {
     GameObject* plate = root->findChild("Upper center/Level number text/Plate");
     const Vec2 d = plate->getComponent<engine::SlicedSprite>()->dimensions;
     out.push_back({"Plate", onScreen(camera, plate->position(), {d.x / 200, d.y / 200})});
+    // A hint's plate where it shows (the hints share one place): clear of the level's number
+    // and of every control.
+    GameObject* hint = root->findChild("Upper center/Try again hint/Backing");
+    const Vec2 h = hint->getComponent<engine::SlicedSprite>()->dimensions;
+    out.push_back({"Hint", onScreen(camera, hint->position(), {h.x / 200, h.y / 200})});
     return out;
 }
 
@@ -106,14 +112,14 @@ TEST(ScreenLayout, EveryControlKeepsItsCornerOnEveryScreenShape) {
         input.setScreenSize(screen);
         game.frames(2);  // published at the next frame's start, then placed in late update
         const std::vector<Control> all = controls(*menu, *camera);
-        ASSERT_EQ(all.size(), 13u) << "four tools, clear, undo, redo, start, stress, menu, skip, "
-                                      "the level's number and the first tip's Got it";
+        ASSERT_EQ(all.size(), 15u) << "four tools, clear, undo, redo, frame, start, stress, menu, "
+                                      "skip, the level's number, a hint and the first tip's Got it";
         // A finger covers about 7 mm; 40 pixels is that on a phone and more on a desktop.
         const float finger = std::min(40.0f, screen.y / 12);
         for (size_t i = 0; i < all.size(); ++i) {
             const Rect& r = all[i].rect;
             EXPECT_TRUE(r.inside(screen)) << all[i].name << " " << r;
-            if (all[i].name != "Plate") {  // a label, not a place to tap
+            if (all[i].name != "Plate" && all[i].name != "Hint") {  // labels, not places to tap
                 EXPECT_GE(r.x1 - r.x0, finger) << all[i].name;
                 EXPECT_GE(r.y1 - r.y0, finger) << all[i].name;
             }
@@ -132,15 +138,15 @@ TEST(ScreenLayout, EveryControlKeepsItsCornerOnEveryScreenShape) {
                 EXPECT_LT(screen.x - centre.x, near) << name << " on the right";
             } else if (name == "Skip button" || name == "Stress button") {
                 EXPECT_GT(centre.x, screen.x / 2) << name << " on the right";
-            } else if (name == "Plate") {
-                EXPECT_NEAR(centre.x, screen.x / 2, 1) << "the level's number in the middle";
+            } else if (name == "Plate" || name == "Hint") {
+                EXPECT_NEAR(centre.x, screen.x / 2, 1) << name << " in the middle";
             } else {
                 EXPECT_LT(centre.x, screen.x / 2) << name << " on the left";
             }
             if (name == "Start button" || name == "Clear button" || name == "Undo button" ||
-                name == "Redo button") {
+                name == "Redo button" || name == "Frame button") {
                 EXPECT_LT(centre.y, near) << name << " at the bottom";
-            } else {
+            } else if (name != "Hint") {  // a line under the number, not in a corner
                 EXPECT_LT(screen.y - centre.y, near) << name << " at the top";
             }
         }
@@ -158,6 +164,36 @@ TEST(ScreenLayout, EveryControlKeepsItsCornerOnEveryScreenShape) {
         EXPECT_GE(panelOnScreen(*pause, *camera, {rest.x, rest.y}).y0, std::min(band, screen.y));
         const Vec3 at = complete->localPosition();
         EXPECT_TRUE(panelOnScreen(*complete, *camera, {at.x, at.y}).inside(screen));
+        // The dims behind them cover the whole screen (the band a portrait one shows the level
+        // in, the bars cover the rest): no bright strip above or below a panel.
+        for (const char* name : {"In game menu shade", "Level complete shade"}) {
+            const GameObject* shade = menu->findChild(name);
+            ASSERT_NE(shade, nullptr) << name;
+            const auto* sheet = shade->getComponent<engine::Sprite>();
+            const Vec3 local = shade->localPosition();
+            const float fill = 64.0f / 100;  // the fill region's pixels, in the controls' units
+            const Rect r = onScreen(*camera, {cam.x + local.x, cam.y + local.y, 0},
+                                    {sheet->scale.x * fill / 2, sheet->scale.y * fill / 2});
+            const float top = std::min(band, screen.y);
+            const float bottom = screen.y - top;
+            EXPECT_TRUE(r.x0 <= 0 && r.x1 >= screen.x && r.y0 <= bottom && r.y1 >= top)
+                << name << " " << r;
+        }
+    }
+    // With the banner showing, the level's number moves down by its height, and the hints with
+    // it: still under it, not over it.
+    menu->findChild("Controls/Upper center")->getComponent<TKOffsetChange>()->ChangeOffset(-95);
+    for (const Vec2 screen : {Vec2{640, 360}, Vec2{800, 600}, Vec2{2560, 1080}}) {
+        SCOPED_TRACE(std::to_string(int(screen.x)) + "x" + std::to_string(int(screen.y)) +
+                     " with the banner");
+        input.setScreenSize(screen);
+        game.frames(2);
+        const std::vector<Control> all = controls(*menu, *camera);
+        const Rect& plate = all[all.size() - 2].rect;
+        const Rect& hint = all.back().rect;
+        EXPECT_FALSE(plate.overlaps(hint)) << plate << " and " << hint;
+        EXPECT_LT(hint.y1, plate.y0) << "the hint under the number";
+        EXPECT_TRUE(hint.inside(screen)) << hint;
     }
     game.engine().removeSystem(&input);
 }

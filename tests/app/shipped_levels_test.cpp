@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "app/play.h"
 #include "app/validate.h"
 #include "editor/editor_feedback.h"
+#include "editor/touch_actions.h"
 #include "platform/camera/camera.h"
+#include "platform/camera/toolkit_camera.h"
 #include "platform/input/scripted_input.h"
 #include "platform/toolkit/ui_controls.h"
 #include "platform/toolkit/ui_item.h"
@@ -193,5 +196,150 @@ TEST(ShippedLevels, NoBigPivotSitsUnderAControl) {
             }
         }
         game.engine().removeSystem(&input);
+    }
+}
+
+namespace {
+
+struct View {
+    engine::Vec3 at;
+    float zoom = 0;
+};
+
+View viewOf(const engine::Camera& camera) {
+    return {camera.gameObject().position(),
+            camera.gameObject().getComponent<engine::ToolkitCamera>()->zoomFactor};
+}
+
+// What the level camera shows lies inside the bound markers (to within float rounding).
+::testing::AssertionResult viewInBounds(testing_support::TestGame& game,
+                                        const engine::Camera& camera) {
+    const engine::CameraExtents e = camera.visibleExtents();
+    const engine::Vec3 c = camera.gameObject().position();
+    const float left = game.find("Bounds")->findChild("Left")->position().x;
+    const float right = game.find("Bounds")->findChild("Right")->position().x;
+    const float bottom = game.find("Bounds")->findChild("Bottom")->position().y;
+    const float top = game.find("Bounds")->findChild("Top")->position().y;
+    constexpr float kSlack = 1e-3f;
+    if (c.x + e.xMin < left - kSlack || c.x + e.xMax > right + kSlack ||
+        c.y + e.yMin < bottom - kSlack || c.y + e.yMax > top + kSlack) {
+        return ::testing::AssertionFailure()
+               << "view x " << c.x + e.xMin << ".." << c.x + e.xMax << ", y " << c.y + e.yMin
+               << ".." << c.y + e.yMax << " leaves the bounds x " << left << ".." << right << ", y "
+               << bottom << ".." << top;
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// The view shows some of the road from the spawn to the flag: 1.5 units of it along each axis,
+// or all of it where it is shorter, so however far the player pans the level stays in sight.
+::testing::AssertionResult roadInSight(testing_support::TestGame& game,
+                                       const engine::Camera& camera) {
+    const engine::CameraExtents e = camera.visibleExtents();
+    const engine::Vec3 c = camera.gameObject().position();
+    const engine::Vec3 a = game.find("Spawn")->position(), b = game.find("Finish")->position();
+    auto shown = [](float v0, float v1, float r0, float r1) {
+        const float need = std::min({1.5f, r1 - r0, v1 - v0}) - 1e-3f;
+        return std::min(v1, r1) - std::max(v0, r0) >= need;
+    };
+    if (!shown(c.x + e.xMin, c.x + e.xMax, std::min(a.x, b.x), std::max(a.x, b.x)) ||
+        !shown(c.y + e.yMin, c.y + e.yMax, std::min(a.y, b.y), std::max(a.y, b.y))) {
+        return ::testing::AssertionFailure()
+               << "view x " << c.x + e.xMin << ".." << c.x + e.xMax << ", y " << c.y + e.yMin
+               << ".." << c.y + e.yMax << " loses the road from (" << a.x << ", " << a.y << ") to ("
+               << b.x << ", " << b.y << ")";
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// A screen point that is neither under a control nor near a big pivot: a drag from there pans.
+engine::Vec2 emptySpot(testing_support::TestGame& game, const engine::Camera& camera,
+                       engine::Vec2 screen) {
+    const auto* controls = game.find("GameMenu")->getComponent<engine::UIInput>();
+    for (float fy : {0.5f, 0.4f, 0.6f, 0.3f, 0.7f}) {
+        for (float fx : {0.5f, 0.4f, 0.6f, 0.3f, 0.7f}) {
+            const engine::Vec2 at{screen.x * fx, screen.y * fy};
+            const engine::Vec3 w = camera.screenToWorldPoint(at);
+            bool nearPivot = false;
+            for (engine::GameObject* p : game.world().findAllWithTag("BigPivot")) {
+                const engine::Vec3 d = p->position() - engine::Vec3{w.x, w.y, p->position().z};
+                nearPivot = nearPivot || d.length() < 1;
+            }
+            if (!nearPivot && !controls->itemAt(at)) {
+                return at;
+            }
+        }
+    }
+    return {screen.x / 2, screen.y / 2};
+}
+
+}  // namespace
+
+// Every level on the held-out screen shapes: the opening view holds the vehicle at the spawn,
+// every big pivot (and so the gaps) and the flag, also at 4:3, where the view is narrowest;
+// pinched and panned as far as the player can, at the widest and the narrowest zoom, the view
+// never leaves the bounds nor loses the road; and the frame button brings the opening view back.
+TEST(ShippedLevels, TheViewFramesEachLevelStaysInItsBoundsAndTheFrameButtonRestoresIt) {
+    for (engine::Vec2 screen : {engine::Vec2{800, 600}, {1280, 720}, {2560, 1080}}) {
+        for (int n : play::shippedLevels(testing_support::shippedAssets())) {
+            SCOPED_TRACE("Level" + std::to_string(n) + " at " + std::to_string(int(screen.x)) +
+                         "x" + std::to_string(int(screen.y)));
+            testing_support::TestGame game;
+            engine::ScriptedInput input(screen);
+            ASSERT_TRUE(play::startLevel(game.engine(), input, std::to_string(n), 1).ok());
+            game.frames(2);
+            const engine::Camera* camera = engine::mainCamera(game.world());
+            ASSERT_NE(camera, nullptr);
+            EXPECT_TRUE(viewInBounds(game, *camera));
+            // The vehicle's body either side of the spawn, the pivots, the flag with its pole.
+            const engine::GameObject* torso = game.find("Torso");
+            ASSERT_NE(torso, nullptr);
+            EXPECT_TRUE(inView(*camera, torso->position())) << "the vehicle";
+            const engine::Vec3 spawn = game.find("Spawn")->position();
+            const engine::Vec3 flag = game.find("Finish")->position();
+            for (engine::Vec3 p : {spawn + engine::Vec3{-1, 0, 0}, spawn + engine::Vec3{1, 0, 0},
+                                   flag + engine::Vec3{0.4f, 0.5f, 0}, flag}) {
+                EXPECT_TRUE(inView(*camera, p)) << "(" << p.x << ", " << p.y << ")";
+            }
+            for (engine::GameObject* o : game.world().findAllWithTag("BigPivot")) {
+                EXPECT_TRUE(inView(*camera, o->position())) << o->name();
+            }
+            const View opening = viewOf(*camera);
+
+            // Out as far as the wheel goes, then in as far, each time dragged to all four sides.
+            auto* tk = camera->gameObject().getComponent<engine::ToolkitCamera>();
+            const auto* editor = camera->gameObject().getComponent<TouchActions>();
+            for (float notches : {-40.0f, 40.0f}) {
+                input.wheel({screen.x / 2, screen.y / 2}, notches);
+                game.frames(2);
+                if (notches > 0) {
+                    EXPECT_FLOAT_EQ(tk->zoomFactor, editor->maxScale);
+                } else if (screen.x / screen.y <= 16.0f / 9) {
+                    EXPECT_FLOAT_EQ(tk->zoomFactor, editor->minScale) << "the bounds allow it";
+                } else {
+                    // Wider than 16:9 the bounds of a short level stop the zoom first.
+                    EXPECT_GE(tk->zoomFactor, editor->minScale);
+                }
+                EXPECT_TRUE(viewInBounds(game, *camera)) << notches;
+                for (engine::Vec2 d : {engine::Vec2{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) {
+                    const engine::Vec2 from = emptySpot(game, *camera, screen);
+                    input.touchDrag(from,
+                                    {from.x + d.x * screen.x * 3, from.y + d.y * screen.y * 3}, 6);
+                    game.frames(9);
+                    EXPECT_TRUE(viewInBounds(game, *camera)) << "dragged " << d.x << ", " << d.y;
+                    EXPECT_TRUE(roadInSight(game, *camera)) << "dragged " << d.x << ", " << d.y;
+                }
+            }
+            const View lost = viewOf(*camera);
+            EXPECT_FALSE(lost.at == opening.at && lost.zoom == opening.zoom) << "the view moved";
+
+            ASSERT_TRUE(play::clickButton(game.engine(), input, "Frame button").ok());
+            const View back = viewOf(*camera);
+            EXPECT_NEAR(back.at.x, opening.at.x, 1e-4f);
+            EXPECT_NEAR(back.at.y, opening.at.y, 1e-4f);
+            EXPECT_EQ(back.at.z, opening.at.z);
+            EXPECT_FLOAT_EQ(back.zoom, opening.zoom);
+            game.engine().removeSystem(&input);
+        }
     }
 }

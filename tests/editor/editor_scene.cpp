@@ -84,7 +84,8 @@ std::string editorScene(const std::vector<Vec2>& bigPivots, Bounds b, Allowances
          "maxScale": 2}]})";
     for (int h = 0; h < static_cast<int>(EditorFeedback::Hint::Count); ++h) {
         s += R"(, {"name": ")" + std::string(EditorFeedback::labelName(EditorFeedback::Hint(h))) +
-             R"(", "components": [{"type": "CanvasText", "color": [1, 1, 1, 0]}]})";
+             R"(", "components": [{"type": "CanvasText", "color": [1, 1, 1, 0]}],
+             "children": [{"name": "Backing", "components": [{"type": "Sprite"}]}]})";
     }
     int i = 0;
     for (Vec2 p : bigPivots) {

@@ -28,6 +28,11 @@ std::optional<Hint> visibleHint(testing_support::TestGame& game) {
     std::optional<Hint> out;
     for (int h = 0; h < static_cast<int>(Hint::Count); ++h) {
         const auto* text = game.component<engine::CanvasText>(EditorFeedback::labelName(Hint(h)));
+        // Its plate shows with it and only with it, so the words always have their backing.
+        const engine::GameObject* backing =
+            text ? text->gameObject().findChild("Backing") : nullptr;
+        EXPECT_TRUE(backing && backing->activeSelf() == (text->color.a > 0))
+            << EditorFeedback::labelName(Hint(h));
         if (text && text->color.a > 0) {
             EXPECT_FALSE(out) << "two hints at once";
             out = Hint(h);

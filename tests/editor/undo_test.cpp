@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "editor/design.h"
+#include "editor/editor_feedback.h"
 #include "editor/editor_scene.h"
 
 using editor_testing::EditorRig;
@@ -123,4 +125,27 @@ TEST(UndoTest, ANewEditDropsTheRedoAndNothingIsUndoneDuringARun) {
     rig.editor().Undo();
     EXPECT_EQ(rig.placed().size(), 1u);
     EXPECT_EQ(rig.shown("Prop"), "2");
+}
+
+// The undo and redo buttons look usable exactly while the history has a step that way, and
+// neither does during a run, when they do nothing.
+TEST(UndoTest, TheButtonsLookDisabledWhileThereIsNothingToUndoOrRedo) {
+    EditorRig rig({{0, 0}});
+    auto looks = [&] {
+        rig.game.frame();
+        const EditorFeedback& f = rig.editor().feedback();
+        return std::pair{f.undoLooksOn(), f.redoLooksOn()};
+    };
+    EXPECT_EQ(looks(), std::pair(false, false)) << "a fresh level";
+    draw(rig, "Rail", {0, 0}, {2, 0});
+    EXPECT_EQ(looks(), std::pair(true, false));
+    rig.editor().Undo();
+    EXPECT_EQ(looks(), std::pair(false, true));
+    rig.editor().Redo();
+    EXPECT_EQ(looks(), std::pair(true, false));
+    rig.level().startLevel();
+    rig.game.frames(2);
+    EXPECT_EQ(looks(), std::pair(false, false)) << "during a run";
+    rig.level().startLevel();
+    EXPECT_EQ(looks(), std::pair(true, false)) << "back to building";
 }

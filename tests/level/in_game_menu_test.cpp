@@ -2,6 +2,9 @@
 
 #include "level/in_game_menu.h"
 
+#include "level/panel_shade.h"
+#include "platform/toolkit/sprites.h"
+
 #include <gtest/gtest.h>
 
 #include "app/play.h"
@@ -45,7 +48,11 @@ const char* kLevel = R"({"objects": [
         "OnClick": [{"target": "Scripts", "component": "ClickProbe", "op": "Mark"}]}]}]},
     {"name": "Resume button", "components": [{"type": "ButtonEvents", "broadcastEvent": "HideInGame"}]},
     {"name": "Restart button", "components": [{"type": "ButtonEvents", "broadcastEvent": "RestartLevel"}]},
-    {"name": "Menu scene button", "components": [{"type": "ButtonEvents", "broadcastEvent": "MainMenuScene"}]}
+    {"name": "Menu scene button", "components": [{"type": "ButtonEvents", "broadcastEvent": "MainMenuScene"}]},
+    {"name": "Menu shade", "components": [{"type": "Sprite", "sprite": "fill"},
+      {"type": "PanelShade", "panel": "UI/InGameMenu", "alpha": 0.5, "travel": 9}]},
+    {"name": "Complete shade", "components": [{"type": "Sprite", "sprite": "fill"},
+      {"type": "PanelShade", "panel": "UI/LevelComplete", "alpha": 0.5}]}
   ]}
 ]})";
 
@@ -232,4 +239,31 @@ TEST_F(InGameMenuTest, RestartLoadsTheLevelAfreshAndMainMenuLoadsTheMenu) {
     EXPECT_EQ(game.engine().sceneName(), "Main menu");
     EXPECT_NE(game.find("Menu root"), nullptr);
     EXPECT_EQ(game.engine().events().count("ShowInGame"), 0u);
+}
+
+// The dims are sheets over the whole screen that fade with their panels (not boxes that travel
+// or grow with them): clear while the panel is away, at full strength once it is in.
+TEST_F(InGameMenuTest, TheShadesFadeInAndOutWithTheirPanels) {
+    auto alpha = [&](const char* shade) {
+        return ui(shade)->getComponent<engine::Sprite>()->color.a;
+    };
+    EXPECT_EQ(alpha("Menu shade"), 0);
+    EXPECT_EQ(alpha("Complete shade"), 0);
+    click("LevelInterface/Menu button");
+    game.seconds(0.6);
+    EXPECT_GT(alpha("Menu shade"), 0) << "on its way in";
+    EXPECT_LT(alpha("Menu shade"), 0.5f);
+    game.seconds(0.6);
+    EXPECT_FLOAT_EQ(alpha("Menu shade"), 0.5f);
+    EXPECT_EQ(alpha("Complete shade"), 0);
+    click("Resume button");
+    game.seconds(1.2);
+    EXPECT_EQ(alpha("Menu shade"), 0);
+
+    game.engine().events().broadcast("ShowLevelComplete");
+    game.seconds(1.2);
+    EXPECT_FLOAT_EQ(alpha("Complete shade"), 0.5f);
+    ui("LevelComplete")->setActive(false);
+    game.frame();
+    EXPECT_EQ(alpha("Complete shade"), 0) << "no panel, no dim";
 }
