@@ -240,6 +240,9 @@ def building_aids(controls_group):
         ("None left hint", "hint_none_left", "None left"),
         ("Longest hint", "hint_longest", "Longest reach"),
         ("Try again hint", "try_again", "Try again")]]
+    # "Try again" says why the run failed, a longer text: it keeps clear of the stress legend
+    # at the upper right on the narrowest screen, shrinking and then wrapping.
+    hints[-1]["components"][0]["fitWidth"] = 500
     controls_group["children"] += [corner("Lower left", "LowerLeft", [clear])] + hints
     return controls_group
 
@@ -322,6 +325,10 @@ def run_panel(complete):
     level tool writes its par), and "Replay slow" plays the run again, in the middle of the
     panel's row of buttons."""
     complete.setdefault("components", []).append({"type": "LevelStars"})
+    # What earned the stars and what the next one needs; LevelStars writes it at completion.
+    complete["children"].append(
+        {"name": "Stars text", "position": [0, 1.9, 0], "components": [
+            {"type": "CanvasText", "text": "", "fontSize": 26, "color": INK, "fitWidth": 700}]})
     complete["children"].append(
         wide_button("Replay slow panel button", (0, PANEL_ROW_Y, 0),
                     [call(RUN_VIEW, "RunView", "replaySlowFromPanel")], "icon_slow",
