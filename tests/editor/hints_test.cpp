@@ -134,17 +134,23 @@ TEST(HintsTest, TryAgainShowsAfterAFallOrTheTimeLimitAndGoesInBuildMode) {
         float bottom;
         bool completed;
         double seconds;
-        bool shown;
+        std::optional<RunFailure> failure;
     };
     // The small level has no ground: its vehicle falls at once.
     constexpr float kDeep = -100000;
     const double limit = TouchActions::kRunTimeLimit;
     const Case cases[] = {
-        {"fell below the bottom marker", {}, -10, false, 3, true},
-        {"fell well below the lowest big pivot", {{10, 0}, {14, -2}}, kDeep, false, 3, true},
-        {"still falling, within the time", {}, kDeep, false, limit - 1, false},
-        {"no completion in time", {}, kDeep, false, limit + 0.5, true},
-        {"completed", {{10, 0}}, -10, true, limit + 0.5, false},
+        {"fell below the bottom marker", {}, -10, false, 3, RunFailure::Fell},
+        {"fell well below the lowest big pivot",
+         {{10, 0}, {14, -2}},
+         kDeep,
+         false,
+         3,
+         RunFailure::Fell},
+        {"still falling, within the time", {}, kDeep, false, limit - 1, std::nullopt},
+        // Falling fast all along: neither fallen (nothing to fall below) nor stuck.
+        {"no completion in time", {}, kDeep, false, limit + 0.5, RunFailure::Time},
+        {"completed", {{10, 0}}, -10, true, limit + 0.5, std::nullopt},
     };
     for (const Case& c : cases) {
         EditorRig rig(c.bigPivots, Bounds{-20, 20, c.bottom, 10});
@@ -153,7 +159,9 @@ TEST(HintsTest, TryAgainShowsAfterAFallOrTheTimeLimitAndGoesInBuildMode) {
             rig.game.engine().events().broadcast("ShowLevelComplete");
         }
         rig.game.seconds(c.seconds);
-        EXPECT_EQ(visibleHint(rig.game) == Hint::TryAgain, c.shown) << c.what;
+        EXPECT_EQ(visibleHint(rig.game) == Hint::TryAgain, c.failure.has_value()) << c.what;
+        const std::optional<RunVerdict>& v = rig.editor().feedback().verdict();
+        EXPECT_EQ(v ? std::optional(v->failure) : std::nullopt, c.failure) << c.what;
         rig.level().startLevel();
         rig.game.frame();
         EXPECT_EQ(visibleHint(rig.game), std::nullopt) << c.what << ", back to building";
