@@ -89,7 +89,12 @@ std::optional<RunFailure> RunWatch::judge(const engine::World& world, const Leve
             lowestPivot = std::min(lowestPivot, o->position().y);
         }
     }
-    const float speed = seen_ && dt > 0 ? std::hypot(at.x - last_.x, at.y - last_.y) / dt : 0.0f;
+    // Averaged over about kSpeedTime: a slow replay's frames move the vehicle only one in
+    // four, and a frame that does not is no sign of a stop.
+    if (seen_ && dt > 0) {
+        const float now = std::hypot(at.x - last_.x, at.y - last_.y) / dt;
+        speed_ += (now - speed_) * (1 - std::exp(-dt / kSpeedTime));
+    }
     if (!seen_) {
         seen_ = true;
         startUp_ = body.up();
@@ -98,6 +103,7 @@ std::optional<RunFailure> RunWatch::judge(const engine::World& world, const Leve
         best_ = at.x * towards_;
         sinceBest_ = 0;
         upsideDown_ = 0;
+        speed_ = 0;
         rim_ = at;
     }
     last_ = at;
@@ -122,7 +128,7 @@ std::optional<RunFailure> RunWatch::judge(const engine::World& world, const Leve
     } else {
         sinceBest_ += dt;
     }
-    if (sinceBest_ >= kStuckSeconds && speed < kStuckSpeed) {
+    if (sinceBest_ >= kStuckSeconds && speed_ < kStuckSpeed) {
         return RunFailure::Stuck;
     }
     return time_ > kRunTimeLimit ? std::optional(RunFailure::Time) : std::nullopt;

@@ -43,6 +43,7 @@ class RunWatch {
     static constexpr float kStuckSeconds = 4;
     static constexpr float kStuckProgress = 0.3f;
     static constexpr float kStuckSpeed = 1.5f;  // world units per second
+    static constexpr float kSpeedTime = 0.25f;  // seconds the speed is averaged over
 
     // A new run (or build mode): the clock starts over and "Try again" goes.
     void restart(EditorFeedback& feedback);
@@ -76,5 +77,6 @@ class RunWatch {
     float best_ = 0;     // the farthest the vehicle has come towards the finish
     float sinceBest_ = 0;
     float upsideDown_ = 0;
+    float speed_ = 0;   // world units per second, averaged
     engine::Vec2 rim_;  // the last place the vehicle was at the level of the bridge
 };

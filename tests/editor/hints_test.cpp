@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <optional>
 #include <string>
@@ -152,19 +153,26 @@ TEST(HintsTest, TryAgainShowsAfterAFallOrTheTimeLimitAndGoesInBuildMode) {
         {"no completion in time", {}, kDeep, false, limit + 0.5, RunFailure::Time},
         {"completed", {{10, 0}}, -10, true, limit + 0.5, std::nullopt},
     };
-    for (const Case& c : cases) {
-        EditorRig rig(c.bigPivots, Bounds{-20, 20, c.bottom, 10});
-        rig.level().startLevel();
-        if (c.completed) {
-            rig.game.engine().events().broadcast("ShowLevelComplete");
+    // At a slow replay's speed too, where three frames in four take no physics step: the same
+    // verdict, at the same game time.
+    for (const double speed : {1.0, 0.25}) {
+        for (const Case& c : cases) {
+            EditorRig rig(c.bigPivots, Bounds{-20, 20, c.bottom, 10});
+            rig.game.engine().setTimeScale(speed);
+            rig.level().startLevel();
+            if (c.completed) {
+                rig.game.engine().events().broadcast("ShowLevelComplete");
+            }
+            rig.game.frames(int(std::lround(c.seconds * 60 / speed)));
+            EXPECT_EQ(visibleHint(rig.game) == Hint::TryAgain, c.failure.has_value())
+                << c.what << " at " << speed;
+            const std::optional<RunVerdict>& v = rig.editor().feedback().verdict();
+            EXPECT_EQ(v ? std::optional(v->failure) : std::nullopt, c.failure)
+                << c.what << " at " << speed;
+            rig.level().startLevel();
+            rig.game.frame();
+            EXPECT_EQ(visibleHint(rig.game), std::nullopt) << c.what << ", back to building";
         }
-        rig.game.seconds(c.seconds);
-        EXPECT_EQ(visibleHint(rig.game) == Hint::TryAgain, c.failure.has_value()) << c.what;
-        const std::optional<RunVerdict>& v = rig.editor().feedback().verdict();
-        EXPECT_EQ(v ? std::optional(v->failure) : std::nullopt, c.failure) << c.what;
-        rig.level().startLevel();
-        rig.game.frame();
-        EXPECT_EQ(visibleHint(rig.game), std::nullopt) << c.what << ", back to building";
     }
 }
 
