@@ -353,6 +353,10 @@ def run_panel(complete):
     level tool writes its par), and "Replay slow" plays the run again, in the middle of the
     panel's row of buttons."""
     complete.setdefault("components", []).append({"type": "LevelStars"})
+    # What earned the stars and what the next one needs; LevelStars writes it at completion.
+    complete["children"].append(
+        {"name": "Stars text", "position": [0, 1.9, 0], "components": [
+            {"type": "CanvasText", "text": "", "fontSize": 26, "color": INK, "fitWidth": 700}]})
     complete["children"].append(
         wide_button("Replay slow panel button", (0, PANEL_ROW_Y, 0),
                     [call(RUN_VIEW, "RunView", "replaySlowFromPanel")], "icon_slow",

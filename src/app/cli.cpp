@@ -317,6 +317,8 @@ int runPlay(const PlayArgs& args, const GameOptions& base) {
     } else {
         line["first_break"] = nullptr;
     }
+    line["failure"] =
+        o.failure.empty() ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(o.failure);
     line["hash"] = o.hash;
     if (args.runs > 0) {
         nlohmann::ordered_json runs = nlohmann::ordered_json::array();
@@ -324,6 +326,8 @@ int runPlay(const PlayArgs& args, const GameOptions& base) {
             runs.push_back({{"completed", r.completed},
                             {"seconds", r.seconds},
                             {"joints_broken", r.jointsBroken},
+                            {"failure", r.failure.empty() ? nlohmann::ordered_json(nullptr)
+                                                          : nlohmann::ordered_json(r.failure)},
                             {"hash", r.hash}});
         }
         line["runs"] = runs;

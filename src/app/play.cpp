@@ -14,6 +14,7 @@
 #include "constructions/element_kind.h"
 #include "constructions/pool.h"
 #include "constructions/stress.h"
+#include "editor/touch_actions.h"
 #include "level/gui_events.h"
 #include "level/level.h"
 #include "platform/camera/camera.h"
@@ -131,6 +132,16 @@ engine::Random* jitterSource = nullptr;
 void tick(engine::Engine& eng) {
     eng.frame(jitterSource ? double(jitterSource->range(1.0f / 240, 1.0f / 15))
                            : engine::Engine::kFixedStep);
+}
+
+// The game's verdict on the run so far ("fell", …), as the level's "Try again" says it; empty
+// while there is none.
+std::string gameVerdict(const engine::World& world) {
+    const engine::GameObject* camera = world.findWithTag("MainCamera");
+    const TouchActions* editor = camera ? camera->getComponent<TouchActions>() : nullptr;
+    const std::optional<RunVerdict>& v =
+        editor ? editor->feedback().verdict() : std::optional<RunVerdict>{};
+    return v ? failureName(v->failure) : std::string();
 }
 
 int countPlaced(const engine::World& world) {
@@ -563,6 +574,8 @@ struct RunWatch : engine::EngineSystem {
             out.seconds = double(step - startStep) * engine::Engine::kFixedStep;
         }
         out.jointsBroken = hingesBroken;
+        noteVerdict();
+        out.failure = out.completed ? std::string() : gameVerdict(eng.world());
         readBreaks();
         out.hash = worldHash(eng.world());
         done = true;
@@ -597,8 +610,14 @@ struct RunWatch : engine::EngineSystem {
     }
     // Runs after both physics worlds have stepped; the engine counts the step only after
     // every system, so this is step stepCount() + 1.
+    void noteVerdict() {
+        if (out.verdictSeen.empty() && !out.completed) {
+            out.verdictSeen = gameVerdict(eng.world());
+        }
+    }
     void fixedStep(engine::Engine&, double) override {
         if (watching) {
+            noteVerdict();
             out.peakLoad = std::max(out.peakLoad, peakShare(eng.world()));
             hingesBroken += hingesBrokenIn(eng, eng.stepCount() + 1);
         }
@@ -759,6 +778,8 @@ engine::Result<PlayOutcome> play(engine::Engine& eng, const PlayOptions& options
             out.maxLoad = watch.out.maxLoad;
             out.firstBreak = watch.out.firstBreak;
             out.hash = watch.out.hash;
+            out.failure = watch.out.failure;
+            out.verdictSeen = watch.out.verdictSeen;
         }
         if (options.runs > 0) {
             out.runs.push_back(watch.out);

@@ -85,6 +85,11 @@ struct RunOutcome {
     double maxLoad = 0;   // see PlayOutcome::maxLoad
     std::optional<FirstBreak> firstBreak;
     std::string hash;  // 16 hex digits, see worldHash
+    // Why the game called the run failed when it ended: "fell", "flipped", "stuck" or "time";
+    // empty on a completion, and when the run was cut short before any verdict.
+    std::string failure;
+    // The first verdict the game gave during the run, even one a completion later took back.
+    std::string verdictSeen;
 };
 
 struct PlayOutcome {
@@ -102,6 +107,8 @@ struct PlayOutcome {
     double maxLoad = 0;
     std::optional<FirstBreak> firstBreak;  // the first run's; nothing when no joint broke
     std::string hash;                      // the first run's
+    std::string failure;                   // the first run's, see RunOutcome
+    std::string verdictSeen;               // the first run's, see RunOutcome
     std::vector<RunOutcome> runs;          // one per run when PlayOptions::runs was given
 };
 

@@ -29,7 +29,8 @@ bool unplayable(const engine::Error& e) {
 }
 
 CheckedRun checked(const PlayOutcome& o) {
-    return {o.completed, o.seconds, o.elements, o.jointsBroken, o.peakLoad};
+    return {o.completed, o.seconds, o.elements,   o.jointsBroken,
+            o.peakLoad,  o.failure, o.verdictSeen};
 }
 
 std::string fixed(double v, int decimals) {
@@ -43,6 +44,11 @@ std::string pad(std::string s, size_t width) {
         s.append(width - s.size(), ' ');
     }
     return s;
+}
+
+// " (fell)", or nothing for an empty word.
+std::string inParens(const std::string& word) {
+    return word.empty() ? std::string() : std::string(" (").append(word).append(")");
 }
 
 bool samePlace(engine::Vec2 a, engine::Vec2 b) {
@@ -182,7 +188,10 @@ LevelReport checkLevel(const std::filesystem::path& assets, int level, const Run
     r.ran = true;
     r.solution = checked(*played);
     r.vehicle = played->vehicle;
-    r.solutionHeld = played->completed && played->elements == r.strokes;
+    // A solution the game calls failed before it finishes (stuck on the way) would show the
+    // player "Try again" on the winning bridge.
+    r.solutionHeld =
+        played->completed && played->elements == r.strokes && played->verdictSeen.empty();
 
     // The same strokes in another order must make the same bridge and the same run.
     if (std::all_of(solution->strokes.begin(), solution->strokes.end(), isElement)) {
@@ -210,6 +219,7 @@ LevelReport checkLevel(const std::filesystem::path& assets, int level, const Run
         return r;
     }
     r.emptyHeld = !empty->completed;
+    r.emptyFailure = empty->failure;
 
     if (level >= kEveryElementFrom) {
         r.eachChecked = true;
@@ -236,7 +246,7 @@ LevelReport checkLevel(const std::filesystem::path& assets, int level, const Run
 std::string tableHeading() {
     return pad("level", 8) + pad("vehicle", 9) + pad("completed", 11) + pad("seconds", 9) +
            pad("elements", 10) + pad("broken", 8) + pad("load", 7) + pad("solution", 10) +
-           pad("empty", 8) + pad("each needed", 13) + "orders held";
+           pad("empty", 15) + pad("each needed", 13) + "orders held";
 }
 
 std::string tableRow(const LevelReport& r) {
@@ -269,7 +279,8 @@ std::string tableRow(const LevelReport& r) {
         pad(r.solution.completed ? "yes" : "no", 11) + pad(fixed(r.solution.seconds, 2), 9) +
         pad(std::to_string(r.solution.elements) + "/" + std::to_string(r.strokes), 10) +
         pad(std::to_string(r.solution.jointsBroken), 8) + pad(fixed(r.solution.peakLoad, 2), 7) +
-        pad(word(r.solutionHeld), 10) + pad(word(r.emptyHeld), 8) + pad(each, 13) +
+        pad(word(r.solutionHeld) + inParens(r.solution.verdictSeen), 10) +
+        pad(word(r.emptyHeld) + inParens(r.emptyFailure), 15) + pad(each, 13) +
         (each.size() < 13 ? "" : "  ") + orders;
     if (!r.error.empty()) {
         row += "  error: " + r.error;

@@ -34,6 +34,8 @@ struct CheckedRun {
     int elements = 0;
     int jointsBroken = 0;
     double peakLoad = 0;  // the highest share of a joint's break force a hinge carried
+    std::string failure;  // why the game called it failed ("fell", …), see RunOutcome
+    std::string verdictSeen;
 };
 
 struct LevelReport {
@@ -45,9 +47,11 @@ struct LevelReport {
     bool badInput = false;
     bool ran = false;  // the solution's run was played
     CheckedRun solution;
-    int strokes = 0;            // element strokes in the solution file
-    bool solutionHeld = false;  // completed, every stroke placed
-    bool emptyHeld = false;     // the empty bridge did not complete
+    int strokes = 0;  // element strokes in the solution file
+    // Completed, every stroke placed, and never called failed on the way.
+    bool solutionHeld = false;
+    bool emptyHeld = false;    // the empty bridge did not complete
+    std::string emptyFailure;  // why the game said it failed
     // Strokes (0-based) whose absence still let the run complete; checked from
     // kEveryElementFrom on.
     std::vector<int> notNeeded;

@@ -46,7 +46,7 @@ std::vector<ElementKindInfo> builtInRows() {
                false,
                false,
                std::nullopt,
-               StressSign::Axial};
+               StressSign::Pull};
     rows[3] = {ElementKind::Remove, "Remove",         "", "Remove button", "", false, false, false,
                std::nullopt,        StressSign::Axial};
     return rows;

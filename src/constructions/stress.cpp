@@ -1,5 +1,6 @@
 #include "constructions/stress.h"
 
+#include <algorithm>
 #include <cmath>
 #include <unordered_map>
 
@@ -18,13 +19,12 @@ Vec2 flat(engine::Vec3 v) {
     return {v.x, v.y};
 }
 
-// Counts f on the element as a load at point if it is the largest one seen there.
+// Counts force on the element as a load at point if it is the largest one seen there.
 void take(ElementLoad& load, const Construction& c, Vec2 force, Vec2 point, float breakForce) {
-    const float magnitude = std::hypot(force.x, force.y);
-    const float share = breakForce > 0 && std::isfinite(breakForce) ? magnitude / breakForce : 0;
-    if (!(share > load.share)) {
+    if (!(breakForce > 0) || !std::isfinite(breakForce)) {
         return;
     }
+    const float magnitude = std::hypot(force.x, force.y);
     const auto [a, b] = elementEnds(c);
     const Vec2 centre{(a.x + b.x) * 0.5f, (a.y + b.y) * 0.5f};
     // Outwards along the element, towards the end the hinge holds.
@@ -37,10 +37,19 @@ void take(ElementLoad& load, const Construction& c, Vec2 force, Vec2 point, floa
         axis = {axis.x / len * sign, axis.y / len * sign};
         axial = (force.x * axis.x + force.y * axis.y) / breakForce;
     }
-    load.share = share;
-    // A member that can only pull reads every load as tension.
+    float share = magnitude / breakForce;
+    // A member that can only pull (a rope) carries only the pull along it: a push or a
+    // sideways tug on its ends is its own weight or slack, not a load on it.
     const ElementKindInfo* traits = c.traits();
-    load.axial = traits && traits->stress == StressSign::Pull ? std::abs(axial) : axial;
+    if (traits && traits->stress == StressSign::Pull) {
+        axial = std::max(axial, 0.0f);
+        share = axial;
+    }
+    if (!(share > load.share)) {
+        return;
+    }
+    load.share = share;
+    load.axial = axial;
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "level/level.h"
+#include "level/text_table.h"
 #include "platform/core/world.h"
 #include "platform/toolkit/sprites.h"
 #include "platform/toolkit/ui_controls.h"
@@ -32,7 +33,42 @@ const char* EditorFeedback::labelName(Hint hint) {
     return "";
 }
 
+const char* EditorFeedback::verdictKey(RunFailure failure) {
+    switch (failure) {
+        case RunFailure::Fell:
+            return "failure_fell";
+        case RunFailure::Flipped:
+            return "failure_flipped";
+        case RunFailure::Stuck:
+            return "failure_stuck";
+        case RunFailure::Time:
+            return "failure_time";
+    }
+    return "failure_time";
+}
+
+const char* EditorFeedback::verdictEnglish(RunFailure failure) {
+    switch (failure) {
+        case RunFailure::Fell:
+            return "Fell into the gap. Try again";
+        case RunFailure::Flipped:
+            return "On its roof. Try again";
+        case RunFailure::Stuck:
+            return "Stuck. Try again";
+        case RunFailure::Time:
+            return "Out of time. Try again";
+    }
+    return "Try again";
+}
+
 void EditorFeedback::find(engine::World& world) {
+    const TextTable* table = findTextTable(world);
+    for (size_t i = 0; i < verdictTexts_.size(); ++i) {
+        const auto failure = static_cast<RunFailure>(i);
+        std::string words = table ? table->text(verdictKey(failure)) : std::string();
+        verdictTexts_[i] = words.empty() ? verdictEnglish(failure) : words;
+    }
+    verdict_.reset();
     tools_.assign(elementKinds().size(), Tool{});
     for (const ElementKindInfo& info : elementKinds()) {
         Tool& t = tools_[static_cast<size_t>(info.kind)];
@@ -213,6 +249,27 @@ std::optional<EditorFeedback::Hint> EditorFeedback::shown() const {
         }
     }
     return std::nullopt;
+}
+
+void EditorFeedback::showVerdict(const RunVerdict& verdict) {
+    const bool changed = !verdict_ || verdict_->failure != verdict.failure;
+    verdict_ = verdict;
+    if (changed) {
+        if (engine::CanvasText* text = labels_[static_cast<size_t>(Hint::TryAgain)].text.get()) {
+            text->setText(verdictTexts_[static_cast<size_t>(verdict.failure)]);
+        }
+    }
+    // Shown again every frame while the verdict stands: nothing else may take its place.
+    show(Hint::TryAgain, 0);
+}
+
+void EditorFeedback::clearVerdict() {
+    if (verdict_) {
+        verdict_.reset();
+        hide(Hint::TryAgain);
+    } else if (shown() == Hint::TryAgain) {
+        hide(Hint::TryAgain);
+    }
 }
 
 float EditorFeedback::shakeOffset(ElementKind kind) const {

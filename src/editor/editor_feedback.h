@@ -2,14 +2,17 @@
 // What the level's controls tell a player while building: the selected tool's button is
 // lit, a tool with nothing left looks spent and shakes when it is asked for, and a short
 // hint says why a gesture did nothing (too short, a duplicate, none left, the longest
-// reach) or, after a run that failed, that the player can try again. The hints are the
-// level's "… hint" labels, shown by making their text opaque and hidden by making it clear.
+// reach) or, after a run that failed, why it failed and that the player can try again. The
+// hints are the level's "… hint" labels, shown by making their text opaque and hidden by
+// making it clear.
 
 #include <array>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "constructions/element_kind.h"
+#include "editor/run_watch.h"
 #include "platform/core/handles.h"
 #include "platform/core/math.h"
 
@@ -55,6 +58,15 @@ class EditorFeedback {
     // Whether the undo or redo button looks usable now.
     bool undoLooksOn() const { return undo_.on; }
     bool redoLooksOn() const { return redo_.on; }
+    // "Try again" with the reason of a failed run ("Fell into the gap. Try again"), in the
+    // player's language, kept until clearVerdict.
+    void showVerdict(const RunVerdict& verdict);
+    void clearVerdict();
+    // The verdict on show, if any.
+    const std::optional<RunVerdict>& verdict() const { return verdict_; }
+    // The store of texts: the key of a failure's words and their English.
+    static const char* verdictKey(RunFailure failure);
+    static const char* verdictEnglish(RunFailure failure);
     // Where the icon of kind's button sits now relative to where it rests (a shake moves it).
     float shakeOffset(ElementKind kind) const;
 
@@ -87,4 +99,6 @@ class EditorFeedback {
     std::optional<ElementKind> lastTool_;
     int refusalsSeen_ = 0;
     std::array<Label, static_cast<size_t>(Hint::Count)> labels_{};
+    std::optional<RunVerdict> verdict_;
+    std::array<std::string, 4> verdictTexts_;  // by RunFailure, in the player's language
 };

@@ -38,6 +38,19 @@ constexpr float kTwoPi = 6.2831853f;
 const Color kTension{0.16f, 0.47f, 0.96f, 1};
 const Color kCompression{1.0f, 0.56f, 0.05f, 1};
 const Color kRing{1.0f, 0.93f, 0.2f, 1};
+// A failed run's place: red, larger than the first-break ring, so the two never read alike.
+const Color kFailure{0.93f, 0.16f, 0.22f, 1};
+constexpr float kFailureRadius = 0.75f;
+
+// A closed ring of line points around at, in front of the marks.
+void ringLine(engine::LineRenderer& l, Vec2 at, float radius) {
+    l.positions.clear();
+    for (int i = 0; i <= kRingPoints; ++i) {
+        const float a = kTwoPi * float(i) / float(kRingPoints);
+        l.positions.push_back(
+            {at.x + radius * std::cos(a), at.y + radius * std::sin(a), kMarkZ - 0.3f});
+    }
+}
 
 Color mix(Color a, Color b, float t) {
     return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t,
@@ -118,6 +131,13 @@ void RunView::replaySlow() {
         l->startLevel();
     }
     l->startLevel();
+    // From the vehicle at once: the camera would otherwise drift back from where the last run
+    // ended, at a quarter of its speed, with the vehicle out of sight.
+    if (GameObject* camera = world().findWithTag("MainCamera")) {
+        if (auto* follow = camera->getComponent<SmoothFollow>()) {
+            follow->frameVehicle();
+        }
+    }
     if (GameObject* start = world().find("Start button")) {
         if (auto* toggle = start->getComponent<engine::ToggleButton>()) {
             toggle->setOn(true);
@@ -143,7 +163,7 @@ void RunView::replaySlowFromPanel() {
 
 bool RunView::runEnded() const {
     const TouchActions* e = editor_.get();
-    return e && e->feedback().shown() == EditorFeedback::Hint::TryAgain;
+    return e && e->feedback().verdict().has_value();
 }
 
 void RunView::onUpdate() {
@@ -155,6 +175,7 @@ void RunView::onUpdate() {
         }
         takeBreaks();
         watchSplash();
+        markFailure();
     }
     ageParticles(float(engine().deltaTime() * engine().timeScale()));
     if (GameObject* o = legend.get()) {
@@ -189,12 +210,19 @@ void RunView::runStarted() {
     flashLeft_ = 0;
     splashed_ = false;
     clearRing();
+    clearFailureMark();
+    for (Mark& m : lines_) {
+        m.share = 0;
+        m.axial = 0;
+        m.reading = 0;
+    }
 }
 
 void RunView::runStopped() {
     hadRun_ = true;
     hideLoads();
     clearRing();
+    clearFailureMark();
     for (Particle& p : particles_) {
         if (GameObject* o = p.object.get()) {
             world().destroy(*o);
@@ -245,6 +273,12 @@ void RunView::showLoads() {
         return;
     }
     const bool blinkOn = flashLeft_ > 0 && std::fmod(flashLeft_, 0.25f) > 0.125f;
+    // Loads change only with a physics step; a frame without one (a slow replay, a pause)
+    // keeps them, and the fading goes by the steps taken.
+    const uint64_t step = engine().stepCount();
+    const bool stepped = step != lastStep_;
+    const float dt = float(double(step - std::min(step, lastStep_)) * engine::Engine::kFixedStep);
+    lastStep_ = step;
     for (const ElementLoad& load : elementLoads(*pool)) {
         GameObject* element = load.element.get();
         if (!element) {
@@ -256,7 +290,22 @@ void RunView::showLoads() {
         if (!line) {
             continue;
         }
-        StressTint tint = shown_ ? stressTint(load.share, load.axial) : StressTint{};
+        // The load of the moment. One that has eased fades rather than vanishing in a frame;
+        // one that holds still from step to step fades away too: a part of the bridge that
+        // has come to rest is no longer solved and keeps reading the load it had then, often
+        // the vehicle's as it left, and would stay coloured long after it has crossed.
+        if (stepped) {
+            const bool changing = std::abs(load.share - m.reading) > kSteadyShare;
+            m.reading = load.share;
+            const float fading = m.share * std::exp(-dt / kStressFade);
+            if (changing && load.share >= fading) {
+                m.share = load.share;
+                m.axial = load.axial;
+            } else {
+                m.share = fading;
+            }
+        }
+        StressTint tint = shown_ ? stressTint(m.share, m.axial) : StressTint{};
         if (blinkOn && element == firstElementRef_.get()) {
             tint = {{1, 0.15f, 0.45f, 1}, true};
         }
@@ -400,14 +449,54 @@ void RunView::ring(Vec2 at) {
         l.width = 0.07f;
         l.color = kRing;
         l.sortingOrder = 9;
-        l.positions.clear();
-        for (int i = 0; i <= kRingPoints; ++i) {
-            const float a = kTwoPi * float(i) / float(kRingPoints);
-            l.positions.push_back({at.x + kRingRadius * std::cos(a),
-                                   at.y + kRingRadius * std::sin(a), kMarkZ - 0.3f});
-        }
+        ringLine(l, at, kRingRadius);
     });
     ring_ = o.ref();
+}
+
+void RunView::markFailure() {
+    const TouchActions* e = editor_.get();
+    const std::optional<RunVerdict>& verdict =
+        e ? e->feedback().verdict() : std::optional<RunVerdict>{};
+    if (!verdict) {
+        clearFailureMark();
+        return;
+    }
+    // A fall is marked where the vehicle left the bridge; any other failure on the vehicle,
+    // which it follows.
+    Vec2 at = verdict->place;
+    if (verdict->failure != RunFailure::Fell) {
+        const Level* l = level_.get();
+        if (const Vehicle* v = l ? l->vehicle() : nullptr) {
+            const GameObject* torso = v->gameObject().findChild("Torso");
+            const Vec3 p = (torso ? torso : &v->gameObject())->position();
+            at = {p.x, p.y};
+        }
+    }
+    if (failureMark_ && at == failureAt_) {
+        return;
+    }
+    failureAt_ = at;
+    GameObject* o = failureMark_.get();
+    if (!o) {
+        o = &world().createObject("Failure mark", marks_.get());
+        o->addComponentWith<engine::LineRenderer>([](engine::LineRenderer& l) {
+            l.width = 0.1f;
+            l.color = kFailure;
+            l.sortingOrder = 9;
+        });
+        failureMark_ = o->ref();
+    }
+    if (auto* l = o->getComponent<engine::LineRenderer>()) {
+        ringLine(*l, at, kFailureRadius);
+    }
+}
+
+void RunView::clearFailureMark() {
+    if (GameObject* o = failureMark_.get()) {
+        world().destroy(*o);
+    }
+    failureMark_ = {};
 }
 
 void RunView::clearRing() {

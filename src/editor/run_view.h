@@ -3,9 +3,12 @@
 // its joints (blue pulling apart, orange pushing together, stronger the nearer it is to
 // breaking) with a legend, the breaks (a crack, sparks, a flash, a short camera shake), the
 // first joint to break marked by a ring until the run stops, a splash when the vehicle falls
-// into the water, and a slow-motion replay of a finished run. It reads the run; it never
-// changes one.
+// into the water, the place of a failed run marked (where the vehicle fell, or the vehicle on
+// its roof, stuck or out of time), and a slow-motion replay of a finished run that starts
+// framed on the vehicle. The tint shows the load of the moment, fading over kStressFade as it
+// eases rather than holding a peak. It reads the run; it never changes one.
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -34,6 +37,12 @@ class RunView : public engine::Component {
   public:
     static constexpr float kStressFloor = 0.05f;
     static constexpr float kReplaySpeed = 0.25f;
+    // Seconds of game time in which a shown load that has eased, or held still, falls to 1/e
+    // of itself. A load that changes by no more than kSteadyShare in a step holds still: its
+    // part of the bridge has come to rest and the physics has stopped solving it, so what it
+    // reads is the load of the moment it stopped (often the vehicle's, just gone).
+    static constexpr float kStressFade = 0.25f;
+    static constexpr float kSteadyShare = 1e-6f;
     // The store key of the stress view's switch ("True"/"False").
     static constexpr const char* kStressKey = "StressView";
 
@@ -57,6 +66,9 @@ class RunView : public engine::Component {
     bool hasFirstBreak() const { return firstBreakSeen_; }
     engine::Vec2 firstBreakPoint() const { return firstPoint_; }
     const std::string& firstBreakElement() const { return firstElement_; }
+    // Where the mark of a failed run stands now; nothing before a verdict.
+    bool hasFailureMark() const { return static_cast<bool>(failureMark_); }
+    engine::Vec2 failureMarkPoint() const { return failureAt_; }
 
     static void describe(engine::TypeBuilder<RunView>& t);
 
@@ -71,6 +83,9 @@ class RunView : public engine::Component {
         engine::ObjectRef line;  // our overlay line, or the rope's own line
         bool ownLine = true;
         engine::Color ropeColor;  // a rope line's colour as drawn
+        float share = 0;          // the load shown: the present one, or a fading earlier one
+        float axial = 0;
+        float reading = 0;  // the load as the last step read it
     };
     struct Particle {
         engine::ObjectRef object;
@@ -82,6 +97,8 @@ class RunView : public engine::Component {
     void runStarted();
     void runStopped();
     void showLoads();
+    void markFailure();
+    void clearFailureMark();
     void hideLoads();
     void takeBreaks();
     void burst(engine::Vec2 at, int count, engine::Color color, float speed);
@@ -101,7 +118,10 @@ class RunView : public engine::Component {
     engine::Ref<TouchActions> editor_;
     engine::ObjectRef marks_;  // the parent of every line, ring and particle we add
     engine::ObjectRef ring_;
+    engine::ObjectRef failureMark_;
+    engine::Vec2 failureAt_;
     std::vector<Mark> lines_;
+    uint64_t lastStep_ = 0;  // the physics step the loads were last read at
     std::vector<Particle> particles_;
     bool shown_ = true;
     bool hadRun_ = false;

@@ -61,6 +61,20 @@ void SmoothFollow::runEnds() {
     viewBeforeRun_.reset();
 }
 
+void SmoothFollow::frameVehicle() {
+    engine::GameObject* followed = vehicle.get();
+    if (!followed) {
+        return;
+    }
+    const engine::Vec3 at = followed->position();
+    const engine::Vec3 from = gameObject().position();
+    const engine::Vec2 held = clampToBounds({at.x, at.y}, viewHalfExtents());
+    gameObject().setPosition({held.x, held.y, from.z});
+    shakeApplied_ = {};
+    velocity = {};
+    catchingUp_ = false;
+}
+
 engine::Vec2 SmoothFollow::clampToBounds(engine::Vec2 p, engine::Vec2 half) const {
     // Lower bound first: in a level narrower than the view the upper bound wins.
     auto clamp = [](float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); };

@@ -43,6 +43,11 @@ class SmoothFollow : public engine::Component {
     // As the run ends: lowers start and puts back the view runStarts remembered, if any.
     void runEnds();
 
+    // Puts the view on the followed vehicle at once (held inside the bounds), with no speed
+    // left over: a replay starts framed on the vehicle rather than drifting there from where
+    // the last run ended.
+    void frameVehicle();
+
     // A camera x and y held inside the bound markers for a view of the given half extents;
     // the lower bound wins first, as the follow does. Missing markers leave the axis free.
     engine::Vec2 clampToBounds(engine::Vec2 position, engine::Vec2 half) const;

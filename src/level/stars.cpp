@@ -7,9 +7,11 @@
 #include "level/global_vars.h"
 #include "level/gui_events.h"
 #include "level/level.h"
+#include "level/text_table.h"
 #include "platform/engine/engine.h"
 #include "platform/store/settings_store.h"
 #include "platform/toolkit/sprites.h"
+#include "platform/toolkit/ui_controls.h"
 
 namespace {
 const engine::Color kDimmed{0.25f, 0.27f, 0.33f, 0.55f};
@@ -31,6 +33,45 @@ int starsFor(int used, int allowance, int par) {
         return 3;
     }
     return 4 * used <= 3 * allowance ? 2 : 1;
+}
+
+int mostFor(int stars, int allowance, int par) {
+    const bool hasPar = par > 0 && par <= allowance;
+    if (stars == 3) {
+        return hasPar ? par : allowance / 2;
+    }
+    if (stars == 2) {
+        return hasPar ? par + (allowance - par) / 2 : 3 * allowance / 4;
+    }
+    return std::max(0, allowance);
+}
+
+namespace {
+// words with "{0}" and "{1}" filled in.
+std::string fill(std::string words, const std::string& first, const std::string& second) {
+    for (const auto& [mark, value] : {std::pair{"{0}", &first}, std::pair{"{1}", &second}}) {
+        if (const size_t at = words.find(mark); at != std::string::npos) {
+            words.replace(at, 3, *value);
+        }
+    }
+    return words;
+}
+}  // namespace
+
+std::string starsText(int used, int allowance, int par, const std::string& usedWords,
+                      const std::string& nextWords) {
+    const int stars = starsFor(used, allowance, par);
+    std::string out =
+        fill(usedWords, std::to_string(used), std::to_string(mostFor(3, allowance, par)));
+    if (stars < 3 && allowance > 0) {
+        const int fewer = used - mostFor(stars + 1, allowance, par);
+        std::string next;
+        for (int i = 0; i <= stars; ++i) {
+            next += "★";
+        }
+        out.append(" · ").append(fill(nextWords, std::to_string(fewer), next));
+    }
+    return out;
 }
 
 int storedStars(const engine::SettingsStore& store, int levelNumber) {
@@ -79,6 +120,17 @@ void LevelStars::completed() {
             if (auto* s = o->getComponent<engine::Sprite>()) {
                 s->color = i < stars_ ? engine::Color{} : kDimmed;
             }
+        }
+    }
+    if (engine::GameObject* o = gameObject().findChild("Stars text")) {
+        if (auto* text = o->getComponent<engine::CanvasText>()) {
+            const TextTable* table = findTextTable(world());
+            auto words = [table](const char* key, const char* english) {
+                std::string w = table ? table->text(key) : std::string();
+                return w.empty() ? std::string(english) : w;
+            };
+            text->setText(starsText(used, allowance, par, words(kStarsUsedKey, kStarsUsedEnglish),
+                                    words(kStarsNextKey, kStarsNextEnglish)));
         }
     }
     engine::SettingsStore& store = engine().store();

@@ -22,14 +22,29 @@ class SettingsStore;
 // 2, more is 1.
 int starsFor(int used, int allowance, int par);
 
+// The most elements a bridge may use and still earn stars (2 or 3) on that level: the
+// thresholds of starsFor. Any other count of stars asks nothing (the allowance).
+int mostFor(int stars, int allowance, int par);
+
+// What the level-complete panel says of the stars: the elements used against the count that
+// earns three ("4 used · 3 for ★★★"), and below three stars what the next one needs
+// ("1 fewer for ★★"). used and forThree fill "{0}" and "{1}" of usedWords; the number fewer
+// and the next stars fill those of nextWords.
+std::string starsText(int used, int allowance, int par, const std::string& usedWords,
+                      const std::string& nextWords);
+inline constexpr const char* kStarsUsedKey = "stars_used";
+inline constexpr const char* kStarsUsedEnglish = "{0} used · {1} for ★★★";
+inline constexpr const char* kStarsNextKey = "stars_next";
+inline constexpr const char* kStarsNextEnglish = "{0} fewer for {1}";
+
 // The best stored for level n: 0 to 3 (a missing or bad value is 0).
 int storedStars(const engine::SettingsStore& store, int levelNumber);
 // Colours the children "Star 1" .. "Star 3" of row: earned ones as drawn, the rest dimmed.
 void showStars(engine::GameObject& row, int stars);
 
 // On the level-complete panel: when the level is completed it counts the placed elements,
-// shows the stars ("Star left", "Star middle", "Star right" of its object) and keeps the best
-// under starsKey.
+// shows the stars ("Star left", "Star middle", "Star right" of its object) with what earned
+// them (starsText, on its child "Stars text") and keeps the best under starsKey.
 class LevelStars : public engine::Component {
   public:
     int par = 0;  // the shipped solution's elements (written by the level tool)

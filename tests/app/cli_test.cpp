@@ -233,6 +233,7 @@ TEST(PlayCommandTest, ASolutionIsDrawnAloneAndThePlayersKeptDesignStays) {
     ASSERT_EQ(r.code, 0) << r.err;
     EXPECT_NE(r.out.find("\"elements\":1,"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("\"first_break\":null"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\"failure\":null"), std::string::npos) << "a completion" << r.out;
     engine::RecordingLog log;
     auto store = engine::SqliteSettingsStore::open(dir.path() / "settings.db", log);
     ASSERT_NE(store, nullptr);
@@ -259,6 +260,7 @@ TEST(PlayCommandTest, AFailedBridgeReportsItsFirstBreakAndTheHighestLoad) {
     EXPECT_GT(first["seconds"].get<double>(), 0.0);
     ASSERT_TRUE(first["at"].is_array() && first["at"].size() == 2) << r.out;
     EXPECT_TRUE(first["element"].is_string() && !first["element"].get<std::string>().empty());
+    EXPECT_EQ(line["failure"], "fell") << "the deck gave way under the vehicle";
 }
 
 TEST(CommandLineTest, BadOptionsExitWith2OnEveryCommand) {
@@ -437,7 +439,7 @@ TEST(ValidateCommandTest, ReportsBrokenLevelsByFileAndPlaceAndChecksTheRest) {
     ASSERT_EQ(rows.size(), 7u) << r.out;
     EXPECT_NE(rows[4].find("warning: Services.json: privacyPolicyUrl"), std::string::npos);
     EXPECT_NE(rows[5].find("warning: Services.json: partnersPolicyUrl"), std::string::npos);
-    EXPECT_NE(rows[1].find("held      held    -"), std::string::npos) << rows[1];
+    EXPECT_NE(rows[1].find("held      held (fell)    -"), std::string::npos) << rows[1];
     EXPECT_NE(rows[2].find("Level2.json"), std::string::npos) << rows[2];
     EXPECT_NE(rows[2].find("/objects/0/position"), std::string::npos) << rows[2];
     EXPECT_NE(rows[3].find("Level5.json"), std::string::npos) << rows[3];

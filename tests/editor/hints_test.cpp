@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -10,7 +12,10 @@
 #include "editor/drag_tint.h"
 #include "editor/editor_feedback.h"
 #include "editor/editor_scene.h"
+#include "editor/run_watch.h"
+#include "level/vehicle.h"
 #include "platform/events/broadcaster.h"
+#include "platform/physics2d/physics2d.h"
 #include "platform/toolkit/sprites.h"
 #include "platform/toolkit/ui_controls.h"
 
@@ -172,29 +177,44 @@ TEST(HintsTest, TryAgainShowsAfterAFallOrTheTimeLimitAndGoesInBuildMode) {
         float bottom;
         bool completed;
         double seconds;
-        bool shown;
+        std::optional<RunFailure> failure;
     };
     // The small level has no ground: its vehicle falls at once.
     constexpr float kDeep = -100000;
     const double limit = TouchActions::kRunTimeLimit;
     const Case cases[] = {
-        {"fell below the bottom marker", {}, -10, false, 3, true},
-        {"fell well below the lowest big pivot", {{10, 0}, {14, -2}}, kDeep, false, 3, true},
-        {"still falling, within the time", {}, kDeep, false, limit - 1, false},
-        {"no completion in time", {}, kDeep, false, limit + 0.5, true},
-        {"completed", {{10, 0}}, -10, true, limit + 0.5, false},
+        {"fell below the bottom marker", {}, -10, false, 3, RunFailure::Fell},
+        {"fell well below the lowest big pivot",
+         {{10, 0}, {14, -2}},
+         kDeep,
+         false,
+         3,
+         RunFailure::Fell},
+        {"still falling, within the time", {}, kDeep, false, limit - 1, std::nullopt},
+        // Falling fast all along: neither fallen (nothing to fall below) nor stuck.
+        {"no completion in time", {}, kDeep, false, limit + 0.5, RunFailure::Time},
+        {"completed", {{10, 0}}, -10, true, limit + 0.5, std::nullopt},
     };
-    for (const Case& c : cases) {
-        EditorRig rig(c.bigPivots, Bounds{-20, 20, c.bottom, 10});
-        rig.level().startLevel();
-        if (c.completed) {
-            rig.game.engine().events().broadcast("ShowLevelComplete");
+    // At a slow replay's speed too, where three frames in four take no physics step: the same
+    // verdict, at the same game time.
+    for (const double speed : {1.0, 0.25}) {
+        for (const Case& c : cases) {
+            EditorRig rig(c.bigPivots, Bounds{-20, 20, c.bottom, 10});
+            rig.game.engine().setTimeScale(speed);
+            rig.level().startLevel();
+            if (c.completed) {
+                rig.game.engine().events().broadcast("ShowLevelComplete");
+            }
+            rig.game.frames(int(std::lround(c.seconds * 60 / speed)));
+            EXPECT_EQ(visibleHint(rig.game) == Hint::TryAgain, c.failure.has_value())
+                << c.what << " at " << speed;
+            const std::optional<RunVerdict>& v = rig.editor().feedback().verdict();
+            EXPECT_EQ(v ? std::optional(v->failure) : std::nullopt, c.failure)
+                << c.what << " at " << speed;
+            rig.level().startLevel();
+            rig.game.frame();
+            EXPECT_EQ(visibleHint(rig.game), std::nullopt) << c.what << ", back to building";
         }
-        rig.game.seconds(c.seconds);
-        EXPECT_EQ(visibleHint(rig.game) == Hint::TryAgain, c.shown) << c.what;
-        rig.level().startLevel();
-        rig.game.frame();
-        EXPECT_EQ(visibleHint(rig.game), std::nullopt) << c.what << ", back to building";
     }
 }
 
@@ -248,4 +268,124 @@ TEST(ShippedLevelHintsTest, ReplayRestartsTheLevelWithTheDesignKept) {
     game.component<Level>("Scripts")->startLevel();
     game.seconds(20);
     EXPECT_EQ(game.store.getInt("Levels", 0), 1);
+}
+
+namespace {
+
+// A vehicle the test moves itself: its bodies leave the physics, and its torso is put each
+// frame where path says for the game time since the start.
+struct Pose {
+    Vec2 at;
+    float degrees = 0;
+};
+
+void drive(EditorRig& rig, const std::function<Pose(double)>& path, double seconds) {
+    Vehicle* v = rig.level().vehicle();
+    ASSERT_NE(v, nullptr);
+    for (auto* body : v->gameObject().getComponentsInChildren<engine::RigidBody2D>()) {
+        body->setSimulated(false);
+    }
+    engine::GameObject* torso = v->gameObject().findChild("Torso");
+    engine::GameObject& moved = torso ? *torso : v->gameObject();
+    for (double t = 0; t < seconds; t += 1.0 / 60) {
+        const Pose p = path(t);
+        moved.setPosition({p.at.x, p.at.y, moved.position().z});
+        moved.setEulerAngles({0, 0, p.degrees});
+        rig.game.frame();
+    }
+}
+
+}  // namespace
+
+// Why a run failed, with its place, for each way of failing; and the verdict stays once given,
+// whatever the vehicle does next.
+TEST(HintsTest, AFailedRunSaysWhyAndWhereAndTheVerdictStaysUntilTheRunStops) {
+    struct Case {
+        const char* what;
+        std::function<Pose(double)> path;
+        double seconds;
+        std::optional<RunFailure> failure;
+        Vec2 place;  // for a fall, where it left the bridge; else where the vehicle is
+    };
+    const double limit = RunWatch::kRunTimeLimit;
+    auto along = [](double speed) {
+        return [speed](double t) { return Pose{{float(speed * t), 0.5f}}; };
+    };
+    const Case cases[] = {
+        {"drops off the deck at x 3",
+         [](double t) {
+             return t < 1.5 ? Pose{{float(2 * t), 0.5f}} : Pose{{3, float(0.5 - 4 * (t - 1.5))}};
+         },
+         3,
+         RunFailure::Fell,
+         {3, 0}},
+        {"falls, then bounces back up out of the gap (a tumble)",
+         [](double t) {
+             return t < 1 ? Pose{{float(2 * t), float(0.5 - 5 * t)}} : Pose{{2, 0.5f}, 200};
+         },
+         3,
+         RunFailure::Fell,
+         {0.2f, 0}},
+        {"turns over on the deck",
+         [](double t) {
+             return Pose{{1, 0.5f}, t < 0.5 ? 0.0f : 180.0f};
+         },
+         2,
+         RunFailure::Flipped,
+         {1, 0.5f}},
+        {"turned over for less than the time it takes",
+         [](double t) {
+             return Pose{{float(2 * t), 0.5f}, t > 1 && t < 1.6 ? 180.0f : 0.0f};
+         },
+         2,
+         std::nullopt,
+         {}},
+        {"stands still on the deck",
+         [](double) {
+             return Pose{{2, 0.5f}};
+         },
+         RunWatch::kStuckSeconds + 0.5,
+         RunFailure::Stuck,
+         {2, 0.5f}},
+        {"creeps on, so is not stuck, until the time is up",
+         along(0.1),
+         limit + 0.5,
+         RunFailure::Time,
+         {float(0.1 * (limit + 0.5)), 0.5f}},
+        {"creeps on within the time", along(0.1), limit - 0.5, std::nullopt, {}},
+    };
+    for (const Case& c : cases) {
+        EditorRig rig({{-2, 0}, {8, 0}}, Bounds{-20, 20, -50, 10});
+        rig.level().startLevel();
+        drive(rig, c.path, c.seconds);
+        const std::optional<RunVerdict>& v = rig.editor().feedback().verdict();
+        ASSERT_EQ(v.has_value(), c.failure.has_value()) << c.what;
+        EXPECT_EQ(visibleHint(rig.game) == Hint::TryAgain, c.failure.has_value()) << c.what;
+        if (!c.failure) {
+            continue;
+        }
+        EXPECT_EQ(failureName(v->failure), std::string(failureName(*c.failure))) << c.what;
+        EXPECT_NEAR(v->place.x, c.place.x, 0.1) << c.what;
+        EXPECT_NEAR(v->place.y, c.place.y, 0.1) << c.what;
+        // The label says why, in the player's words (English here).
+        const auto* label =
+            rig.game.component<engine::CanvasText>(EditorFeedback::labelName(Hint::TryAgain));
+        EXPECT_EQ(label->text, EditorFeedback::verdictEnglish(*c.failure)) << c.what;
+
+        // Whatever the vehicle does next (here it sits back on the deck), the verdict stands.
+        drive(
+            rig,
+            [](double) {
+                return Pose{{0, 0.5f}};
+            },
+            1);
+        EXPECT_EQ(visibleHint(rig.game), Hint::TryAgain) << c.what << ", a second later";
+        ASSERT_TRUE(rig.editor().feedback().verdict()) << c.what;
+        EXPECT_EQ(rig.editor().feedback().verdict()->failure, *c.failure) << c.what;
+
+        rig.level().startLevel();
+        rig.game.frame();
+        EXPECT_EQ(visibleHint(rig.game), std::nullopt) << c.what << ", back to building";
+        EXPECT_FALSE(rig.editor().feedback().verdict()) << c.what;
+    }
 }
