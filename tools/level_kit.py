@@ -870,8 +870,12 @@ def player_services(objects, n, end):
         skip = skip_button()
         # Under the skip button, shown for a moment when it is tapped offline; clear until then.
         x, y = skip["position"][0], skip["position"][1] - 0.85
+        # White words on a dark plate, as the editor's hints, so it reads on every backdrop.
         hint = label("No connection hint", (x, y, -0.05), "no_connection", "No connection", 26,
-                     INK[:3] + [0])
+                     WHITE[:3] + [0], 280)
+        hint["children"] = hint.get("children", []) + [
+            {"name": "Backing", "position": [0, 0, 0.05], "active": False,
+             "components": [sliced("plate", (320, 50), PLATE_BORDER)]}]
         child(controls, "Upper right")["children"] += [skip, hint]
     menu["children"].append(rate_window())
     if n >= FIRST_INTERSTITIAL_LEVEL:

@@ -108,19 +108,24 @@ void SkipButton::skip() {
 }
 
 engine::Routine SkipButton::showHint() {
-    auto text = [this]() -> engine::CanvasText* {
+    // The words and the plate behind them ("Backing", when the scene has one) come and go together.
+    auto show = [this](bool on) {
         engine::GameObject* o = offlineHint.get();
-        return o ? o->getComponent<engine::CanvasText>() : nullptr;
+        engine::CanvasText* label = o ? o->getComponent<engine::CanvasText>() : nullptr;
+        if (!label) {
+            return false;
+        }
+        label->color.a = on ? 1.0f : 0.0f;
+        if (engine::GameObject* backing = o->findChild("Backing")) {
+            backing->setActive(on);
+        }
+        return true;
     };
-    if (engine::CanvasText* label = text()) {
-        label->color.a = 1;
-    } else {
+    if (!show(true)) {
         co_return;
     }
     co_await engine::WaitSeconds{kHintSeconds};
-    if (engine::CanvasText* label = text()) {
-        label->color.a = 0;
-    }
+    show(false);
 }
 
 void SkipButton::GoToNextLevel() {

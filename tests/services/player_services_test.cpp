@@ -48,7 +48,8 @@ const char* kSkipScene = R"({"objects": [
    "children": [{"name": "Icon", "components": [{"type": "Sprite", "sprite": "VideoAd"}]},
                 {"name": "Label", "components": [{"type": "CanvasText", "text": "Skip"}]}]},
   {"name": "Hint", "components": [
-    {"type": "CanvasText", "text": "No connection", "color": [0, 0, 0, 0]}]}
+    {"type": "CanvasText", "text": "No connection", "color": [1, 1, 1, 0]}],
+   "children": [{"name": "Backing", "active": false}]}
 ]})";
 
 class Skip : public ::testing::Test {
@@ -77,6 +78,7 @@ class Skip : public ::testing::Test {
         return game.component<engine::SlicedSprite>("Skip button")->color == engine::kUnusableTint;
     }
     float hintAlpha() { return game.component<engine::CanvasText>("Hint")->color.a; }
+    bool backingShown() { return game.find("Hint")->findChild("Backing")->activeSelf(); }
     SkipButton& skip() { return *game.component<SkipButton>("Skip button"); }
     size_t clicks() { return game.component<Probe>("P0")->hits.size(); }
 
@@ -103,8 +105,10 @@ TEST_F(Skip, OfflineTheButtonFadesTwoSecondsInATapSaysWhyAndOnlineItComesBackWit
     EXPECT_EQ(clicks(), 0u);
     game.frame();
     EXPECT_EQ(hintAlpha(), 1);
+    EXPECT_TRUE(backingShown());  // its plate with it, so it reads on every backdrop
     game.seconds(2.1);
     EXPECT_EQ(hintAlpha(), 0);
+    EXPECT_FALSE(backingShown());
 
     game.app.reachable = true;
     game.seconds(2.0);
