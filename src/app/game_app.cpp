@@ -10,7 +10,7 @@
 #include "platform/store/memory_store.h"
 #include "platform/store/sqlite_store.h"
 #include "register_game.h"
-#include "store_keys.h"
+#include "shared/store_keys.h"
 
 namespace {
 

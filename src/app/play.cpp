@@ -15,7 +15,6 @@
 #include "constructions/pool.h"
 #include "constructions/stress.h"
 #include "editor/touch_actions.h"
-#include "level/gui_events.h"
 #include "level/level.h"
 #include "platform/camera/camera.h"
 #include "platform/core/format.h"
@@ -27,7 +26,8 @@
 #include "platform/physics3d/physics3d.h"
 #include "platform/toolkit/ui_item.h"
 #include "platform/tween/tween.h"
-#include "store_keys.h"
+#include "shared/gui_events.h"
+#include "shared/store_keys.h"
 
 namespace play {
 

@@ -3,7 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/data/json_util.h"
-#include "store_keys.h"
+#include "shared/store_keys.h"
 
 using nlohmann::json;
 

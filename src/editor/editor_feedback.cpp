@@ -4,10 +4,10 @@
 #include <utility>
 
 #include "level/level.h"
-#include "level/text_table.h"
 #include "platform/core/world.h"
 #include "platform/toolkit/sprites.h"
 #include "platform/toolkit/ui_controls.h"
+#include "shared/text_table.h"
 
 namespace {
 // A shake: a few swings of the icon, fading out.

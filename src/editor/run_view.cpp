@@ -9,7 +9,6 @@
 #include "constructions/stress.h"
 #include "editor/touch_actions.h"
 #include "level/global_vars.h"
-#include "level/gui_events.h"
 #include "level/level.h"
 #include "level/smooth_follow.h"
 #include "level/vehicle.h"
@@ -20,6 +19,7 @@
 #include "platform/toolkit/lines.h"
 #include "platform/toolkit/sprites.h"
 #include "platform/toolkit/ui_controls.h"
+#include "shared/gui_events.h"
 
 using engine::Color;
 using engine::GameObject;

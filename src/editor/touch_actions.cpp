@@ -8,7 +8,6 @@
 #include "editor/view_bounds.h"
 #include "level/finish.h"
 #include "level/global_vars.h"
-#include "level/gui_events.h"
 #include "level/level.h"
 #include "level/smooth_follow.h"
 #include "platform/camera/camera.h"
@@ -16,6 +15,7 @@
 #include "platform/engine/engine.h"
 #include "platform/input/input.h"
 #include "platform/physics3d/physics3d.h"
+#include "shared/gui_events.h"
 
 using engine::GameObject;
 using engine::Vec3;

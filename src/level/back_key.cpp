@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include "level/gui_events.h"
 #include "level/in_game_menu.h"
 #include "platform/engine/engine.h"
 #include "platform/input/input.h"
+#include "shared/gui_events.h"
 
 namespace {
 

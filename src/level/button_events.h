@@ -1,10 +1,10 @@
 #pragma once
 // A level button that runs its click list and then broadcasts one GUI event.
 
-#include "level/gui_events.h"
 #include "platform/core/component.h"
 #include "platform/data/event_list.h"
 #include "platform/data/registry.h"
+#include "shared/gui_events.h"
 
 class ButtonEvents : public engine::Component {
   public:

@@ -3,9 +3,9 @@
 #include <string>
 
 #include "level/global_vars.h"
-#include "level/gui_events.h"
 #include "level/vehicle.h"
 #include "platform/engine/engine.h"
+#include "shared/gui_events.h"
 
 void Finish::describe(engine::TypeBuilder<Finish>& t) {
     t.field("triggered", &Finish::triggered);

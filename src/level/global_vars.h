@@ -13,7 +13,7 @@
 #include "platform/core/component.h"
 #include "platform/core/handles.h"
 #include "platform/data/registry.h"
-#include "store_keys.h"
+#include "shared/store_keys.h"
 
 namespace engine {
 class SettingsStore;

@@ -3,8 +3,8 @@
 #include <array>
 #include <utility>
 
-#include "level/gui_events.h"
 #include "platform/engine/engine.h"
+#include "shared/gui_events.h"
 
 namespace {
 

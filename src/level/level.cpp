@@ -5,15 +5,15 @@
 
 #include "constructions/pool.h"
 #include "level/global_vars.h"
-#include "level/gui_events.h"
 #include "level/plane_construction.h"
 #include "level/smooth_follow.h"
-#include "level/text_table.h"
 #include "level/vehicle.h"
 #include "platform/engine/engine.h"
 #include "platform/physics2d/physics2d.h"
 #include "platform/toolkit/sprites.h"
-#include "store_keys.h"
+#include "shared/gui_events.h"
+#include "shared/store_keys.h"
+#include "shared/text_table.h"
 
 namespace {
 

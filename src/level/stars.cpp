@@ -5,13 +5,13 @@
 
 #include "constructions/pool.h"
 #include "level/global_vars.h"
-#include "level/gui_events.h"
 #include "level/level.h"
-#include "level/text_table.h"
 #include "platform/engine/engine.h"
 #include "platform/store/settings_store.h"
 #include "platform/toolkit/sprites.h"
 #include "platform/toolkit/ui_controls.h"
+#include "shared/gui_events.h"
+#include "shared/text_table.h"
 
 namespace {
 const engine::Color kDimmed{0.25f, 0.27f, 0.33f, 0.55f};

@@ -11,7 +11,7 @@
 #include "platform/input/input.h"
 #include "platform/store/settings_store.h"
 #include "platform/toolkit/sprites.h"
-#include "store_keys.h"
+#include "shared/store_keys.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "platform/physics3d/physics3d.h"
 #include "platform/sound/audio_source.h"
 #include "platform/toolkit/sprites.h"
-#include "store_keys.h"
+#include "shared/store_keys.h"
 
 StoredSwitch soundEffects(const engine::SettingsStore& store) {
     // Read as a fresh scene's game state reads the switch, so both agree on any stored text.

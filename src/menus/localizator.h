@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "level/text_table.h"
 #include "platform/core/component.h"
 #include "platform/core/handles.h"
 #include "platform/data/registry.h"
+#include "shared/text_table.h"
 
 namespace engine {
 class AppServices;

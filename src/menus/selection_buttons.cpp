@@ -4,7 +4,6 @@
 
 #include "level/global_vars.h"
 #include "level/stars.h"
-#include "level/text_table.h"
 #include "menus/message_controller.h"
 #include "platform/core/world.h"
 #include "platform/engine/engine.h"
@@ -12,7 +11,8 @@
 #include "platform/toolkit/sprites.h"
 #include "platform/toolkit/ui_controls.h"
 #include "platform/toolkit/ui_item.h"
-#include "store_keys.h"
+#include "shared/store_keys.h"
+#include "shared/text_table.h"
 
 namespace {
 

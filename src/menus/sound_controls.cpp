@@ -6,7 +6,7 @@
 #include "platform/sound/audio_source.h"
 #include "platform/store/settings_store.h"
 #include "platform/toolkit/ui_item.h"
-#include "store_keys.h"
+#include "shared/store_keys.h"
 
 namespace {
 

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cctype>
 
-#include "level/gui_events.h"
 #include "platform/app/services.h"
 #include "platform/core/log.h"
 #include "platform/core/world.h"
@@ -11,7 +10,8 @@
 #include "platform/engine/engine.h"
 #include "platform/events/broadcaster.h"
 #include "platform/store/settings_store.h"
-#include "store_keys.h"
+#include "shared/gui_events.h"
+#include "shared/store_keys.h"
 
 bool proEdition(engine::AppServices& app) {
     return app.applicationId() == kProEditionId;

@@ -1,7 +1,6 @@
 #include "services/player_services.h"
 
 #include "level/global_vars.h"
-#include "level/gui_events.h"
 #include "level/level.h"
 #include "platform/ads/ads.h"
 #include "platform/app/services.h"
@@ -13,7 +12,8 @@
 #include "platform/toolkit/ui_controls.h"
 #include "platform/toolkit/ui_item.h"
 #include "services/ad_components.h"
-#include "store_keys.h"
+#include "shared/gui_events.h"
+#include "shared/store_keys.h"
 
 // ---------------------------------------------------------------- SkipButton
 

@@ -8,7 +8,7 @@
 #include "platform/core/world.h"
 #include "platform/engine/engine.h"
 #include "platform/store/settings_store.h"
-#include "store_keys.h"
+#include "shared/store_keys.h"
 
 namespace {
 

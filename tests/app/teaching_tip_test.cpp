@@ -14,7 +14,7 @@
 #include "level/teaching_tip.h"
 #include "platform/core/world.h"
 #include "platform/input/scripted_input.h"
-#include "store_keys.h"
+#include "shared/store_keys.h"
 #include "support/test_game.h"
 
 namespace {

@@ -12,8 +12,8 @@
 
 #include "level/button_events.h"
 #include "level/global_vars.h"
-#include "level/gui_events.h"
 #include "platform/engine/engine.h"
+#include "shared/gui_events.h"
 #include "support/temp_dir.h"
 #include "support/test_game.h"
 

@@ -9,14 +9,14 @@
 
 #include "constructions/pool.h"
 #include "level/global_vars.h"
-#include "level/gui_events.h"
 #include "level/stars.h"
 #include "platform/host/engine_host.h"
 #include "platform/register_platform.h"
 #include "platform/store/sqlite_store.h"
 #include "register_game.h"
 #include "services/player_services.h"
-#include "store_keys.h"
+#include "shared/gui_events.h"
+#include "shared/store_keys.h"
 #include "support/temp_dir.h"
 #include "support/test_game.h"
 

@@ -11,10 +11,10 @@
 #include <thread>
 #include <vector>
 
-#include "level/gui_events.h"
 #include "platform/ads/house_ads.h"
 #include "services/ads_kit.h"
 #include "services/privacy_policy.h"
+#include "shared/gui_events.h"
 #include "support/test_game.h"
 
 using ads_kit::Probe;

@@ -11,14 +11,14 @@
 #include <string>
 #include <vector>
 
-#include "level/gui_events.h"
 #include "platform/app/services.h"
 #include "platform/toolkit/sprites.h"
 #include "platform/toolkit/ui_controls.h"
 #include "platform/toolkit/ui_item.h"
 #include "services/ad_components.h"
 #include "services/ads_kit.h"
-#include "store_keys.h"
+#include "shared/gui_events.h"
+#include "shared/store_keys.h"
 #include "support/test_game.h"
 
 using ads_kit::Probe;

@@ -9,7 +9,7 @@
 
 #include "app/play.h"
 #include "platform/input/scripted_input.h"
-#include "store_keys.h"
+#include "shared/store_keys.h"
 #include "support/test_game.h"
 
 using testing_support::TestGame;

@@ -1,4 +1,4 @@
-#include "level/gui_events.h"
+#include "shared/gui_events.h"
 
 namespace GameEvents {
 

@@ -1,4 +1,4 @@
-#include "level/text_table.h"
+#include "shared/text_table.h"
 
 #include "platform/core/world.h"
 
