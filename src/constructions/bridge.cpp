@@ -102,6 +102,23 @@ std::vector<Construction*> Bridge::placed(std::string* problem) const {
     return out;
 }
 
+std::optional<Vec3> Bridge::pivotNear(const std::vector<engine::ObjectRef>& bigPivots, Vec3 point,
+                                      float radius, float grid) const {
+    const Vec3 t{point.x, point.y, 0};
+    for (const engine::ObjectRef& ref : bigPivots) {
+        if (const GameObject* o = ref.get(); o && !o->destroying()) {
+            const Vec3 p = o->position();
+            if ((Vec3{p.x, p.y, 0} - t).length() <= radius) {
+                return Utils::roundToGrid(p, grid);
+            }
+        }
+    }
+    if (const std::optional<Vec3> end = endNear(t, radius)) {
+        return Utils::roundToGrid(*end, grid);
+    }
+    return std::nullopt;
+}
+
 std::optional<Vec3> Bridge::endNear(Vec3 point, float radius) const {
     const Vec3 t{point.x, point.y, 0};
     for (const engine::ObjectRef& entry : pool_.constructions) {

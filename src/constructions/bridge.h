@@ -13,6 +13,7 @@
 
 #include "constructions/commit_element.h"
 #include "constructions/element_kind.h"
+#include "platform/core/handles.h"
 #include "platform/core/math.h"
 
 class Construction;
@@ -63,6 +64,11 @@ class Bridge {
     // The first end of a placed element within radius of point (x and y only), by key, begin
     // before end; nothing when none is.
     std::optional<engine::Vec3> endNear(engine::Vec3 point, float radius) const;
+    // Where a press at point starts an element: the first of bigPivots within radius (in array
+    // order, not the nearest), else the first placed end (endNear), rounded to the grid; nothing
+    // when neither is in reach. x and y only.
+    std::optional<engine::Vec3> pivotNear(const std::vector<engine::ObjectRef>& bigPivots,
+                                          engine::Vec3 point, float radius, float grid) const;
     // The kind of a placed element (its root's tag); nothing for anything else.
     static std::optional<ElementKind> kindOf(const engine::GameObject& element);
 

@@ -6,7 +6,6 @@
 #include "constructions/pool.h"
 #include "constructions/utils.h"
 #include "editor/view_bounds.h"
-#include "level/finish.h"
 #include "level/global_vars.h"
 #include "level/level.h"
 #include "level/smooth_follow.h"
@@ -28,10 +27,6 @@ constexpr float kControlReach = 50;
 constexpr double kPanDeadZone = 0.1;
 // Zoom factor per mouse-wheel notch.
 constexpr float kWheelStep = 1.1f;
-
-Vec3 flat(Vec3 v) {
-    return {v.x, v.y, 0};
-}
 }  // namespace
 
 void TouchActions::describe(engine::TypeBuilder<TouchActions>& t) {
@@ -79,24 +74,7 @@ void TouchActions::onCreated() {
 
 void TouchActions::onStart() {
     feedback_.find(world());
-    // The road runs from the spawn to the flag; a scene without either has none to keep.
-    const GameObject* spawn = nullptr;
-    for (GameObject* o : world().findAllWithTag("Respawn")) {
-        spawn = o;
-        break;
-    }
-    const Finish* flag = nullptr;
-    for (GameObject* root : world().roots()) {
-        if (const Finish* f = root->getComponentInChildren<Finish>()) {
-            flag = f;
-            break;
-        }
-    }
-    if (spawn && flag) {
-        const Vec3 a = spawn->position(), b = flag->gameObject().position();
-        road_ =
-            Road{std::min(a.x, b.x), std::max(a.x, b.x), std::min(a.y, b.y), std::max(a.y, b.y)};
-    }
+    road_ = findRoad(world());
     const std::string complete(GameEvents::eventName(GameEvents::GUIEvents::ShowLevelComplete));
     engine().events().addListener(
         complete, engine::listener(*this, "runCompleted", [this] { runWatch_.completed(); }));
@@ -414,22 +392,8 @@ bool TouchActions::removing() const {
 }
 
 Vec3 TouchActions::nearPivot(Vec3 touchPos) const {
-    const Vec3 t = flat(touchPos);
-    auto inRange = [&](Vec3 p) { return (flat(p) - t).length() <= touchRadius; };
-    // Big pivots first, in array order; the first in range wins, not the nearest.
-    for (const engine::ObjectRef& ref : bigPivots) {
-        if (const GameObject* o = ref.get(); o && !o->destroying()) {
-            const Vec3 p = o->position();
-            if (inRange(p)) {
-                return Utils::roundToGrid(p, gridSize);
-            }
-        }
-    }
-    // Then the ends of placed elements by key, begin before end.
-    if (const Bridge* b = bridge()) {
-        if (const std::optional<Vec3> end = b->endNear(t, touchRadius)) {
-            return Utils::roundToGrid(*end, gridSize);
-        }
-    }
-    return kNoPivot;
+    const Bridge* b = bridge();
+    const std::optional<Vec3> at =
+        b ? b->pivotNear(bigPivots, touchPos, touchRadius, gridSize) : std::nullopt;
+    return at ? *at : kNoPivot;
 }

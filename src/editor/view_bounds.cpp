@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "level/finish.h"
 #include "platform/camera/camera.h"
 #include "platform/camera/toolkit_camera.h"
 #include "platform/core/world.h"
@@ -61,4 +62,19 @@ void keepViewInBounds(engine::GameObject& cameraObject, const engine::Camera& ca
         p.y = clampLowFirst(p.y, bottom->position().y + band(e), top->position().y - band(e));
     }
     cameraObject.setPosition(p);
+}
+
+std::optional<Road> findRoad(const engine::World& world) {
+    const std::vector<engine::GameObject*> spawns = world.findAllWithTag("Respawn");
+    const Finish* flag = nullptr;
+    for (engine::GameObject* root : world.roots()) {
+        if ((flag = root->getComponentInChildren<Finish>())) {
+            break;
+        }
+    }
+    if (spawns.empty() || !flag) {
+        return std::nullopt;
+    }
+    const engine::Vec3 a = spawns.front()->position(), b = flag->gameObject().position();
+    return Road{std::min(a.x, b.x), std::max(a.x, b.x), std::min(a.y, b.y), std::max(a.y, b.y)};
 }

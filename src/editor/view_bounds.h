@@ -2,6 +2,8 @@
 // The arithmetic of the editor's view: what the level camera shows stays inside the rectangle
 // of the four bound markers.
 
+#include <optional>
+
 #include "platform/core/math.h"
 
 namespace engine {
@@ -9,6 +11,7 @@ class Camera;
 class GameObject;
 class ObjectRef;
 class ToolkitCamera;
+class World;
 }  // namespace engine
 
 // lo when v < lo, else hi when v > hi, else v: the low bound wins when the bounds cross.
@@ -18,6 +21,9 @@ float clampLowFirst(float v, float lo, float hi);
 struct Road {
     float x0 = 0, x1 = 0, y0 = 0, y1 = 0;
 };
+// The road of world's scene: from its first "Respawn" to its first Finish; nothing without
+// either.
+std::optional<Road> findRoad(const engine::World& world);
 // How much of the road (world units along each axis, or all of it when shorter) stays in view.
 inline constexpr float kRoadInSight = 1.5f;
 
