@@ -34,31 +34,11 @@ const char* EditorFeedback::labelName(Hint hint) {
 }
 
 const char* EditorFeedback::verdictKey(RunFailure failure) {
-    switch (failure) {
-        case RunFailure::Fell:
-            return "failure_fell";
-        case RunFailure::Flipped:
-            return "failure_flipped";
-        case RunFailure::Stuck:
-            return "failure_stuck";
-        case RunFailure::Time:
-            return "failure_time";
-    }
-    return "failure_time";
+    return failureWords(failure).key;
 }
 
 const char* EditorFeedback::verdictEnglish(RunFailure failure) {
-    switch (failure) {
-        case RunFailure::Fell:
-            return "Fell into the gap. Try again";
-        case RunFailure::Flipped:
-            return "On its roof. Try again";
-        case RunFailure::Stuck:
-            return "Stuck. Try again";
-        case RunFailure::Time:
-            return "Out of time. Try again";
-    }
-    return "Try again";
+    return failureWords(failure).english;
 }
 
 void EditorFeedback::find(engine::World& world) {

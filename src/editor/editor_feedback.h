@@ -100,5 +100,6 @@ class EditorFeedback {
     int refusalsSeen_ = 0;
     std::array<Label, static_cast<size_t>(Hint::Count)> labels_{};
     std::optional<RunVerdict> verdict_;
-    std::array<std::string, 4> verdictTexts_;  // by RunFailure, in the player's language
+    std::array<std::string, std::size(kRunFailureWords)>
+        verdictTexts_;  // by RunFailure, in the player's language
 };

@@ -512,25 +512,14 @@ void RunView::watchSplash() {
     }
     const Level* l = level_.get();
     const Vehicle* v = l ? l->vehicle() : nullptr;
-    const GameObject* scenery = world().find("Scenery");
-    if (!v || !scenery) {
+    if (!v) {
         return;
     }
     const GameObject* torso = v->gameObject().findChild("Torso");
     const Vec3 p = (torso ? torso : &v->gameObject())->position();
-    const float pixels = engine::pixelScale(engine::findToolkitCamera(world()));
-    for (const GameObject* child : scenery->children()) {
-        if (child->name().rfind("Water ", 0) != 0) {
-            continue;
-        }
-        const auto* water = child->getComponent<engine::TiledSprite>();
-        const float half = water ? water->dimensions.x * 0.5f / pixels : 0;
-        const Vec3 w = child->position();
-        if (p.y < w.y && std::abs(p.x - w.x) <= half) {
-            splashed_ = true;
-            playSound("Sounds/splash", {p.x, w.y});
-            burst({p.x, w.y}, 10, {0.75f, 0.9f, 1, 1}, 4.0f);
-            return;
-        }
+    if (const std::optional<float> surface = waterSurfaceAbove(world(), p)) {
+        splashed_ = true;
+        playSound("Sounds/splash", {p.x, *surface});
+        burst({p.x, *surface}, 10, {0.75f, 0.9f, 1, 1}, 4.0f);
     }
 }

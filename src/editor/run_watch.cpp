@@ -12,20 +12,6 @@
 
 using engine::GameObject;
 
-const char* failureName(RunFailure failure) {
-    switch (failure) {
-        case RunFailure::Fell:
-            return "fell";
-        case RunFailure::Flipped:
-            return "flipped";
-        case RunFailure::Stuck:
-            return "stuck";
-        case RunFailure::Time:
-            return "time";
-    }
-    return "time";
-}
-
 void RunWatch::restart(EditorFeedback& feedback) {
     time_ = 0;
     completed_ = false;

@@ -18,8 +18,27 @@ class World;
 }
 
 enum class RunFailure { Fell, Flipped, Stuck, Time };
+
+// Each failure's words, by RunFailure: what `play` reports, the key of the player's words in
+// the languages table and their English.
+struct RunFailureWords {
+    const char* name;     // "fell"
+    const char* key;      // "failure_fell"
+    const char* english;  // "Fell into the gap. Try again"
+};
+inline constexpr RunFailureWords kRunFailureWords[] = {
+    {"fell", "failure_fell", "Fell into the gap. Try again"},
+    {"flipped", "failure_flipped", "On its roof. Try again"},
+    {"stuck", "failure_stuck", "Stuck. Try again"},
+    {"time", "failure_time", "Out of time. Try again"},
+};
+inline const RunFailureWords& failureWords(RunFailure failure) {
+    return kRunFailureWords[static_cast<size_t>(failure)];
+}
 // "fell", "flipped", "stuck", "time": the words `play` reports.
-const char* failureName(RunFailure failure);
+inline const char* failureName(RunFailure failure) {
+    return failureWords(failure).name;
+}
 
 struct RunVerdict {
     RunFailure failure = RunFailure::Time;

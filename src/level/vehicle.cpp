@@ -21,13 +21,10 @@ bool soundEffectsOn(const engine::SettingsStore& store) {
     return soundEffects(store).on;
 }
 
-namespace {
-// Under a level's water: below the surface of one of the scenery's "Water …" strips, within its
-// width (the same strips the run's splash watches).
-bool underWater(const engine::World& world, engine::Vec3 p) {
+std::optional<float> waterSurfaceAbove(const engine::World& world, engine::Vec3 p) {
     const engine::GameObject* scenery = world.find("Scenery");
     if (!scenery) {
-        return false;
+        return std::nullopt;
     }
     const float pixels = engine::pixelScale(engine::findToolkitCamera(world));
     for (const engine::GameObject* child : scenery->children()) {
@@ -38,11 +35,13 @@ bool underWater(const engine::World& world, engine::Vec3 p) {
         const float half = water && pixels > 0 ? water->dimensions.x * 0.5f / pixels : 0;
         const engine::Vec3 w = child->position();
         if (p.y < w.y && std::abs(p.x - w.x) <= half) {
-            return true;
+            return w.y;
         }
     }
-    return false;
+    return std::nullopt;
 }
+
+namespace {
 
 // The switch at the moment of playing; a bad stored text is reported once by the player.
 bool soundEffectsOn(const engine::Component& player, ReportOnce& report, std::string_view type) {
@@ -170,7 +169,7 @@ void Vehicle::followEngine() {
         return;
     }
     const engine::GameObject& torso = body->gameObject();
-    if (underWater(world(), torso.position())) {
+    if (waterSurfaceAbove(world(), torso.position())) {
         // A drowned engine does not start again this run.
         drowned_ = true;
         soundWanted_ = false;

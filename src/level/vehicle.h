@@ -3,12 +3,14 @@
 // start, drives during a run and brakes again at the finish. EngineSound and
 // CenterOfMass are small helpers that vehicle templates and scenes may carry.
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "constructions/report_once.h"
 #include "platform/core/component.h"
 #include "platform/core/handles.h"
+#include "platform/core/math.h"
 #include "platform/data/registry.h"
 
 namespace engine {
@@ -24,6 +26,10 @@ struct StoredSwitch;
 // problem told). GlobalVars.sounds is not consulted.
 StoredSwitch soundEffects(const engine::SettingsStore& store);
 bool soundEffectsOn(const engine::SettingsStore& store);
+// The surface of the level's water that p is under: one of the scenery's "Water …" strips,
+// within its width; nothing when p is above water. The engine falls silent and the run view
+// splashes by it.
+std::optional<float> waterSurfaceAbove(const engine::World& world, engine::Vec3 p);
 
 // One wheel's motor as the vehicle sets it: deg/s of the wheel against the body, and N·m.
 struct JointMotor2D {
