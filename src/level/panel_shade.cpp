@@ -35,6 +35,11 @@ float PanelShade::shownShare() const {
 
 void PanelShade::onUpdate() {
     const float a = shownShare() * std::clamp(alpha, 0.0f, 1.0f);
+    // Most frames the panel stands still: nothing to write.
+    if (a == applied_) {
+        return;
+    }
+    applied_ = a;
     for (engine::BaseSprite* s : gameObject().getComponents<engine::BaseSprite>()) {
         s->color.a = a;
     }

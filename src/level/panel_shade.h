@@ -26,5 +26,6 @@ class PanelShade : public engine::Component {
     void onUpdate() override;
 
   private:
-    engine::Vec3 rest_;  // where the panel rests hidden
+    engine::Vec3 rest_;   // where the panel rests hidden
+    float applied_ = -1;  // the opacity last given to the sprites; -1 before the first
 };

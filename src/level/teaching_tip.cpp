@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "constructions/pool.h"
+#include "level/global_vars.h"
 #include "level/level.h"
 #include "platform/core/format.h"
 #include "platform/core/world.h"
@@ -150,10 +151,15 @@ void TeachingTip::describe(engine::TypeBuilder<TeachingTip>& t) {
     t.op("showAgain", &TeachingTip::showAgain);
 }
 
+bool TeachingTip::running() const {
+    const GlobalVars* vars = vars_.get();
+    return vars && vars->levelStart;
+}
+
 void TeachingTip::onStart() {
+    vars_ = engine::Ref<GlobalVars>(gameObject().getComponent<GlobalVars>());
     if (Level* level = gameObject().getComponent<Level>()) {
         level->onRunSwitch(*this, [this](bool running) {
-            running_ = running;
             // A run ends a line tip: the player has read it and moved on.
             if (running && shown_ && !untilPlaced) {
                 dismiss();
@@ -227,7 +233,7 @@ void TeachingTip::onLateUpdate() {
     }
     placedBefore_ = placed;
     const engine::GameObject* shownCard = card.get();
-    const bool visible = !running_ && (!shownCard || shownCard->activeInHierarchy());
+    const bool visible = !running() && (!shownCard || shownCard->activeInHierarchy());
     if (!visible) {
         // A press the pause menu took (its button) is not a tap on the tip.
         pressedWhileShown_ = false;
@@ -246,7 +252,7 @@ void TeachingTip::onLateUpdate() {
 
 void TeachingTip::place() {
     const engine::GameObject* other = giveWay.get();
-    const bool up = shown_ && !running_ && !(other && other->activeInHierarchy());
+    const bool up = shown_ && !running() && !(other && other->activeInHierarchy());
     if (engine::GameObject* c = card.get()) {
         c->setActive(up);
     }

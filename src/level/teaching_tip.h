@@ -12,6 +12,8 @@
 #include "platform/core/handles.h"
 #include "platform/data/registry.h"
 
+class GlobalVars;
+
 namespace engine {
 class SettingsStore;
 }
@@ -66,8 +68,10 @@ class TeachingTip : public engine::Component {
     void dismiss();
     void place();
     int placedCount() const;
+    // Whether the level is in run mode (its game state's levelStart, beside this component).
+    bool running() const;
+    engine::Ref<GlobalVars> vars_;
     bool shown_ = false;
-    bool running_ = false;
     bool pressedWhileShown_ = false;
     int placedBefore_ = 0;
     float time_ = 0;
