@@ -601,9 +601,15 @@ for _k in KINDS:
         globals()[_k["stroke"]] = stroke_of(_k["name"])
 
 
-def entry(scene, strokes, vehicle=1):
-    """A level as the campaign lists it: its scene and the solution that ships with it."""
-    return scene, {"vehicle": vehicle, "strokes": strokes}
+def entry(scene, strokes, vehicle=1, second=None, second_vehicle=None, too_heavy=()):
+    """A level as the campaign lists it: its scene, the solution that ships with it (the par:
+    the cheapest known), a second one that carries the load another way (LevelN-b.json;
+    second_vehicle defaults to vehicle), and the vehicles too heavy for it (the vehicle list
+    says so; every other vehicle completes it with one of the two solutions)."""
+    solutions = [{"vehicle": vehicle, "strokes": strokes}]
+    if second is not None:
+        solutions.append({"vehicle": second_vehicle or vehicle, "strokes": second})
+    return scene, solutions, sorted(too_heavy)
 
 
 # The level camera's zoom: the pinch's widest and narrowest, and what the opening view frames

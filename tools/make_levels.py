@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Writes the campaign: every level scene (assets/Scenes/LevelN.json) and its shipped solution
-(assets/Solutions/LevelN.json). The levels are described in tools/levels_meadow.py (1-10),
+(assets/Solutions/LevelN.json, and a second one in LevelN-b.json). The levels are described in tools/levels_meadow.py (1-10),
 tools/levels_canyon.py (11-20) and tools/levels_winter.py (21-30), with the parts in
 tools/level_kit.py. Run from the repository root; `quillmarsh validate` then checks them.
 
@@ -20,6 +20,10 @@ import level_kit  # noqa: E402
 import levels_canyon  # noqa: E402
 import levels_meadow  # noqa: E402
 import levels_winter  # noqa: E402
+
+
+# The shipped solutions' file names after "LevelN": the par, then the second answer.
+SOLUTION_SUFFIXES = ("", "-b")
 
 
 def campaign():
@@ -50,15 +54,19 @@ def main():
     scenes, solutions = os.path.join(args.out, "Scenes"), os.path.join(args.out, "Solutions")
     os.makedirs(scenes, exist_ok=True)
     os.makedirs(solutions, exist_ok=True)
-    for n, (scene, solution) in sorted(levels.items()):
-        level_kit.stars_par(scene, solution)
+    written = set()
+    for n, (scene, shipped, _too_heavy) in sorted(levels.items()):
+        level_kit.stars_par(scene, shipped[0])
         write(os.path.join(scenes, "Level%d.json" % n), scene)
-        write(os.path.join(solutions, "Level%d.json" % n), solution)
-    # A level taken out of the campaign takes its files with it.
+        written.add(os.path.join(scenes, "Level%d.json" % n))
+        for suffix, solution in zip(SOLUTION_SUFFIXES, shipped):
+            path = os.path.join(solutions, "Level%d%s.json" % (n, suffix))
+            write(path, solution)
+            written.add(path)
+    # A level or a second solution taken out of the campaign takes its files with it.
     for folder in (scenes, solutions):
         for path in glob.glob(os.path.join(folder, "Level*.json")):
-            m = re.fullmatch(r"Level(\d+)\.json", os.path.basename(path))
-            if m and int(m.group(1)) not in levels:
+            if re.fullmatch(r"Level\d+(-b)?\.json", os.path.basename(path)) and path not in written:
                 os.remove(path)
 
 
