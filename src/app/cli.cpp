@@ -467,11 +467,12 @@ int runDensity(const ValidateArgs& args, const std::filesystem::path& assets,
             report(solution.error().message);
             return 2;
         }
-        pars.push_back(int(std::count_if(solution->strokes.begin(), solution->strokes.end(),
-                                         [](const play::Stroke& s) { return s.kind != "Remove"; })));
+        pars.push_back(
+            int(std::count_if(solution->strokes.begin(), solution->strokes.end(),
+                              [](const play::Stroke& s) { return s.kind != "Remove"; })));
         vehicles.push_back(solution->vehicle.value_or(1));
-        spaces.push_back(play::sampleSpace(
-            assets, play::readLayout(assets / "Scenes" / (name + ".json"))));
+        spaces.push_back(
+            play::sampleSpace(assets, play::readLayout(assets / "Scenes" / (name + ".json"))));
         for (int first = 0; first < args.density; first += kPiece) {
             pieces.push_back({l, first, std::min(args.density, first + kPiece)});
         }
@@ -516,13 +517,11 @@ int runDensity(const ValidateArgs& args, const std::filesystem::path& assets,
         }
         std::sort(done.begin(), done.end());
         const double share = 100.0 * double(done.size()) / double(args.density);
-        const std::string cheapest =
-            done.empty() ? "-" : std::to_string(done.front().first);
+        const std::string cheapest = done.empty() ? "-" : std::to_string(done.front().first);
         char percent[32];
         std::snprintf(percent, sizeof percent, "%.3f %%", share);
-        std::printf("Level%-3d %-8d %-10zu %-10s %s (%d)%s\n", levels[l], args.density,
-                    done.size(), percent,
-                    cheapest.c_str(), pars[l],
+        std::printf("Level%-3d %-8d %-10zu %-10s %s (%d)%s\n", levels[l], args.density, done.size(),
+                    percent, cheapest.c_str(), pars[l],
                     !done.empty() && done.front().first < pars[l] ? " below par" : "");
         if (!args.found.empty()) {
             std::error_code ec;
@@ -531,16 +530,17 @@ int runDensity(const ValidateArgs& args, const std::filesystem::path& assets,
                 nlohmann::json strokes = nlohmann::json::array();
                 for (const play::Stroke& s : play::randomDesign(
                          spaces[l], play::designSeed(args.seed, levels[l], done[k].second))) {
-                    strokes.push_back(
-                        {{"kind", s.kind}, {"from", {s.from.x, s.from.y}}, {"to", {s.to.x, s.to.y}}});
+                    strokes.push_back({{"kind", s.kind},
+                                       {"from", {s.from.x, s.from.y}},
+                                       {"to", {s.to.x, s.to.y}}});
                 }
                 const std::filesystem::path file =
                     std::filesystem::path(args.found) /
                     ("Level" + std::to_string(levels[l]) + "-found-" +
                      std::to_string(done[k].second) + ".json");
-                std::ofstream(file) << nlohmann::json{{"vehicle", vehicles[l]}, {"strokes", strokes}}
-                                           .dump()
-                                    << "\n";
+                std::ofstream(file)
+                    << nlohmann::json{{"vehicle", vehicles[l]}, {"strokes", strokes}}.dump()
+                    << "\n";
             }
         }
     }

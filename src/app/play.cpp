@@ -635,8 +635,8 @@ struct RunWatch : engine::EngineSystem {
             out.peakLoad = std::max(out.peakLoad, peakShare(eng.world()));
             hingesBroken += hingesBrokenIn(eng, eng.stepCount() + 1);
         }
-        if (watching && (eng.stepCount() + 1 >= limitStep ||
-                         (stopAtVerdict && !out.verdictSeen.empty()))) {
+        if (watching &&
+            (eng.stepCount() + 1 >= limitStep || (stopAtVerdict && !out.verdictSeen.empty()))) {
             snapshot(eng.stepCount() + 1);
         }
     }

@@ -599,8 +599,8 @@ std::string tableRow(const LevelReport& r) {
         pad(std::to_string(r.solution.elements) + "/" + std::to_string(r.strokes), 8) +
         pad(std::to_string(r.solution.jointsBroken), 8) + pad(fixed(r.solution.peakLoad, 2), 7) +
         cell(word(r.solutionHeld) + inParens(r.solution.verdictSeen), 10) + cell(second, 16) +
-        cell(room, 10) + cell(word(r.emptyHeld) + inParens(r.emptyFailure), 15) +
-        cell(each, 13) + cell(orders, 13) + cell(naive, 12) + vehicles;
+        cell(room, 10) + cell(word(r.emptyHeld) + inParens(r.emptyFailure), 15) + cell(each, 13) +
+        cell(orders, 13) + cell(naive, 12) + vehicles;
     if (!r.error.empty()) {
         row += "  error: " + r.error;
     }
