@@ -103,18 +103,28 @@ std::vector<Stroke> randomDesign(const SampleSpace& space, uint64_t seed) {
         for (int attempt = 0; attempt < 20; ++attempt) {
             const engine::Vec2 from = points[size_t(random.range(0, int(points.size())))];
             engine::Vec2 to = from;
-            if (random.value() < 0.75f) {
-                std::vector<engine::Vec2> near;
-                for (engine::Vec2 p : points) {
-                    if (!same(p, from) && std::abs(p.x - from.x) <= reach + 1e-4f &&
-                        std::abs(p.y - from.y) <= reach + 1e-4f) {
-                        near.push_back(p);
-                    }
-                }
-                if (near.empty()) {
+            std::vector<engine::Vec2> near, far;
+            for (engine::Vec2 p : points) {
+                if (same(p, from)) {
                     continue;
                 }
-                to = near[size_t(random.range(0, int(near.size())))];
+                const bool inReach = std::abs(p.x - from.x) <= reach + 1e-4f &&
+                                     std::abs(p.y - from.y) <= reach + 1e-4f;
+                (inReach ? near : far).push_back(p);
+            }
+            const float how = random.value();
+            if (how < 0.45f && !near.empty()) {
+                to = near[size_t(random.range(0, int(near.size())))];  // joins what is there
+            } else if (how < 0.8f && !far.empty()) {
+                // Aims at a pivot or end out of reach: as far towards it as the kind reaches.
+                const engine::Vec2 aim = far[size_t(random.range(0, int(far.size())))];
+                const float dx = aim.x - from.x, dy = aim.y - from.y;
+                const float scale = reach / std::max(std::abs(dx), std::abs(dy));
+                to = {from.x + std::round(dx * scale / space.grid) * space.grid,
+                      from.y + std::round(dy * scale / space.grid) * space.grid};
+                if (same(to, from)) {
+                    continue;
+                }
             } else {
                 int dx = random.range(-steps, steps + 1);
                 int dy = random.range(-steps, steps + 1);
