@@ -16,6 +16,7 @@
 #include "app/cli_platform.h"
 #include "app/game_app.h"
 #include "app/play.h"
+#include "app/release_check.h"
 #include "app/screenshot.h"
 #include "app/validate.h"
 #include "platform/core/format.h"
@@ -41,6 +42,7 @@ struct PlayArgs {
 struct ValidateArgs {
     std::vector<int> levels;
     double seconds = 30;
+    bool release = false;
 };
 
 struct ScreenshotArgs {
@@ -430,6 +432,18 @@ int runValidate(const ValidateArgs& args, const GameOptions& base) {
             std::printf("%s\n", line.c_str());
         }
     }
+    // --release: what a release needs besides levels that hold; each problem fails.
+    std::vector<std::string> releaseFaults;
+    if (args.release) {
+        releaseFaults = play::releaseProblems(base.assetDir, play::gameVersion());
+        for (const std::string& line : releaseFaults) {
+            std::printf("%s\n", line.c_str());
+        }
+        std::printf("validate: release %s: %s\n", std::string(play::gameVersion()).c_str(),
+                    releaseFaults.empty()
+                        ? "every release check held"
+                        : (std::to_string(releaseFaults.size()) + " problem(s)").c_str());
+    }
     std::printf("%s\n", play::summaryLine(reports).c_str());
     if (!scratch.empty()) {
         std::error_code ec;
@@ -440,7 +454,7 @@ int runValidate(const ValidateArgs& args, const GameOptions& base) {
     }
     const bool held = !reports.empty() && std::all_of(reports.begin(), reports.end(),
                                                       [](const auto& r) { return r.held(); });
-    return held ? 0 : 1;
+    return held && releaseFaults.empty() ? 0 : 1;
 }
 
 // `quillmarsh --headless`: the scene at the fixed frame rate, without a window.
@@ -538,6 +552,8 @@ int runCommandLine(int argc, const char* const* argv, const std::filesystem::pat
     addOverlayOption(cli, overlay);
     ServiceArgs serviceArgs;
     addServiceOptions(cli, serviceArgs);
+    cli.set_version_flag("--version", "quillmarsh " + std::string(play::gameVersion()),
+                         "Print the version and exit");
 
     PlayArgs playArgs;
     CLI::App* playCmd =
@@ -621,6 +637,10 @@ int runCommandLine(int argc, const char* const* argv, const std::filesystem::pat
     validateCmd->add_option("--data-dir", dataDir,
                             "Folder for the settings store (default: a scratch folder, removed "
                             "afterwards)");
+    validateCmd->add_flag("--release", validateArgs.release,
+                          "Check a release too: no placeholder address in the settings, every "
+                          "text in every language, a solution for every level, every vehicle "
+                          "within reach, the changelog and the credits at this version");
     addLogLevelOption(*validateCmd, logLevel, verbose);
     addServiceOptions(*validateCmd, serviceArgs);
 
