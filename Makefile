@@ -90,6 +90,7 @@ package: release
 
 # The package installed into a scratch root and run from there, with the desktop's and
 # AppStream's validators and lintian.
+package-test: export QM_PACKAGE_TEST = 1
 package-test: package
 	packaging/package-test build/package/quillmarsh_$$(./build/release/quillmarsh --version | \
 	  cut -d' ' -f2)_$$(dpkg --print-architecture).deb
