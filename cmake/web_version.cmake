@@ -3,14 +3,14 @@
 # need it, so each build's files are fetched and kept under a name of their own.
 #
 #   cmake -DQM_WEB_OUT=<page folder> -DQM_WEB_SOURCE=<repo>/web -DQM_WEB_DATA_JS=<packager's
-#         loader> -DQM_GAME_VERSION=<project()'s version> -P cmake/web_version.cmake
+#         loader> -DQM_PROJECT_VERSION=<project()'s version> -P cmake/web_version.cmake
 #
 # Reads QM_WEB_OUT's quillmarsh.js, .wasm and .data as the build left them, and writes there:
 # index.html (the version in its head, ?v=<version> on the two scripts it loads),
 # quillmarsh.data.js (the loader with a first line that gives every file the game fetches the
 # same ?v=), sw.js (the version and each file's SHA-256), manifest.webmanifest and icons/.
 
-foreach(var QM_WEB_OUT QM_WEB_SOURCE QM_WEB_DATA_JS QM_GAME_VERSION)
+foreach(var QM_WEB_OUT QM_WEB_SOURCE QM_WEB_DATA_JS QM_PROJECT_VERSION)
   if(NOT ${var})
     message(FATAL_ERROR "web_version.cmake: ${var} is not set")
   endif()
@@ -56,7 +56,7 @@ if(at LESS 0)
   message(FATAL_ERROR "${QM_WEB_SOURCE}/index.html: no @QM_WEB_VERSION@ in its head")
 endif()
 string(REPLACE "@QM_WEB_VERSION@" "${version}" page "${page}")
-string(REPLACE "@QM_GAME_VERSION@" "${QM_GAME_VERSION}" page "${page}")
+string(REPLACE "@QM_GAME_VERSION@" "${QM_PROJECT_VERSION}" page "${page}")
 file(WRITE ${QM_WEB_OUT}/index.html "${page}")
 # The policies the consent window opens, beside the page (Services.json names them as pages).
 file(GLOB qm_policies ${QM_WEB_SOURCE}/../assets/Policies/*.html)
