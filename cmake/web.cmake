@@ -82,8 +82,7 @@ add_custom_command(
   OUTPUT ${QM_WEB_OUT}/index.html ${QM_WEB_OUT}/quillmarsh.data.js ${QM_WEB_OUT}/sw.js
          ${QM_WEB_OUT}/manifest.webmanifest
   COMMAND ${CMAKE_COMMAND} -DQM_WEB_OUT=${QM_WEB_OUT} -DQM_WEB_SOURCE=${QM_WEB_SOURCE}
-          -DQM_WEB_DATA_JS=${QM_WEB_DATA_JS} -DQM_PROJECT_VERSION=${PROJECT_VERSION}
-          -P ${CMAKE_SOURCE_DIR}/cmake/web_version.cmake
+          -DQM_WEB_DATA_JS=${QM_WEB_DATA_JS} -P ${CMAKE_SOURCE_DIR}/cmake/web_version.cmake
   DEPENDS quillmarsh ${QM_WEB_OUT}/quillmarsh.data ${QM_WEB_DATA_JS}
           ${CMAKE_SOURCE_DIR}/cmake/web_version.cmake ${QM_WEB_SOURCE}/index.html
           ${QM_WEB_SOURCE}/sw.js ${QM_WEB_SOURCE}/manifest.webmanifest ${qm_web_icons}

@@ -3,14 +3,14 @@
 # need it, so each build's files are fetched and kept under a name of their own.
 #
 #   cmake -DQM_WEB_OUT=<page folder> -DQM_WEB_SOURCE=<repo>/web -DQM_WEB_DATA_JS=<packager's
-#         loader> -DQM_PROJECT_VERSION=<project()'s version> -P cmake/web_version.cmake
+#         loader> -P cmake/web_version.cmake
 #
 # Reads QM_WEB_OUT's quillmarsh.js, .wasm and .data as the build left them, and writes there:
 # index.html (the version in its head, ?v=<version> on the two scripts it loads),
 # quillmarsh.data.js (the loader with a first line that gives every file the game fetches the
 # same ?v=), sw.js (the version and each file's SHA-256), manifest.webmanifest and icons/.
 
-foreach(var QM_WEB_OUT QM_WEB_SOURCE QM_WEB_DATA_JS QM_PROJECT_VERSION)
+foreach(var QM_WEB_OUT QM_WEB_SOURCE QM_WEB_DATA_JS)
   if(NOT ${var})
     message(FATAL_ERROR "web_version.cmake: ${var} is not set")
   endif()
@@ -42,6 +42,13 @@ endforeach()
 string(SHA256 version "${qm_inputs}")
 string(SUBSTRING ${version} 0 16 version)
 
+# The game's version for the page's cover, from the one place it is kept.
+file(STRINGS ${QM_WEB_SOURCE}/../CMakeLists.txt qm_project REGEX "^project\\(Quillmarsh VERSION ")
+string(REGEX REPLACE "^project\\(Quillmarsh VERSION ([^ )]+).*" "\\1" qm_game_version "${qm_project}")
+if(NOT qm_game_version)
+  message(FATAL_ERROR "${QM_WEB_SOURCE}/../CMakeLists.txt: no project(Quillmarsh VERSION ...)")
+endif()
+
 # The page: its scripts by their versioned addresses.
 file(READ ${QM_WEB_SOURCE}/index.html page)
 foreach(script quillmarsh.data.js quillmarsh.js)
@@ -56,7 +63,7 @@ if(at LESS 0)
   message(FATAL_ERROR "${QM_WEB_SOURCE}/index.html: no @QM_WEB_VERSION@ in its head")
 endif()
 string(REPLACE "@QM_WEB_VERSION@" "${version}" page "${page}")
-string(REPLACE "@QM_GAME_VERSION@" "${QM_PROJECT_VERSION}" page "${page}")
+string(REPLACE "@QM_GAME_VERSION@" "${qm_game_version}" page "${page}")
 file(WRITE ${QM_WEB_OUT}/index.html "${page}")
 # The policies the consent window opens, beside the page (Services.json names them as pages).
 file(GLOB qm_policies ${QM_WEB_SOURCE}/../assets/Policies/*.html)
