@@ -27,7 +27,8 @@ asan: deps
 
 # Every test: the sources are formatted, the Release build (the one players get) builds, the
 # test suite passes under AddressSanitizer and UndefinedBehaviorSanitizer, every shipped
-# level holds with its solution (validate, on the Release build players get), and the fuzz
+# level holds with its solution and the resources are a release (validate --release, on the
+# Release build players get), its Debian package installs and runs (package-test), and the fuzz
 # targets build and each runs TEST_FUZZ_SECONDS from its seeds without a finding.
 TEST_FUZZ_SECONDS ?= 3
 test: format-check release asan
