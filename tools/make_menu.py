@@ -300,11 +300,21 @@ FONTS = [("DejaVu Sans", "Bitstream Vera / DejaVu"),
 TOOLS = [("Python 3, CMake, clang-format, GoogleTest, Google Benchmark", "")]
 
 
+def game_version():
+    """The version, kept once in CMakeLists.txt's project(); validate --release compares."""
+    with open("CMakeLists.txt", encoding="utf-8") as f:
+        m = re.search(r"^project\(Quillmarsh VERSION (\S+)", f.read(), re.M)
+    assert m, "CMakeLists.txt: no project(Quillmarsh VERSION ...)"
+    return m.group(1)
+
+
 def credits_panel():
     # Below the banner strip at the top of the screen.
     kids = [board("Board", (10.4, 5.8), -0.4),
             label("credits", "Credits", (0, 2.05, 0), 44),
             label("credits_made_by", "A game by Tarrowby", (0, 1.6, 0), 30),
+            plain("credits_version", "Quillmarsh " + game_version(), (4.6, 2.05, 0), 24, INK,
+                  "MiddleRight"),
             label("credits_licence", "Licence", (2.2, 1.15, 0), 26)]
     y = 1.15
     for key, english, rows in (("credits_libraries", "Libraries", LIBRARIES),
