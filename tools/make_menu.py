@@ -399,7 +399,7 @@ def menu(levels, vehicles, services):
 
 
 def main():
-    levels = shipped("assets/Scenes/LevelN.json")
+    levels = shipped("assets/Levels/LevelN.json")
     vehicles = shipped("assets/Prefabs/Vehicles/VehicleN.json")
     with open("assets/Services.json") as f:
         services = json.load(f)

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "app/play.h"
 #include "platform/app/service_settings.h"
 #include "platform/core/result.h"
@@ -82,6 +84,10 @@ std::vector<DrawingOrder> drawingOrders(const std::vector<Stroke>& strokes,
 // The big pivots' places in a level scene file (root objects placed from Prefabs/BigPivot);
 // none when the file cannot be read, which the solution's run reports anyway.
 std::vector<engine::Vec2> bigPivots(const std::filesystem::path& scene);
+std::vector<engine::Vec2> bigPivots(const nlohmann::json& scene);
+// The scene document of a level: built from its description (Levels/LevelN.json) when there is
+// one, else its scene file (Scenes/LevelN.json); an error naming both when neither is there.
+engine::Result<nlohmann::json> levelScene(const std::filesystem::path& assets, int level);
 
 // The level numbers with a scene in assets, in order.
 std::vector<int> shippedLevels(const std::filesystem::path& assets);
