@@ -58,7 +58,7 @@ bench: deps
 # to build/fuzz/corpus/<target>, a crashing one to build/fuzz/artifacts/; a finding fails.
 FUZZ_SECONDS ?= 60
 FUZZ_TARGETS = fuzz_scene fuzz_template fuzz_solution fuzz_languages fuzz_store_values \
-	fuzz_store_file fuzz_text
+	fuzz_store_file fuzz_text fuzz_level_code
 fuzz: deps
 	cmake -S . -B build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
 	  -DCMAKE_CXX_COMPILER=clang++ -DQM_SANITIZE=ON -DQM_FUZZ=ON -DQM_TESTS=OFF

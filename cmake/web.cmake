@@ -20,7 +20,7 @@ target_link_options(quillmarsh PRIVATE
   # the names begin with a dollar sign.
   -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${QM_WEB_SOURCE}/sdl_library_funcs.json
   # FS: the page reads its turn picture (Sprites/TurnPhone.png) from the packed assets.
-  -sEXPORTED_FUNCTIONS=_main,_malloc,_free -sEXPORTED_RUNTIME_METHODS=ccall,cwrap,UTF8ToString,FS
+  -sEXPORTED_FUNCTIONS=_main,_malloc,_free -sEXPORTED_RUNTIME_METHODS=ccall,cwrap,UTF8ToString,FS,lengthBytesUTF8,stringToUTF8
   "SHELL:--pre-js ${QM_WEB_SOURCE}/pre.js"
   # The drawing buffer's pixel ratio is the game's choice, not the device's.
   "SHELL:--js-library ${QM_WEB_SOURCE}/drawing_ratio.js")

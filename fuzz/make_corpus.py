@@ -4,15 +4,34 @@
 Run from the repository root after the shipped scenes, templates, solutions or the languages
 table change. Standard library only. Levels are found by file, however many there are.
 """
+import base64
 import hashlib
+import json
 import pathlib
 import shutil
 import sqlite3
+import struct
+import sys
 import tempfile
+import zlib
 
 ROOT = pathlib.Path(__file__).resolve().parent.parent
 ASSETS = ROOT / "assets"
 CORPUS = ROOT / "fuzz" / "corpus"
+
+sys.path.insert(0, str(ROOT / "tools"))
+import level_kit  # noqa: E402
+
+
+def level_code(desc, bridge=None):
+    """A share code as the game writes it (src/level/level_code.h): version 1, the CRC-32 of the
+    zlib stream, the stream, in base64url without padding."""
+    payload = {"level": desc}
+    if bridge is not None:
+        payload["bridge"] = bridge
+    packed = zlib.compress(json.dumps(payload, separators=(",", ":")).encode(), 9)
+    raw = bytes([1]) + struct.pack(">I", zlib.crc32(packed)) + packed
+    return base64.urlsafe_b64encode(raw).rstrip(b"=")
 
 
 def put(target, name, data):
@@ -56,6 +75,19 @@ def main():
         shutil.rmtree(CORPUS)
     for scene in sorted((ASSETS / "Scenes").glob("*.json")):
         put("fuzz_scene", scene.name.replace(" ", "_"), scene.read_bytes())
+    # The levels' scenes are built from their descriptions now; a few of them, as built.
+    for n in (1, 4, 13, 30):
+        desc = json.loads((ASSETS / "Levels" / ("Level%d.json" % n)).read_text())
+        put("fuzz_scene", "Level%d.json" % n,
+            json.dumps(level_kit.scene(desc), separators=(",", ":")).encode())
+    for path in sorted((ASSETS / "Levels").glob("Level*.json")):
+        desc = json.loads(path.read_text())
+        put("fuzz_level_code", path.stem, level_code(desc))
+        put("fuzz_level_code", path.stem + ".json", path.read_bytes())
+        solution = ASSETS / "Solutions" / path.name
+        if path.stem in ("Level1", "Level13"):
+            put("fuzz_level_code", path.stem + "-bridge",
+                level_code(desc, json.loads(solution.read_text())))
     for template in sorted((ASSETS / "Prefabs").rglob("*.json")):
         name = "_".join(template.relative_to(ASSETS / "Prefabs").parts)
         put("fuzz_template", name, template.read_bytes())

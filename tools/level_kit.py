@@ -372,9 +372,13 @@ def run_view():
          "stressOffIcon": "GameMenu/Controls/Upper right/Stress button/Off icon"}]}
 
 
-def stars_par(scene, solution):
-    """Writes the level's par, the shipped solution's elements, into its LevelStars."""
-    par = sum(1 for s in solution["strokes"] if s["kind"] in DRAWN_KINDS)
+def stars_par(desc, solution):
+    """Writes the level's par, the shipped solution's elements, into its description."""
+    desc["par"] = sum(1 for s in solution["strokes"] if s["kind"] in DRAWN_KINDS)
+
+
+def scene_par(scene, par):
+    """Writes a par into a scene's LevelStars."""
     for o in scene["objects"]:
         for child in o.get("children", []):
             for c in child.get("components", []):
@@ -494,13 +498,37 @@ def panels(end=False, tip=False):
 
 
 def ground(name, x0, x1, top, bottom=-8):
-    return {"name": name, "tag": "Ground", "position": [(x0 + x1) / 2, (top + bottom) / 2],
-            "components": [{"type": "BoxCollider2D", "size": [x1 - x0, top - bottom], "friction": 0.8}]}
+    """A solid piece of ground from x0 to x1, its top at top (a level's piece)."""
+    g = {"kind": "ground", "name": name, "from": x0, "to": x1, "top": top}
+    if bottom != -8:
+        g["bottom"] = bottom
+    return g
 
 
 def platform(name, pos, size, theme="meadow"):
+    """A platform held still while building and released by the run (a level's piece)."""
+    return {"kind": "platform", "name": name, "at": list(pos), "size": list(size),
+            "backdrop": theme}
+
+
+def ledge(name, pos, size, foot=-8.3, theme="meadow"):
+    """A stone a platform comes to rest on, its column down to foot (a level's piece)."""
+    o = {"kind": "ledge", "name": name, "at": list(pos), "size": list(size), "backdrop": theme}
+    if foot != -8.3:
+        o["foot"] = foot
+    return o
+
+
+def ground_object(p):
+    x0, x1, top, bottom = p["from"], p["to"], p["top"], p.get("bottom", -8)
+    return {"name": p["name"], "tag": "Ground", "position": [(x0 + x1) / 2, (top + bottom) / 2],
+            "components": [{"type": "BoxCollider2D", "size": [x1 - x0, top - bottom], "friction": 0.8}]}
+
+
+def platform_object(p):
     """A Bullet body tagged "Plane" carrying a kinematic 2D surface that follows it."""
-    return {"name": name, "tag": "Plane", "position": [pos[0], pos[1], 0], "components": [
+    pos, size, theme = p["at"], p["size"], p["backdrop"]
+    return {"name": p["name"], "tag": "Plane", "position": [pos[0], pos[1], 0], "components": [
         {"type": "RigidBody3D", "mass": 20, "freezePositionX": True, "freezePositionY": True,
          "freezePositionZ": True, "freezeRotationX": True, "freezeRotationY": True,
          "freezeRotationZ": True},
@@ -513,12 +541,16 @@ def platform(name, pos, size, theme="meadow"):
             {"type": "BoxCollider2D", "size": [size[0], size[1]], "friction": 0.8}]}]}
 
 
-def ledge(name, pos, size, foot=-8.3, theme="meadow"):
+def ledge_object(p):
     """A static 3D box a platform comes to rest on, drawn as a stone column down into the pit."""
-    return {"name": name, "position": [pos[0], pos[1], 0],
+    pos, size, foot, theme = p["at"], p["size"], p.get("foot", -8.3), p["backdrop"]
+    return {"name": p["name"], "position": [pos[0], pos[1], 0],
             "components": [{"type": "BoxCollider3D", "size": [size[0], size[1], 1]}],
             "children": [tiled("Pillar", (0, size[1] / 2, 1), region("pillar", theme),
                                (size[0] * P, (pos[1] + size[1] / 2 - foot) * P), "UpperCenter")]}
+
+
+PIECE_OBJECTS = {"ground": ground_object, "platform": platform_object, "ledge": ledge_object}
 
 
 def scenery(bounds, terrain, theme):
@@ -609,6 +641,11 @@ def entry(scene, strokes, vehicle=1, second=None, second_vehicle=None, too_heavy
     solutions = [{"vehicle": vehicle, "strokes": strokes}]
     if second is not None:
         solutions.append({"vehicle": second_vehicle or vehicle, "strokes": second})
+    # scene is the level's description: it carries its par, vehicle and too heavy ones too.
+    stars_par(scene, solutions[0])
+    scene["vehicle"] = vehicle
+    if too_heavy:
+        scene["tooHeavy"] = sorted(too_heavy)
     return scene, solutions, sorted(too_heavy)
 
 
@@ -641,13 +678,44 @@ def view_fit(pivots, spawn, finish, bounds):
 
 def level(n, rails, props, ropes, pivots, terrain, end=None, spawn=(-6, 0.55), finish=(9, 1),
           bounds=(-12, 16, -8, 8), camera=(0, 1), theme="meadow", others=None, tip=None):
-    """A whole level scene: allowances of each element, big pivots, terrain objects (ground,
-    platforms, ledges), where the vehicle starts and the flag stands, the camera's bounds.
-    others gives the allowances of kinds added to the kind table, by slot ({"cables": 2}); tip
-    names the idea the level teaches (TIPS), which the pause menu can show again."""
-    sfx = backdrops.THEMES[theme]["suffix"]
+    """A level's description (docs/level-format.md): allowances of each element, big pivots,
+    terrain pieces (ground, platforms, ledges), where the vehicle starts and the flag stands,
+    the camera's bounds. others gives the allowances of kinds added to the kind table, by slot
+    ({"cables": 2}); tip names the idea the level teaches (TIPS), which the pause menu can show
+    again. The game builds the scene from it and the shared template (scene() here)."""
     end = n == LAST_LEVEL if end is None else end
-    least_zoom, bounds = view_fit(pivots, spawn, finish, bounds)
+    desc = {"format": FORMAT, "level": n, "backdrop": theme,
+            "allowances": {"rails": rails, "props": props, "ropes": ropes},
+            "pivots": [list(p) for p in pivots], "pieces": list(terrain),
+            "spawn": list(spawn), "finish": list(finish), "bounds": list(bounds),
+            "camera": list(camera)}
+    if others:
+        desc["allowances"]["others"] = dict(sorted(others.items()))
+    if end:
+        desc["end"] = True
+    if tip:
+        desc["tip"] = tip
+    return desc
+
+
+# The description format's version (docs/level-format.md); the game reads this one.
+FORMAT = 1
+
+
+def scene(desc):
+    """The whole level scene of a description, as the game builds it (src/level/
+    level_builder.cpp does the same from assets/Levels/Template.json): the tools check the two
+    agree, and write the template from it."""
+    n, theme, tip = desc["level"], desc["backdrop"], desc.get("tip")
+    allow = desc["allowances"]
+    rails, props, ropes = allow["rails"], allow["props"], allow["ropes"]
+    others = allow.get("others")
+    pivots = [tuple(p) for p in desc["pivots"]]
+    spawn, finish, camera = tuple(desc["spawn"]), tuple(desc["finish"]), tuple(desc["camera"])
+    end = desc.get("end", False)
+    terrain = [PIECE_OBJECTS[p["kind"]](p) for p in desc["pieces"]]
+    sfx = backdrops.THEMES[theme]["suffix"]
+    least_zoom, bounds = view_fit(pivots, spawn, finish, tuple(desc["bounds"]))
     left, right, bottom, top = bounds
     objects = [
         {"name": "Scripts", "components": [
@@ -696,7 +764,10 @@ def level(n, rails, props, ropes, pivots, terrain, end=None, spawn=(-6, 0.55), f
     player_services(objects, n, end)
     if tip:
         teaching(objects, tip)
-    return {"objects": objects}
+    out = {"objects": objects}
+    if "par" in desc:
+        scene_par(out, desc["par"])
+    return out
 
 
 # ---- teaching: one line for what a level brings first, a hand on the first
@@ -895,3 +966,92 @@ def player_services(objects, n, end):
                                            "arg": INTERSTITIAL_PERCENT})
     objects.append(ads("GameMenu/Controls/Upper center", skip=not end))
     return objects
+
+
+# ---- the shared template: what every level scene holds, written once for the game's builder
+
+def template():
+    """assets/Levels/Template.json: a plain level's scene (no tip, not the last level) without
+    what the builder makes from a description (the scenery, the pieces, the big pivots), with
+    the edits that make the last level's and each tip's (diff_objects), the backdrops, and the
+    view's figures. Made from scenes of one sample level, so it holds whatever scene() makes."""
+    base = sample_level()
+    plain = scene(base)
+    patches = {"end": diff_objects(plain["objects"], scene(dict(base, end=True))["objects"])}
+    for name in TIPS:
+        patches["tip " + name] = diff_objects(plain["objects"],
+                                              scene(dict(base, tip=name))["objects"])
+    themes = {name: {"suffix": t["suffix"], "sky": t["sky"], "hillsFarLow": t["hills_far_low"],
+                     "waterDeep": t["water_deep"], "music": MUSIC[name]}
+              for name, t in sorted(backdrops.THEMES.items())}
+    pieces = [p["name"] for p in base["pieces"]]
+    objects = [o for o in plain["objects"] if o["name"] != "Scenery" and o["name"] not in pieces
+               and not o["name"].startswith("Big pivot ")]
+    return {"format": FORMAT, "themes": themes,
+            "view": {"minZoom": MIN_ZOOM, "frameMargin": FRAME_MARGIN,
+                     "halfView": list(HALF_VIEW_4_3), "sceneryBeyond": EXTRA},
+            "lastLevel": LAST_LEVEL, "pivot": "Prefabs/BigPivot", "builtAfter": "Music",
+            "objects": objects,
+            "interstitial": {"from": FIRST_INTERSTITIAL_LEVEL,
+                             "buttons": ["GameMenu/Level complete/Next button",
+                                         "GameMenu/Level complete/Home button"],
+                             "call": {"target": "Ads", "component": "AdInterstitial",
+                                      "op": "RandomShowInterstitial",
+                                      "arg": INTERSTITIAL_PERCENT}},
+            "patches": patches}
+
+
+def sample_level():
+    """A level below the first interstitial's, for the template's comparisons."""
+    return level(1, 1, 1, 1, [(0, 0), (4, 0)], [ground("Ground left", -12, 0, 0)])
+
+
+def diff_objects(old, new, path=""):
+    """The edits that turn the object list old into new: "set" object keys, "fields" of a
+    component (same place, same type), "component" appended, "add" an object before a sibling
+    (or last), "remove" one. Objects are found by their path of names."""
+    ops = []
+    old_names = [o["name"] for o in old]
+    new_names = [o["name"] for o in new]
+    assert len(set(old_names)) == len(old_names) and len(set(new_names)) == len(new_names), path
+    for name in old_names:
+        if name not in new_names:
+            ops.append({"op": "remove", "path": join(path, name)})
+    for i, o in enumerate(new):
+        if o["name"] not in old_names:
+            later = [n for n in new_names[i + 1:] if n in old_names]
+            op = {"op": "add", "path": path, "object": o}
+            if later:
+                op["before"] = later[0]
+            ops.append(op)
+            continue
+        ops += diff_object(old[old_names.index(o["name"])], o, join(path, o["name"]))
+    return ops
+
+
+def join(path, name):
+    return name if not path else path + "/" + name
+
+
+def diff_object(old, new, path):
+    ops = []
+    keys = {k: v for k, v in new.items() if k not in ("children", "components", "name")
+            and old.get(k) != v}
+    assert all(k in new for k in old if k not in ("children", "components")), path
+    if keys:
+        ops.append({"op": "set", "path": path, "keys": keys})
+    oc, nc = old.get("components", []), new.get("components", [])
+    assert len(nc) >= len(oc), path
+    for i, (a, b) in enumerate(zip(oc, nc)):
+        assert a["type"] == b["type"], path
+        fields = {k: v for k, v in b.items() if a.get(k) != v}
+        gone = [k for k in a if k not in b]
+        if fields or gone:
+            op = {"op": "fields", "path": path, "component": i, "fields": fields}
+            if gone:
+                op["remove"] = gone
+            ops.append(op)
+    for c in nc[len(oc):]:
+        ops.append({"op": "component", "path": path, "component": c})
+    ops += diff_objects(old.get("children", []), new.get("children", []), path)
+    return ops

@@ -426,7 +426,7 @@ def menu(levels, vehicles, services, heavy=None):
 
 
 def main():
-    levels = shipped("assets/Scenes/LevelN.json")
+    levels = shipped("assets/Levels/LevelN.json")
     vehicles = shipped("assets/Prefabs/Vehicles/VehicleN.json")
     with open("assets/Services.json") as f:
         services = json.load(f)

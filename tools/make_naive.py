@@ -23,6 +23,7 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import make_levels  # noqa: E402
+import level_kit  # noqa: E402
 from level_kit import KINDS  # noqa: E402
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
@@ -189,7 +190,8 @@ def fmt(p):
 def main():
     os.makedirs(OUT, exist_ok=True)
     levels = make_levels.campaign()
-    for n, (scene, shipped, _too_heavy) in sorted(levels.items()):
+    for n, (desc, shipped, _too_heavy) in sorted(levels.items()):
+        scene = level_kit.scene(desc)  # the level as the game builds it from its description
         doc = {"level": n, "designs": catalogue(scene, shipped[0]["strokes"])}
         with open(os.path.join(OUT, "Level%d.json" % n), "w", encoding="utf-8") as f:
             json.dump(doc, f, indent=1)

@@ -24,6 +24,8 @@
 #include "app/release_check.h"
 #include "app/screenshot.h"
 #include "app/validate.h"
+#include "level/level_builder.h"
+#include "level/level_code.h"
 #include "platform/core/format.h"
 
 namespace {
@@ -42,6 +44,17 @@ struct PlayArgs {
     uint64_t seed = 0;
     std::string frameTimes = "fixed";
     bool overlay = false;
+    std::optional<play::Solution> bridge;  // a bridge from a share code, in place of solution
+};
+
+struct LevelArgs {
+    std::string file;      // encode: a description file
+    std::string solution;  // encode: the author's bridge to put in the code
+    std::string code;      // decode, play
+    bool bridge = false;   // decode, play: the author's bridge too
+    std::string out;       // decode: the file to write (default: stdout)
+    bool scene = false;    // decode: the scene the level builds instead
+    std::string assetDir;  // decode --scene: where the template is
 };
 
 struct ValidateArgs {
@@ -273,6 +286,21 @@ bool readSolution(const std::string& path, Out& out) {
 int runPlay(const PlayArgs& args, const GameOptions& base) {
     play::PlayOptions options;
     options.level = args.level;
+    // A description file plays as the level it describes, built as the shipped ones are.
+    if (args.level.ends_with(".json")) {
+        auto text = engine::readWholeFile(args.level, args.level);
+        if (!text) {
+            report(text.error().message);
+            return 2;
+        }
+        auto desc = leveldata::parseDescription(*text, args.level);
+        if (!desc) {
+            report(desc.error().message);
+            return 2;
+        }
+        leveldata::setSharedLevel(std::move(*desc));
+        options.level = leveldata::kSharedScene;
+    }
     options.vehicle = args.vehicle;
     options.seconds = args.seconds;
     options.clicks = args.clicks;
@@ -281,6 +309,9 @@ int runPlay(const PlayArgs& args, const GameOptions& base) {
     options.jitter = args.frameTimes == "jitter";
     if (!readSolution(args.solution, options.solution)) {
         return 2;
+    }
+    if (args.bridge) {
+        options.solution = *args.bridge;
     }
 
     GameOptions game = base;
@@ -485,8 +516,12 @@ int runDensity(const ValidateArgs& args, const std::filesystem::path& assets,
             int(std::count_if(solution->strokes.begin(), solution->strokes.end(),
                               [](const play::Stroke& s) { return s.kind != "Remove"; })));
         vehicles.push_back(solution->vehicle.value_or(1));
-        spaces.push_back(
-            play::sampleSpace(assets, play::readLayout(assets / "Scenes" / (name + ".json"))));
+        auto scene = play::levelScene(assets, levels[l]);
+        if (!scene) {
+            report(scene.error().message);
+            return 2;
+        }
+        spaces.push_back(play::sampleSpace(assets, play::readLayout(*scene)));
         for (int first = 0; first < args.density; first += kPiece) {
             pieces.push_back({l, first, std::min(args.density, first + kPiece)});
         }
@@ -564,6 +599,102 @@ int runDensity(const ValidateArgs& args, const std::filesystem::path& assets,
         return 1;
     }
     return 0;
+}
+
+// `quillmarsh level encode FILE`: the share code of a description file (with --solution, the
+// author's bridge in it too) on stdout; 0, or 2 on bad input.
+int runLevelEncode(const LevelArgs& args) {
+    auto text = engine::readWholeFile(args.file, args.file);
+    if (!text) {
+        report(text.error().message);
+        return 2;
+    }
+    auto desc = leveldata::parseDescription(*text, args.file);
+    if (!desc) {
+        report(desc.error().message);
+        return 2;
+    }
+    std::optional<nlohmann::json> bridge;
+    if (!args.solution.empty()) {
+        auto solution = engine::readWholeFile(args.solution, args.solution);
+        if (!solution) {
+            report(solution.error().message);
+            return 2;
+        }
+        nlohmann::json j = nlohmann::json::parse(*solution, nullptr, false);
+        // The solution file's own checks first, then the code's limits on a bridge.
+        if (auto checked = play::parseSolution(*solution, args.solution); !checked) {
+            report(checked.error().message);
+            return 2;
+        }
+        if (engine::Status s = leveldata::checkBridge(j, args.solution); !s) {
+            report(s.error().message);
+            return 2;
+        }
+        bridge = std::move(j);
+    }
+    std::printf("%s\n", leveldata::encodeLevel(*desc, bridge).c_str());
+    return 0;
+}
+
+// `quillmarsh level decode CODE`: the description a code holds (with --bridge, the code's
+// whole contents: {"level", "bridge"}), to stdout or --out; 0, or 2 on a bad code.
+int runLevelDecode(const LevelArgs& args) {
+    auto shared = leveldata::decodeLevel(args.code);
+    if (!shared) {
+        report(shared.error().message);
+        return 2;
+    }
+    nlohmann::ordered_json doc = shared->level;
+    if (args.scene) {
+        auto scene =
+            leveldata::buildScene(shared->level, engine::Resources(args.assetDir), "level code");
+        if (!scene) {
+            report(scene.error().message);
+            return 2;
+        }
+        doc = *scene;
+    } else if (args.bridge) {
+        doc = {{"level", shared->level}};
+        doc["bridge"] = shared->bridge ? nlohmann::ordered_json(*shared->bridge) : nullptr;
+    }
+    const std::string text = doc.dump(1) + "\n";
+    if (args.out.empty()) {
+        std::fputs(text.c_str(), stdout);
+        return 0;
+    }
+    std::FILE* f = std::fopen(args.out.c_str(), "wb");
+    if (!f || std::fwrite(text.data(), 1, text.size(), f) != text.size() || std::fclose(f) != 0) {
+        report(args.out + ": cannot be written");
+        return 2;
+    }
+    return 0;
+}
+
+// `quillmarsh level play CODE`: the code's level played as `play` plays a level (the code's
+// bridge with --bridge, else --solution or none), one JSON line.
+int runLevelPlay(const LevelArgs& args, PlayArgs playArgs, const GameOptions& base) {
+    auto shared = leveldata::decodeLevel(args.code);
+    if (!shared) {
+        report(shared.error().message);
+        return 2;
+    }
+    if (args.bridge && !shared->bridge) {
+        report("level code: holds no bridge");
+        return 2;
+    }
+    if (args.bridge) {
+        // The bridge goes through the solution file's own checks, as any other.
+        auto solution = play::parseSolution(shared->bridge->dump(), "level code: bridge");
+        if (!solution) {
+            report(solution.error().message);
+            return 2;
+        }
+        playArgs.bridge = std::move(*solution);
+    }
+    leveldata::setSharedLevel(leveldata::asSharedLevel(std::move(shared->level)));
+    playArgs.level = leveldata::kSharedScene;
+    return runPlay(playArgs, base);
 }
 
 // `quillmarsh validate`: a table row per shipped level and a summary line on stdout; 0 when
@@ -715,7 +846,10 @@ int runCommandLine(int argc, const char* const* argv, const std::filesystem::pat
     PlayArgs playArgs;
     CLI::App* playCmd =
         cli.add_subcommand("play", "Play a level from a solution file and report the outcome");
-    playCmd->add_option("LEVEL", playArgs.level, "Level number or scene name")->required();
+    playCmd
+        ->add_option("LEVEL", playArgs.level,
+                     "Level number, scene name or level description file (FILE.json)")
+        ->required();
     playCmd->add_option("--vehicle", playArgs.vehicle, "Vehicle number (default: the solution's)")
         ->check(decimal(false))
         ->check(CLI::Range(0, 1000000));
@@ -779,6 +913,48 @@ int runCommandLine(int argc, const char* const* argv, const std::filesystem::pat
     addOverlayOption(*shotCmd, shotArgs.overlay);
     addServiceOptions(*shotCmd, serviceArgs);
 
+    LevelArgs levelArgs;
+    PlayArgs levelPlayArgs;
+    CLI::App* levelCmd =
+        cli.add_subcommand("level", "Share codes: a level description as a short text, and back");
+    levelCmd->require_subcommand(1);
+    CLI::App* encodeCmd =
+        levelCmd->add_subcommand("encode", "Print the share code of a level description file");
+    encodeCmd->add_option("FILE", levelArgs.file, "Level description (docs/level-format.md)")
+        ->required()
+        ->check(kFileName);
+    encodeCmd
+        ->add_option("--solution", levelArgs.solution,
+                     "The author's bridge (a solution file), hidden in the code")
+        ->check(kFileName);
+    CLI::App* decodeCmd =
+        levelCmd->add_subcommand("decode", "Print the level description a share code holds");
+    decodeCmd->add_option("CODE", levelArgs.code, "Share code")->required();
+    decodeCmd->add_flag("--bridge", levelArgs.bridge,
+                        "Print the author's bridge too: {\"level\", \"bridge\"}");
+    decodeCmd->add_flag("--scene", levelArgs.scene,
+                        "Print the scene the level builds (as the game loads it) instead");
+    decodeCmd->add_option("--out", levelArgs.out, "File to write instead of stdout")
+        ->check(kOutputFile);
+    CLI::App* levelPlayCmd = levelCmd->add_subcommand(
+        "play", "Play the level of a share code and report the outcome, as play does");
+    levelPlayCmd->add_option("CODE", levelArgs.code, "Share code")->required();
+    levelPlayCmd->add_flag("--bridge", levelArgs.bridge, "Draw the author's bridge from the code");
+    levelPlayCmd
+        ->add_option("--solution", levelPlayArgs.solution, "Solution file of strokes to draw")
+        ->check(kFileName);
+    levelPlayCmd
+        ->add_option("--vehicle", levelPlayArgs.vehicle, "Vehicle number (default: the bridge's)")
+        ->check(decimal(false))
+        ->check(CLI::Range(0, 1000000));
+    levelPlayCmd->add_option("--seconds", levelPlayArgs.seconds, "Game time the run may take")
+        ->capture_default_str()
+        ->check(decimal(true))
+        ->check(CLI::Range(0.0, 3600.0));
+    levelPlayCmd->add_option("--data-dir", dataDir, "Folder for the settings store")
+        ->check(kFolderName);
+    addLogLevelOption(*levelPlayCmd, logLevel, verbose);
+
     ValidateArgs validateArgs;
     CLI::App* validateCmd = cli.add_subcommand(
         "validate",
@@ -834,6 +1010,20 @@ int runCommandLine(int argc, const char* const* argv, const std::filesystem::pat
     }
     if (validateCmd->parsed()) {
         return runValidate(validateArgs, base);
+    }
+    if (encodeCmd->parsed()) {
+        return runLevelEncode(levelArgs);
+    }
+    if (decodeCmd->parsed()) {
+        levelArgs.assetDir = assetDir;
+        return runLevelDecode(levelArgs);
+    }
+    if (levelPlayCmd->parsed()) {
+        if (levelArgs.bridge && !levelPlayArgs.solution.empty()) {
+            report("level play: --bridge or --solution, not both");
+            return 2;
+        }
+        return runLevelPlay(levelArgs, levelPlayArgs, base);
     }
     if (headless) {
         return runHeadless(scene, seconds, base);

@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "constructions/element_kind.h"
+#include "level/level_builder.h"
 #include "platform/core/format.h"
 #include "platform/core/random.h"
 #include "platform/data/json_util.h"
@@ -122,10 +123,32 @@ int LevelLayout::allowanceTotal() const {
     return total;
 }
 
-LevelLayout readLayout(const std::filesystem::path& scene) {
-    LevelLayout out;
+engine::Result<nlohmann::json> levelScene(const std::filesystem::path& assets, int level) {
+    const std::string name = "Level" + std::to_string(level);
+    const engine::Resources resources(assets);
+    if (auto made = leveldata::makeLevelScene(name, resources)) {
+        if (!*made) {
+            return made->error();
+        }
+        return nlohmann::json::parse((*made)->text);
+    }
+    std::error_code ec;
+    const std::filesystem::path scene = assets / engine::Resources::scenePath(name);
+    if (!std::filesystem::is_regular_file(scene, ec)) {
+        return engine::Error{"there is no level " + std::to_string(level) + " (no description " +
+                             (assets / leveldata::descriptionPath(name)).string() + " nor scene " +
+                             scene.string() + ")"};
+    }
     std::ifstream in(scene);
-    const nlohmann::json doc = nlohmann::json::parse(in, nullptr, false);
+    nlohmann::json doc = nlohmann::json::parse(in, nullptr, false);
+    if (doc.is_discarded()) {
+        return engine::Error{scene.string() + ": not JSON"};
+    }
+    return doc;
+}
+
+LevelLayout readLayout(const nlohmann::json& doc) {
+    LevelLayout out;
     if (!doc.is_object() || !doc.contains("objects") || !doc["objects"].is_array()) {
         return out;
     }
@@ -258,7 +281,14 @@ std::optional<std::vector<Stroke>> playerOrder(const std::vector<Stroke>& stroke
 std::vector<int> shippedLevels(const std::filesystem::path& assets) {
     std::vector<int> out;
     std::error_code ec;
-    for (const auto& entry : std::filesystem::directory_iterator(assets / "Scenes", ec)) {
+    // A level is a description (Levels/) or, as before, a scene file (Scenes/).
+    std::vector<std::filesystem::directory_entry> files;
+    for (const char* folder : {"Levels", "Scenes"}) {
+        for (const auto& entry : std::filesystem::directory_iterator(assets / folder, ec)) {
+            files.push_back(entry);
+        }
+    }
+    for (const auto& entry : files) {
         const std::string name = entry.path().filename().string();
         if (!name.starts_with("Level") || !name.ends_with(".json")) {
             continue;
@@ -272,6 +302,7 @@ std::vector<int> shippedLevels(const std::filesystem::path& assets) {
         }
     }
     std::sort(out.begin(), out.end());
+    out.erase(std::unique(out.begin(), out.end()), out.end());
     return out;
 }
 
@@ -296,11 +327,9 @@ LevelReport checkLevel(const std::filesystem::path& assets, int level, const Run
     LevelReport r;
     r.level = level;
     const std::string name = "Level" + std::to_string(level);
-    const std::filesystem::path scene = assets / "Scenes" / (name + ".json");
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(scene, ec)) {
-        r.error =
-            "there is no level " + std::to_string(level) + " (no scene " + scene.string() + ")";
+    const engine::Result<nlohmann::json> scene = levelScene(assets, level);
+    if (!scene) {
+        r.error = scene.error().message;
         r.badInput = true;
         return r;
     }
@@ -309,7 +338,8 @@ LevelReport checkLevel(const std::filesystem::path& assets, int level, const Run
         r.error = solution.error().message;
         return r;
     }
-    const LevelLayout layout = readLayout(scene);
+    const LevelLayout layout = readLayout(scene.value());
+    std::error_code ec;
     r.vehicle = solution->vehicle.value_or(1);
     r.strokes = elementCount(*solution);
     r.tooHeavy = solution->tooHeavy;

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "app/play.h"
 #include "constructions/element_kind.h"
 #include "platform/app/service_settings.h"
@@ -48,9 +50,9 @@ struct LevelLayout {
     int allowanceTotal() const;
 };
 // Reads the big pivots (root objects placed from Prefabs/BigPivot) and the Level's allowances
-// ("rails", "props", "ropes" and its otherAllowances) of a level scene file; nothing when the
-// file cannot be read, which the solution's run reports anyway.
-LevelLayout readLayout(const std::filesystem::path& scene);
+// ("rails", "props", "ropes" and its otherAllowances) of a level scene document (levelScene);
+// nothing of what it lacks, which the solution's run reports anyway.
+LevelLayout readLayout(const nlohmann::json& scene);
 
 // The file of a level's second shipped solution: "Level7-b.json" beside "Level7.json".
 std::filesystem::path secondSolutionPath(const std::filesystem::path& assets, int level);
@@ -151,6 +153,9 @@ std::vector<DrawingOrder> drawingOrders(const std::vector<Stroke>& strokes,
 // round when only its far end is. Nothing when some stroke can never be reached.
 std::optional<std::vector<Stroke>> playerOrder(const std::vector<Stroke>& strokes,
                                                const std::vector<engine::Vec2>& pivots);
+// The scene document of a level: built from its description (Levels/LevelN.json) when there is
+// one, else its scene file (Scenes/LevelN.json); an error naming both when neither is there.
+engine::Result<nlohmann::json> levelScene(const std::filesystem::path& assets, int level);
 
 // The level numbers with a scene in assets, in order.
 std::vector<int> shippedLevels(const std::filesystem::path& assets);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/play.h"
+#include "level/level_code.h"
 #include "menus/localizator.h"
 #include "platform/camera/camera.h"
 #include "platform/input/input.h"
@@ -31,9 +32,30 @@ void toPage(engine::Vec2 at, float* xy) {
 void exposeToPage(engine::Engine& engine, engine::WindowSystem& window) {
     game = &engine;
     gameWindow = &window;
+    // A link to a level (#level=CODE in the page's address) opens it at once.
+    const int bytes = EM_ASM_INT({ return lengthBytesUTF8(location.hash || ""); });
+    std::string address(static_cast<size_t>(bytes) + 1, '\0');
+    EM_ASM({ stringToUTF8(location.hash || "", $0, $1); }, address.data(), bytes + 1);
+    address.resize(static_cast<size_t>(bytes));
+    if (address.starts_with("#level=")) {
+        (void)leveldata::openLevelCode(engine, address);
+    }
 }
 
 extern "C" {
+
+// Opens the level of a share code (the page's address changed to #level=CODE): "" when it
+// opens, else why not (the game stays where it is).
+EMSCRIPTEN_KEEPALIVE const char* qm_open_level(const char* code) {
+    static std::string why;
+    why.clear();
+    if (game) {
+        if (engine::Status s = leveldata::openLevelCode(*game, code ? code : ""); !s) {
+            why = s.error().message;
+        }
+    }
+    return why.c_str();
+}
 
 // The scene shown now, "" before the first.
 EMSCRIPTEN_KEEPALIVE const char* qm_scene() {

@@ -6,6 +6,7 @@
 #include "level/global_vars.h"
 #include "level/in_game_menu.h"
 #include "level/level.h"
+#include "level/level_builder.h"
 #include "level/level_settings.h"
 #include "level/panel_shade.h"
 #include "level/plane_construction.h"
@@ -15,6 +16,8 @@
 #include "level/vehicle.h"
 
 void registerLevelComponents(engine::Registry& registry) {
+    // A level with a description is built from it (Levels/LevelN.json).
+    registry.setSceneMaker(leveldata::makeLevelScene);
     registry.add<GlobalVars>("GlobalVars");
     registry.add<ButtonEvents>("ButtonEvents");
     registry.add<InGameMenu>("InGameMenu");

@@ -420,7 +420,7 @@ TEST(ValidateCommandTest, ReportsBrokenLevelsByFileAndPlaceAndChecksTheRest) {
     TempDir assets;
     const std::filesystem::path shipped = testing_support::shippedAssets();
     std::filesystem::copy(shipped, assets.path(), std::filesystem::copy_options::recursive);
-    for (const char* folder : {"Scenes", "Solutions"}) {
+    for (const char* folder : {"Levels", "Scenes", "Solutions"}) {
         for (const auto& e : std::filesystem::directory_iterator(assets.path() / folder)) {
             const std::string name = e.path().filename().string();
             if (name.starts_with("Level") && name != "Level1.json" && name != "Level2.json" &&
@@ -429,6 +429,8 @@ TEST(ValidateCommandTest, ReportsBrokenLevelsByFileAndPlaceAndChecksTheRest) {
             }
         }
     }
+    // Level2 as an old scene file, broken.
+    std::filesystem::remove(assets.path() / "Levels/Level2.json");
     assets.write("Scenes/Level2.json", R"({"objects": [{"name": "Scripts", "position": "up"}]})");
     assets.write("Solutions/Level5.json", R"({"strokes": [{"kind": "Rail", "from": [0]}]})");
     assets.write("Services.json", R"({"privacyPolicyUrl": "https://tarrowby.example/p.html",
@@ -725,5 +727,56 @@ TEST(ValidateCommandTest, DensityIsTheSameDesignsOnAnyNumberOfWorkers) {
         EXPECT_GE(d.size(), 1u);
         EXPECT_LE(rails, 2);
         EXPECT_LE(props, 1);
+    }
+}
+
+// `level encode`, `decode` and `play`, and `play FILE` with a description: a shipped level's
+// code plays its shipped solution to the same run as the level itself; a bad code or file is
+// refused (exit 2) saying why.
+TEST(LevelCommandTest, EncodeDecodeAndPlayAShippedLevelAndRefuseBadInput) {
+    const std::filesystem::path shipped = testing_support::shippedAssets();
+    const std::string desc = (shipped / "Levels/Level3.json").string();
+    const std::string solution = (shipped / "Solutions/Level3.json").string();
+    TempDir dir;
+    Outcome level = run({"play", "3", "--solution", solution}, dir);
+    ASSERT_EQ(level.code, 0) << level.err;
+    const std::string hash = nlohmann::json::parse(level.out)["hash"];
+
+    Outcome file = run({"play", desc, "--solution", solution}, dir);
+    ASSERT_EQ(file.code, 0) << file.err;
+    EXPECT_EQ(nlohmann::json::parse(file.out)["hash"], hash);
+
+    Outcome code = run({"level", "encode", desc, "--solution", solution}, nullptr);
+    ASSERT_EQ(code.code, 0) << code.err;
+    const std::string text = code.out.substr(0, code.out.find('\n'));
+    Outcome decoded = run({"level", "decode", text}, nullptr);
+    ASSERT_EQ(decoded.code, 0) << decoded.err;
+    std::ifstream in(desc);
+    EXPECT_EQ(nlohmann::json::parse(decoded.out), nlohmann::json::parse(in));
+    // The bridge stays hidden until asked for.
+    EXPECT_EQ(decoded.out.find("strokes"), std::string::npos);
+    EXPECT_NE(run({"level", "decode", text, "--bridge"}, nullptr).out.find("strokes"),
+              std::string::npos);
+
+    Outcome played = run({"level", "play", text, "--bridge"}, dir);
+    ASSERT_EQ(played.code, 0) << played.err;
+    EXPECT_EQ(nlohmann::json::parse(played.out)["hash"], hash);
+    EXPECT_EQ(nlohmann::json::parse(played.out)["level"], "Shared level");
+
+    TempDir bad;
+    bad.write("level.json", R"({"format": 1, "backdrop": "meadow"})");
+    const std::vector<std::pair<std::vector<std::string>, std::string>> refused = {
+        {{"level", "decode", "AAAA"}, "level code: too short"},
+        {{"level", "play", text.substr(0, 40)}, "level code: its checksum does not match"},
+        {{"level", "encode", (bad.path() / "level.json").string()}, "/allowances: missing"},
+        {{"play", (bad.path() / "level.json").string()}, "/allowances: missing"},
+        {{"level", "encode", (bad.path() / "none.json").string()}, "none.json: cannot be read"},
+    };
+    for (const auto& [args, says] : refused) {
+        SCOPED_TRACE(testing::PrintToString(args));
+        Outcome r = run(args, nullptr);
+        EXPECT_EQ(r.code, 2);
+        EXPECT_NE(r.err.find(says), std::string::npos) << r.err;
+        EXPECT_EQ(r.out, "");
     }
 }

@@ -13,11 +13,7 @@
 
 TEST(MonkeyTest, TenThousandRandomFramesOnEveryShippedSceneKeepTheInvariants) {
     const uint64_t seed = 20260501;
-    std::vector<std::string> scenes;
-    for (const auto& entry :
-         std::filesystem::directory_iterator(testing_support::shippedAssets() / "Scenes")) {
-        scenes.push_back(entry.path().stem().string());
-    }
+    const std::vector<std::string> scenes = testing_support::shippedSceneNames();
     ASSERT_FALSE(scenes.empty());
     // The frames shared out so that every scene gets its turn.
     const testing_support::MonkeyReport report =

@@ -77,6 +77,12 @@ TEST(ShippedArt, EverySpriteTheShippedFilesNameIsInItsAtlas) {
             collectSprites(j, entry.path(), used, where);
         }
     }
+    // The levels' scenes, built from their descriptions: the scenery names regions too.
+    for (const std::string& name : testing_support::shippedSceneNames()) {
+        const nlohmann::json j = testing_support::shippedSceneDoc(name);
+        ASSERT_FALSE(j.is_discarded()) << name;
+        collectSprites(j, root / ("Levels/" + name + ".json"), used, where);
+    }
     std::map<std::string, std::map<std::string, Rect>> atlases;
     for (const auto& [collection, name] : used) {
         if (!atlases.count(collection)) {

@@ -72,7 +72,7 @@ TEST_F(MainMenuTest, LoadsCleanlyWithEveryFixedNameAndOneButtonPerLevelAndVehicl
         ASSERT_NE(o, nullptr) << name;
         EXPECT_NE(o->getComponent<engine::UIItem>(), nullptr) << name;
     }
-    const int levels = shippedCount("Scenes", "Level");
+    const int levels = shippedCount("Levels", "Level");
     ASSERT_GE(levels, 4);
     // Later pages are inactive until shown, so look them up by path.
     int found = 0;

@@ -380,9 +380,8 @@ bool callsInterstitial(const nlohmann::json& button) {
 TEST(ShippedServices, EveryLevelCarriesThePlayerServicesByItsRules) {
     for (int n = 1; n <= 30; ++n) {
         SCOPED_TRACE("Level" + std::to_string(n));
-        std::ifstream file(testing_support::shippedAssets() /
-                           ("Scenes/Level" + std::to_string(n) + ".json"));
-        const nlohmann::json scene = nlohmann::json::parse(file);
+        const nlohmann::json scene = testing_support::shippedSceneDoc("Level" + std::to_string(n));
+        ASSERT_FALSE(scene.is_discarded());
         ASSERT_NE(path(scene, "Ads"), nullptr);
         EXPECT_NE(path(scene, "GameMenu/Rate window"), nullptr);
         for (const char* network : {"Facebook", "Twitter", "Vkontakte", "Odnoklassniki", "Mail"}) {

@@ -21,21 +21,9 @@ namespace {
 
 using engine::Vec2;
 
-// Every shipped scene by its file, the menu first, then the levels by number.
+// Every shipped scene, the menu first, then the levels by number.
 std::vector<std::string> shippedScenes() {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(shippedAssets() / "Scenes")) {
-        if (entry.path().extension() == ".json") {
-            names.push_back(entry.path().stem().string());
-        }
-    }
-    auto number = [](const std::string& n) {
-        return n.starts_with("Level") ? std::atoi(n.c_str() + 5) : 0;
-    };
-    std::sort(names.begin(), names.end(), [&](const std::string& a, const std::string& b) {
-        return std::make_pair(number(a), a) < std::make_pair(number(b), b);
-    });
-    return names;
+    return shippedSceneNames();
 }
 
 // The scripted input with the window's part too: F11 changes the size the window reports.

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+
+#include "level/level_builder.h"
 #include "platform/register_platform.h"
 #include "register_game.h"
 
@@ -9,6 +14,37 @@ namespace testing_support {
 
 std::filesystem::path shippedAssets() {
     return QM_TEST_ASSET_DIR;
+}
+
+std::vector<std::string> shippedSceneNames() {
+    std::vector<std::string> names;
+    for (const char* folder : {"Scenes", "Levels"}) {
+        for (const auto& entry : std::filesystem::directory_iterator(shippedAssets() / folder)) {
+            const std::string stem = entry.path().stem().string();
+            if (entry.path().extension() == ".json" &&
+                (folder == std::string("Scenes") || stem.starts_with("Level")) &&
+                std::find(names.begin(), names.end(), stem) == names.end()) {
+                names.push_back(stem);
+            }
+        }
+    }
+    auto number = [](const std::string& n) {
+        return n.starts_with("Level") ? std::atoi(n.c_str() + 5) : 0;
+    };
+    std::sort(names.begin(), names.end(), [&](const std::string& a, const std::string& b) {
+        return std::make_pair(number(a), a) < std::make_pair(number(b), b);
+    });
+    return names;
+}
+
+nlohmann::json shippedSceneDoc(const std::string& name) {
+    const engine::Resources resources(shippedAssets());
+    if (auto made = leveldata::makeLevelScene(name, resources)) {
+        return *made ? nlohmann::json::parse((*made)->text)
+                     : nlohmann::json(nlohmann::json::value_t::discarded);
+    }
+    std::ifstream in(shippedAssets() / engine::Resources::scenePath(name));
+    return nlohmann::json::parse(in, nullptr, false);
 }
 
 TestGame::TestGame(std::filesystem::path assetRoot, bool withPhysics, engine::Audio* heard) {

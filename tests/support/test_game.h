@@ -13,6 +13,9 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "platform/app/services.h"
 #include "platform/core/log.h"
@@ -26,6 +29,12 @@ namespace testing_support {
 
 // The shipped resource root, as copied into the build.
 std::filesystem::path shippedAssets();
+// Every shipped scene by name: the scene files (Scenes/*.json) and the levels built from their
+// descriptions (Levels/LevelN.json), the menu first, then the levels by number.
+std::vector<std::string> shippedSceneNames();
+// A shipped scene's document as the game loads it (a level built from its description);
+// discarded JSON when there is no such scene or it does not build.
+nlohmann::json shippedSceneDoc(const std::string& name);
 
 class TestGame {
   public:

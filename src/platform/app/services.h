@@ -37,6 +37,14 @@ class AppServices {
     virtual void toggleFullscreen() = 0;
     // Where the game's links lead (the store page, the privacy policies).
     virtual const ServiceSettings& settings() const = 0;
+    // Puts text on the device's clipboard (a level's share code); false where there is none.
+    virtual bool copyText(std::string_view text) {
+        (void)text;
+        return false;
+    }
+    // The clipboard's text; nothing when it holds none or there is no clipboard. It is outside
+    // input: whoever reads it checks it.
+    virtual std::optional<std::string> clipboardText() { return std::nullopt; }
 };
 
 // True for an address the game may hand to the system: http or https with a host, or market
@@ -72,8 +80,14 @@ class RecordingAppServices : public AppServices {
     bool canToggleFullscreen() override { return fullscreenAvailable; }
     void toggleFullscreen() override { ++fullscreenToggles; }
     const ServiceSettings& settings() const override { return links; }
+    bool copyText(std::string_view text) override {
+        clipboard = std::string(text);
+        return true;
+    }
+    std::optional<std::string> clipboardText() override { return clipboard; }
 
     ServiceSettings links;
+    std::optional<std::string> clipboard;
     bool reachable = true;
     std::string language = "English";
     std::string appId = "com.Tarrowby.Quillmarshs.Free";
@@ -102,6 +116,9 @@ class DesktopAppServices : public AppServices {
     bool canToggleFullscreen() override;
     void toggleFullscreen() override;
     const ServiceSettings& settings() const override { return settings_; }
+    // SDL's clipboard (services_desktop.cpp); in a page, the browser's (services_web.cpp).
+    bool copyText(std::string_view text) override;
+    std::optional<std::string> clipboardText() override;
     bool quitRequested() const { return quitRequested_; }
     // What toggleFullscreen does in a window (the renderer's toggle, as F11); unset, as in
     // runs without a window, the game offers no fullscreen.
@@ -137,11 +154,20 @@ class HeadlessAppServices : public DesktopAppServices {
     HeadlessAppServices(std::string appId, Log& log, ServiceSettings settings,
                         std::function<void(const std::string& line)> print);
 
+    // A run without a window has no system clipboard: one of its own, so a scripted copy can
+    // be pasted back.
+    bool copyText(std::string_view text) override {
+        clipboard_ = std::string(text);
+        return true;
+    }
+    std::optional<std::string> clipboardText() override { return clipboard_; }
+
   protected:
     bool launch(const std::string& address) override;
 
   private:
     std::function<void(const std::string&)> print_;
+    std::optional<std::string> clipboard_;
 };
 
 }  // namespace engine

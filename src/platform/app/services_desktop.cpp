@@ -5,6 +5,8 @@
 #include <system_error>
 
 #include "platform/app/services.h"
+
+#include <SDL.h>
 #include "platform/app/services_platform.h"
 #include "platform/data/resources.h"
 
@@ -68,6 +70,23 @@ void DesktopAppServices::toggleFullscreen() {
     if (fullscreenToggle_) {
         fullscreenToggle_();
     }
+}
+
+bool DesktopAppServices::copyText(std::string_view text) {
+    return SDL_SetClipboardText(std::string(text).c_str()) == 0;
+}
+
+std::optional<std::string> DesktopAppServices::clipboardText() {
+    if (SDL_HasClipboardText() != SDL_TRUE) {
+        return std::nullopt;
+    }
+    char* text = SDL_GetClipboardText();
+    if (!text) {
+        return std::nullopt;
+    }
+    std::string out(text);
+    SDL_free(text);
+    return out;
 }
 
 }  // namespace engine

@@ -18,6 +18,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <typeindex>
@@ -29,8 +30,10 @@
 #include "platform/core/component_types.h"
 #include "platform/core/handles.h"
 #include "platform/core/math.h"
+#include "platform/core/result.h"
 #include "platform/core/world.h"
 #include "platform/data/event_list.h"
+#include "platform/data/resources.h"
 #include "platform/data/value.h"
 
 namespace engine {
@@ -135,7 +138,20 @@ class Registry : public ComponentTypes {
     const TypeInfo* describe(std::type_index type) const override { return find(type); }
     std::vector<std::string> names() const;
 
+    // A maker of scenes from other files than scene files (a level's description): asked first
+    // for a scene by name, it answers nothing when the scene is not its own, the scene's text
+    // and the file it was made from, or an error naming that file and the place.
+    struct MadeScene {
+        std::string text;
+        std::string label;
+    };
+    using SceneMaker =
+        std::function<std::optional<Result<MadeScene>>(std::string_view name, const Resources&)>;
+    void setSceneMaker(SceneMaker maker) { sceneMaker_ = std::move(maker); }
+    const SceneMaker& sceneMaker() const { return sceneMaker_; }
+
   private:
+    SceneMaker sceneMaker_;
     template <class T>
     TypeInfo& insert(std::string name);
     std::vector<std::unique_ptr<TypeInfo>> types_;

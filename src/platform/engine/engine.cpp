@@ -173,6 +173,15 @@ void Engine::loadScene(std::string name) {
 }
 
 Status Engine::loadSceneNow(std::string_view name) {
+    if (const Registry::SceneMaker& maker = registry_.sceneMaker()) {
+        if (std::optional<Result<Registry::MadeScene>> made = maker(name, resources_)) {
+            if (!*made) {
+                return Error{"scene \"" + std::string(name) +
+                             "\" not loaded: " + made->error().message};
+            }
+            return loadSceneFromText((*made)->text, (*made)->label, std::string(name));
+        }
+    }
     std::string path = Resources::scenePath(name);
     if (std::string err = resources_.check(path); !err.empty()) {
         return Error{"scene \"" + std::string(name) + "\": " + err};

@@ -136,6 +136,11 @@ TEST_F(MixerAudioTest, EveryClipTheShippedFilesNameLoads) {
             collectClips(j, clips);
         }
     }
+    for (const std::string& name : testing_support::shippedSceneNames()) {
+        const nlohmann::json j = testing_support::shippedSceneDoc(name);
+        ASSERT_FALSE(j.is_discarded()) << name;
+        collectClips(j, clips);
+    }
     auto audio = MixerAudio::open(shippedAssets(), log);
     for (const std::string& clip : clips) {
         EXPECT_TRUE(std::filesystem::is_regular_file(shippedAssets() / (clip + ".wav"))) << clip;
