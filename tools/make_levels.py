@@ -55,8 +55,10 @@ def main():
     os.makedirs(scenes, exist_ok=True)
     os.makedirs(solutions, exist_ok=True)
     written = set()
-    for n, (scene, shipped, _too_heavy) in sorted(levels.items()):
+    for n, (scene, shipped, too_heavy) in sorted(levels.items()):
         level_kit.stars_par(scene, shipped[0])
+        if too_heavy:  # validate asks no completion of these; the vehicle list says why
+            shipped[0]["tooHeavy"] = list(too_heavy)
         write(os.path.join(scenes, "Level%d.json" % n), scene)
         written.add(os.path.join(scenes, "Level%d.json" % n))
         for suffix, solution in zip(SOLUTION_SUFFIXES, shipped):

@@ -8,13 +8,18 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "app/cli_platform.h"
+#include "app/design_sampler.h"
 #include "app/game_app.h"
+#include "app/parallel.h"
 #include "app/play.h"
 #include "app/screenshot.h"
 #include "app/validate.h"
@@ -41,6 +46,10 @@ struct PlayArgs {
 struct ValidateArgs {
     std::vector<int> levels;
     double seconds = 30;
+    int jobs = 0;     // 0: one per core
+    int density = 0;  // random designs per level; 0: the checks instead
+    uint64_t seed = 1;
+    std::string found;  // where --density writes the designs that completed
 };
 
 struct ScreenshotArgs {
@@ -387,6 +396,162 @@ int runScreenshot(const ScreenshotArgs& args, const GameOptions& base) {
     return 0;
 }
 
+using Runner = std::function<play::RunLevel(const std::string& worker)>;
+
+// validate's checks, a level to a worker: its row, then the summary and the exit status.
+int runChecks(const std::filesystem::path& assets, const std::vector<int>& levels, int jobs,
+              const Runner& runner) {
+    std::printf("%s\n", play::tableHeading().c_str());
+    std::fflush(stdout);
+    // A worker's answer: "<held> <bad input>\n" and the row.
+    const auto answers = play::runEach(int(levels.size()), jobs, [&](int i) {
+        const play::LevelReport r =
+            play::checkLevel(assets, levels[size_t(i)], runner("level" + std::to_string(i)));
+        return std::string(r.held() ? "1" : "0") + (r.badInput ? " 1\n" : " 0\n") +
+               play::tableRow(r);
+    });
+    std::vector<play::LevelReport> reports;
+    bool bad = false;
+    for (size_t i = 0; i < levels.size(); ++i) {
+        play::LevelReport r;
+        r.level = levels[i];
+        std::string row;
+        if (!answers[i] || answers[i]->size() < 4) {
+            r.error = "the check of this level stopped before it finished (a crash)";
+            row = play::tableRow(r);
+        } else {
+            const std::string& a = *answers[i];
+            r.error = a[0] == '1' ? "" : "failed";
+            bad = bad || a[2] == '1';
+            row = a.substr(4);
+        }
+        // held() reads these; the row already says what failed.
+        r.ran = r.solutionHeld = r.emptyHeld = r.error.empty();
+        std::printf("%s\n", row.c_str());
+        reports.push_back(r);
+    }
+    // Placeholders in the services' addresses would ship unnoticed: said, though no check fails.
+    {
+        engine::ConsoleLog quiet(engine::ConsoleLog::Streams::StderrOnly);
+        const engine::ServiceSettings services =
+            engine::loadServiceSettings(engine::Resources(assets), quiet);
+        for (const std::string& line : play::placeholderWarnings(services)) {
+            std::printf("%s\n", line.c_str());
+        }
+    }
+    std::printf("%s\n", play::summaryLine(reports).c_str());
+    if (bad) {
+        return 2;
+    }
+    const bool held = !reports.empty() && std::all_of(reports.begin(), reports.end(),
+                                                      [](const auto& r) { return r.held(); });
+    return held ? 0 : 1;
+}
+
+// `validate --density K`: K random designs a player could draw on each level, in pieces over
+// the workers; a row per level with the share that completed and the cheapest that did.
+int runDensity(const ValidateArgs& args, const std::filesystem::path& assets,
+               const std::vector<int>& levels, int jobs, const Runner& runner) {
+    constexpr int kPiece = 25;
+    struct Piece {
+        size_t level;
+        int first, last;
+    };
+    std::vector<Piece> pieces;
+    std::vector<play::SampleSpace> spaces;
+    std::vector<int> pars, vehicles;
+    for (size_t l = 0; l < levels.size(); ++l) {
+        const std::string name = "Level" + std::to_string(levels[l]);
+        auto solution = play::loadSolution(assets / "Solutions" / (name + ".json"));
+        if (!solution) {
+            report(solution.error().message);
+            return 2;
+        }
+        pars.push_back(
+            int(std::count_if(solution->strokes.begin(), solution->strokes.end(),
+                              [](const play::Stroke& s) { return s.kind != "Remove"; })));
+        vehicles.push_back(solution->vehicle.value_or(1));
+        spaces.push_back(
+            play::sampleSpace(assets, play::readLayout(assets / "Scenes" / (name + ".json"))));
+        for (int first = 0; first < args.density; first += kPiece) {
+            pieces.push_back({l, first, std::min(args.density, first + kPiece)});
+        }
+    }
+    // A worker's answer: one line "<index> <elements placed>" per design that completed.
+    const auto answers = play::runEach(int(pieces.size()), jobs, [&](int i) {
+        const Piece& p = pieces[size_t(i)];
+        const play::RunLevel run = runner("piece" + std::to_string(i));
+        std::string out;
+        for (int d = p.first; d < p.last; ++d) {
+            play::PlayOptions o;
+            o.level = std::to_string(levels[p.level]);
+            o.vehicle = vehicles[p.level];
+            o.stopAtVerdict = true;
+            o.solution.strokes = play::randomDesign(
+                spaces[p.level], play::designSeed(args.seed, levels[p.level], d));
+            auto played = run(o);
+            if (played && played->completed && played->verdictSeen.empty()) {
+                out += std::to_string(d) + " " + std::to_string(played->elements) + "\n";
+            }
+        }
+        return out;
+    });
+    std::printf("%-8s %-8s %-10s %-10s %s\n", "level", "designs", "completed", "density",
+                "cheapest (par)");
+    bool broken = false;
+    for (size_t l = 0; l < levels.size(); ++l) {
+        std::vector<std::pair<int, int>> done;  // (elements, index)
+        for (size_t i = 0; i < pieces.size(); ++i) {
+            if (pieces[i].level != l) {
+                continue;
+            }
+            if (!answers[i]) {
+                broken = true;
+                continue;
+            }
+            std::istringstream lines(*answers[i]);
+            int index = 0, elements = 0;
+            while (lines >> index >> elements) {
+                done.emplace_back(elements, index);
+            }
+        }
+        std::sort(done.begin(), done.end());
+        const double share = 100.0 * double(done.size()) / double(args.density);
+        const std::string cheapest = done.empty() ? "-" : std::to_string(done.front().first);
+        char percent[32];
+        std::snprintf(percent, sizeof percent, "%.3f %%", share);
+        std::printf("Level%-3d %-8d %-10zu %-10s %s (%d)%s\n", levels[l], args.density, done.size(),
+                    percent, cheapest.c_str(), pars[l],
+                    !done.empty() && done.front().first < pars[l] ? " below par" : "");
+        if (!args.found.empty()) {
+            std::error_code ec;
+            std::filesystem::create_directories(args.found, ec);
+            for (size_t k = 0; k < done.size() && k < 20; ++k) {
+                nlohmann::json strokes = nlohmann::json::array();
+                for (const play::Stroke& s : play::randomDesign(
+                         spaces[l], play::designSeed(args.seed, levels[l], done[k].second))) {
+                    strokes.push_back({{"kind", s.kind},
+                                       {"from", {s.from.x, s.from.y}},
+                                       {"to", {s.to.x, s.to.y}}});
+                }
+                const std::filesystem::path file =
+                    std::filesystem::path(args.found) /
+                    ("Level" + std::to_string(levels[l]) + "-found-" +
+                     std::to_string(done[k].second) + ".json");
+                std::ofstream(file)
+                    << nlohmann::json{{"vehicle", vehicles[l]}, {"strokes", strokes}}.dump()
+                    << "\n";
+            }
+        }
+    }
+    std::fflush(stdout);
+    if (broken) {
+        report("validate: a worker stopped before it finished (a crash); its designs are left out");
+        return 1;
+    }
+    return 0;
+}
+
 // `quillmarsh validate`: a table row per shipped level and a summary line on stdout; 0 when
 // every check held, 1 when one did not, 2 on bad input (a level that does not exist, a vehicle
 // whose template cannot be built).
@@ -394,53 +559,45 @@ int runValidate(const ValidateArgs& args, const GameOptions& base) {
     GameOptions game = base;
     game.logOnStderr = true;
     game.keepDesigns = false;
-    // Without --data-dir the runs' progress goes to a folder of their own, not the player's.
+    // A link a run's taps open is said on stderr: stdout is the table.
+    game.printLine = [](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); };
+    // Without --data-dir the runs' progress goes to a folder of their own, not the player's; each
+    // worker keeps its own.
     std::filesystem::path scratch;
     if (!game.dataDir) {
         std::error_code ec;
         scratch = std::filesystem::temp_directory_path(ec) /
                   ("quillmarsh-validate-" + std::to_string(::getpid()));
-        game.dataDir = scratch.string();
     }
+    const int jobs = args.jobs > 0 ? args.jobs : play::defaultJobs();
     std::vector<int> levels =
         args.levels.empty() ? play::shippedLevels(base.assetDir) : args.levels;
-    play::RunLevel run =
-        [&](const play::PlayOptions& options) -> engine::Result<play::PlayOutcome> {
-        play::PlayOptions o = options;
-        o.seconds = args.seconds;
-        auto app = GameApp::create(game);
-        if (!app) {
-            return app.error();
-        }
-        return play::play((*app)->engine(), o);
+    auto runner = [&](const std::string& worker) -> play::RunLevel {
+        return [&, worker](const play::PlayOptions& options) -> engine::Result<play::PlayOutcome> {
+            play::PlayOptions o = options;
+            o.seconds = args.seconds;
+            GameOptions g = game;
+            if (!scratch.empty()) {
+                g.dataDir = (scratch / worker).string();
+            }
+            auto app = GameApp::create(g);
+            if (!app) {
+                return app.error();
+            }
+            return play::play((*app)->engine(), o);
+        };
     };
-    std::vector<play::LevelReport> reports;
-    std::printf("%s\n", play::tableHeading().c_str());
-    for (int level : levels) {
-        reports.push_back(play::checkLevel(base.assetDir, level, run));
-        std::printf("%s\n", play::tableRow(reports.back()).c_str());
-        std::fflush(stdout);
+    int status = 0;
+    if (args.density > 0) {
+        status = runDensity(args, base.assetDir, levels, jobs, runner);
+    } else {
+        status = runChecks(base.assetDir, levels, jobs, runner);
     }
-    // Placeholders in the services' addresses would ship unnoticed: said, though no check fails.
-    {
-        engine::ConsoleLog quiet(engine::ConsoleLog::Streams::StderrOnly);
-        const engine::ServiceSettings services =
-            engine::loadServiceSettings(engine::Resources(base.assetDir), quiet);
-        for (const std::string& line : play::placeholderWarnings(services)) {
-            std::printf("%s\n", line.c_str());
-        }
-    }
-    std::printf("%s\n", play::summaryLine(reports).c_str());
     if (!scratch.empty()) {
         std::error_code ec;
         std::filesystem::remove_all(scratch, ec);
     }
-    if (std::any_of(reports.begin(), reports.end(), [](const auto& r) { return r.badInput; })) {
-        return 2;
-    }
-    const bool held = !reports.empty() && std::all_of(reports.begin(), reports.end(),
-                                                      [](const auto& r) { return r.held(); });
-    return held ? 0 : 1;
+    return status;
 }
 
 // `quillmarsh --headless`: the scene at the fixed frame rate, without a window.
@@ -618,6 +775,18 @@ int runCommandLine(int argc, const char* const* argv, const std::filesystem::pat
     validateCmd->add_option("--seconds", validateArgs.seconds, "Game time each run may take")
         ->capture_default_str()
         ->check(CLI::Range(0.0, 3600.0));
+    validateCmd->add_option("--jobs", validateArgs.jobs, "Worker processes (default: one per core)")
+        ->check(CLI::Range(1, 1024));
+    validateCmd
+        ->add_option("--density", validateArgs.density,
+                     "Instead of the checks, play this many random designs a player could draw "
+                     "on each level and print the share that completes")
+        ->check(CLI::Range(1, 10000000));
+    validateCmd->add_option("--seed", validateArgs.seed, "Seed of --density's designs")
+        ->capture_default_str();
+    validateCmd->add_option("--found", validateArgs.found,
+                            "Folder where --density writes up to 20 designs per level that "
+                            "completed, cheapest first");
     validateCmd->add_option("--data-dir", dataDir,
                             "Folder for the settings store (default: a scratch folder, removed "
                             "afterwards)");

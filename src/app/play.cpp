@@ -171,7 +171,7 @@ engine::Result<Solution> parseSolution(std::string_view text, const std::string&
     }
     Solution out;
     out.file = label;
-    if (auto unknown = engine::unknownKey(doc, {"vehicle", "strokes"})) {
+    if (auto unknown = engine::unknownKey(doc, {"vehicle", "strokes", "tooHeavy"})) {
         return engine::dataError(label, unknown->pointer(""), unknown->problem);
     }
     if (auto it = doc.find("vehicle"); it != doc.end()) {
@@ -180,6 +180,19 @@ engine::Result<Solution> parseSolution(std::string_view text, const std::string&
             return engine::dataError(label, "/vehicle", "expected a vehicle number, 0 or more");
         }
         out.vehicle = static_cast<int>(it->get<int64_t>());
+    }
+    if (auto it = doc.find("tooHeavy"); it != doc.end()) {
+        if (!it->is_array()) {
+            return engine::dataError(label, "/tooHeavy", "expected an array of vehicle numbers");
+        }
+        for (size_t i = 0; i < it->size(); ++i) {
+            const json& v = (*it)[i];
+            if (!v.is_number_integer() || v.get<int64_t>() < 1 || v.get<int64_t>() > 1000) {
+                return engine::dataError(label, "/tooHeavy/" + std::to_string(i),
+                                         "expected a vehicle number, 1 to 1000");
+            }
+            out.tooHeavy.push_back(static_cast<int>(v.get<int64_t>()));
+        }
     }
     auto strokes = doc.find("strokes");
     if (strokes == doc.end() || !strokes->is_array()) {
@@ -551,6 +564,7 @@ struct RunWatch : engine::EngineSystem {
     uint64_t startStep = 0;
     uint64_t limitStep = 0;
     bool untilFinish = true;
+    bool stopAtVerdict = false;
     bool watching = false;
     bool done = false;
     int hingesBroken = 0;
@@ -621,7 +635,8 @@ struct RunWatch : engine::EngineSystem {
             out.peakLoad = std::max(out.peakLoad, peakShare(eng.world()));
             hingesBroken += hingesBrokenIn(eng, eng.stepCount() + 1);
         }
-        if (watching && eng.stepCount() + 1 >= limitStep) {
+        if (watching &&
+            (eng.stepCount() + 1 >= limitStep || (stopAtVerdict && !out.verdictSeen.empty()))) {
             snapshot(eng.stepCount() + 1);
         }
     }
@@ -717,6 +732,7 @@ engine::Result<PlayOutcome> play(engine::Engine& eng, const PlayOptions& options
     engine::Random waits(options.seed ^ 0x9e3779b97f4a7c15ull);
     jitterSource = options.jitter ? &jitter : nullptr;
     RunWatch watch(eng);
+    watch.stopAtVerdict = options.stopAtVerdict;
     eng.addSystem(&watch);
     // The level's components started in that first frame, and the broadcaster was emptied by
     // the load, so the completion is listened for only now.

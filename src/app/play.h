@@ -8,7 +8,8 @@
 //     {"kind": "Rail", "from": [-2, 0], "to": [2, 0]},
 //     {"kind": "Remove", "at": [0, 0]}]}
 // "vehicle" is optional; kinds are "Rail", "Prop", "Rope" (with "from" and "to") and
-// "Remove" (with "at").
+// "Remove" (with "at"). A shipped solution may also name the vehicles too heavy for its level
+// ("tooHeavy": [4]), which validate then does not ask to complete it.
 
 #include <filesystem>
 #include <optional>
@@ -36,6 +37,7 @@ struct Stroke {
 struct Solution {
     std::optional<int> vehicle;
     std::vector<Stroke> strokes;
+    std::vector<int> tooHeavy;
     std::string file;  // the label it was read under, for messages about its strokes
 };
 
@@ -66,6 +68,9 @@ struct PlayOptions {
     // Frame times as a busy window passes them, drawn from seed between 1/240 s and 1/15 s;
     // otherwise exactly one fixed step per frame.
     bool jitter = false;
+    // End the run at the game's first verdict ("fell", …) instead of playing out its time: for
+    // checks that count only clean completions.
+    bool stopAtVerdict = false;
 };
 
 // The first joint of a run to break: when (seconds after the start), where (world units) and the

@@ -13,6 +13,7 @@
 #include "constructions/element_kind.h"
 #include "platform/core/format.h"
 #include "platform/core/random.h"
+#include "platform/data/json_util.h"
 
 namespace play {
 
@@ -113,21 +114,142 @@ std::vector<DrawingOrder> drawingOrders(const std::vector<Stroke>& strokes,
     return out;
 }
 
-std::vector<engine::Vec2> bigPivots(const std::filesystem::path& scene) {
-    std::vector<engine::Vec2> out;
+int LevelLayout::allowanceTotal() const {
+    int total = 0;
+    for (const auto& [kind, count] : allowances) {
+        total += count;
+    }
+    return total;
+}
+
+LevelLayout readLayout(const std::filesystem::path& scene) {
+    LevelLayout out;
     std::ifstream in(scene);
     const nlohmann::json doc = nlohmann::json::parse(in, nullptr, false);
     if (!doc.is_object() || !doc.contains("objects") || !doc["objects"].is_array()) {
         return out;
     }
+    const nlohmann::json* level = nullptr;
     for (const nlohmann::json& o : doc["objects"]) {
-        if (!o.is_object() || o.value("template", "") != "Prefabs/BigPivot") {
+        if (!o.is_object()) {
             continue;
         }
-        const auto p = o.find("position");
-        if (p != o.end() && p->is_array() && p->size() >= 2 && (*p)[0].is_number() &&
-            (*p)[1].is_number()) {
-            out.push_back({(*p)[0].get<float>(), (*p)[1].get<float>()});
+        if (o.value("template", "") == "Prefabs/BigPivot") {
+            const auto p = o.find("position");
+            if (p != o.end() && p->is_array() && p->size() >= 2 && (*p)[0].is_number() &&
+                (*p)[1].is_number()) {
+                out.pivots.push_back({(*p)[0].get<float>(), (*p)[1].get<float>()});
+            }
+        }
+        if (const auto c = o.find("components"); !level && c != o.end() && c->is_array()) {
+            for (const nlohmann::json& comp : *c) {
+                if (comp.is_object() && comp.value("type", "") == "Level") {
+                    level = &comp;
+                }
+            }
+        }
+    }
+    // "rails 3" in otherAllowances, or the Level's own field named as the slot.
+    auto slotCount = [&](const std::string& slot) {
+        if (!level) {
+            return 0;
+        }
+        if (const auto f = level->find(slot); f != level->end() && f->is_number_integer()) {
+            return f->get<int>();
+        }
+        if (const auto others = level->find("otherAllowances");
+            others != level->end() && others->is_array()) {
+            for (const nlohmann::json& o : *others) {
+                const std::string text = o.is_string() ? o.get<std::string>() : std::string();
+                if (text.starts_with(slot + " ")) {
+                    return std::atoi(text.c_str() + slot.size() + 1);
+                }
+            }
+        }
+        return 0;
+    };
+    for (const ElementKindInfo& k : elementKinds()) {
+        if (k.placeable() && !k.allowance.empty()) {
+            out.allowances.emplace_back(k.kind, std::max(0, slotCount(k.allowance)));
+        }
+    }
+    return out;
+}
+
+std::filesystem::path secondSolutionPath(const std::filesystem::path& assets, int level) {
+    return assets / "Solutions" / ("Level" + std::to_string(level) + "-b.json");
+}
+
+std::filesystem::path naivePath(const std::filesystem::path& assets, int level) {
+    return assets / "Solutions" / "Naive" / ("Level" + std::to_string(level) + ".json");
+}
+
+engine::Result<std::vector<NamedDesign>> loadCatalogue(const std::filesystem::path& file) {
+    const std::string label = file.string();
+    auto text = engine::readWholeFile(file, label);
+    if (!text) {
+        return text.error();
+    }
+    auto parsed = engine::parseJson(*text, label);
+    if (!parsed) {
+        return parsed.error();
+    }
+    const nlohmann::json& doc = *parsed;
+    const auto designs = doc.is_object() ? doc.find("designs") : doc.end();
+    if (!doc.is_object() || designs == doc.end() || !designs->is_array()) {
+        return engine::dataError(label, "", "expected an object with \"designs\", an array");
+    }
+    std::vector<NamedDesign> out;
+    for (size_t i = 0; i < designs->size(); ++i) {
+        const nlohmann::json& d = (*designs)[i];
+        const std::string at = "/designs/" + std::to_string(i);
+        if (!d.is_object() || !d.contains("name") || !d["name"].is_string() ||
+            !d.contains("strokes")) {
+            return engine::dataError(label, at, "expected {\"name\": …, \"strokes\": [...]}");
+        }
+        auto solution =
+            parseSolution(nlohmann::json{{"strokes", d["strokes"]}}.dump(), label + " " + at);
+        if (!solution) {
+            return solution.error();
+        }
+        out.push_back({d["name"].get<std::string>(), std::move(*solution)});
+    }
+    return out;
+}
+
+int vehicleCount(const std::filesystem::path& assets) {
+    int n = 0;
+    std::error_code ec;
+    while (std::filesystem::is_regular_file(
+        assets / "Prefabs" / "Vehicles" / ("Vehicle" + std::to_string(n + 1) + ".json"), ec)) {
+        ++n;
+    }
+    return n;
+}
+
+std::optional<std::vector<Stroke>> playerOrder(const std::vector<Stroke>& strokes,
+                                               const std::vector<engine::Vec2>& pivots) {
+    std::vector<engine::Vec2> points = pivots;
+    std::vector<Stroke> out;
+    std::vector<bool> drawn(strokes.size(), false);
+    while (out.size() < strokes.size()) {
+        bool found = false;
+        for (size_t i = 0; i < strokes.size() && !found; ++i) {
+            if (drawn[i]) {
+                continue;
+            }
+            Stroke s = strokes[i];
+            if (!among(points, s.from) && among(points, s.to)) {
+                std::swap(s.from, s.to);
+            }
+            if (among(points, s.from)) {
+                drawn[i] = found = true;
+                out.push_back(s);
+                points.push_back(s.to);
+            }
+        }
+        if (!found) {
+            return std::nullopt;
         }
     }
     return out;
@@ -153,13 +275,30 @@ std::vector<int> shippedLevels(const std::filesystem::path& assets) {
     return out;
 }
 
+namespace {
+
+bool contains(const std::vector<int>& list, int v) {
+    return std::find(list.begin(), list.end(), v) != list.end();
+}
+
+// A solution's run holds when it completed with every stroke placed, never called failed.
+bool runHeld(const PlayOutcome& o, int strokes) {
+    return o.completed && o.elements == strokes && o.verdictSeen.empty();
+}
+
+int elementCount(const Solution& s) {
+    return int(std::count_if(s.strokes.begin(), s.strokes.end(), isElement));
+}
+
+}  // namespace
+
 LevelReport checkLevel(const std::filesystem::path& assets, int level, const RunLevel& run) {
     LevelReport r;
     r.level = level;
     const std::string name = "Level" + std::to_string(level);
+    const std::filesystem::path scene = assets / "Scenes" / (name + ".json");
     std::error_code ec;
-    if (const std::filesystem::path scene = assets / "Scenes" / (name + ".json");
-        !std::filesystem::is_regular_file(scene, ec)) {
+    if (!std::filesystem::is_regular_file(scene, ec)) {
         r.error =
             "there is no level " + std::to_string(level) + " (no scene " + scene.string() + ")";
         r.badInput = true;
@@ -170,52 +309,90 @@ LevelReport checkLevel(const std::filesystem::path& assets, int level, const Run
         r.error = solution.error().message;
         return r;
     }
+    const LevelLayout layout = readLayout(scene);
     r.vehicle = solution->vehicle.value_or(1);
-    for (const Stroke& s : solution->strokes) {
-        r.strokes += isElement(s) ? 1 : 0;
-    }
+    r.strokes = elementCount(*solution);
+    r.tooHeavy = solution->tooHeavy;
+    // Plays options; on a broken run records the error and says so.
+    auto played = [&](const PlayOptions& options) -> std::optional<PlayOutcome> {
+        auto o = run(options);
+        if (!o) {
+            if (r.error.empty()) {
+                r.error = o.error().message;
+            }
+            r.badInput = r.badInput || unplayable(o.error());
+            return std::nullopt;
+        }
+        return *o;
+    };
 
     PlayOptions options;
     options.level = std::to_string(level);
     options.vehicle = r.vehicle;
     options.solution = *solution;
-    auto played = run(options);
-    if (!played) {
-        r.error = played.error().message;
-        r.badInput = unplayable(played.error());
+    const std::optional<PlayOutcome> first = played(options);
+    if (!first) {
         return r;
     }
     r.ran = true;
-    r.solution = checked(*played);
-    r.vehicle = played->vehicle;
+    r.solution = checked(*first);
+    r.vehicle = first->vehicle;
     // A solution the game calls failed before it finishes (stuck on the way) would show the
     // player "Try again" on the winning bridge.
-    r.solutionHeld =
-        played->completed && played->elements == r.strokes && played->verdictSeen.empty();
+    r.solutionHeld = runHeld(*first, r.strokes);
 
     // The same strokes in another order must make the same bridge and the same run.
     if (std::all_of(solution->strokes.begin(), solution->strokes.end(), isElement)) {
         r.ordersChecked = true;
-        for (const DrawingOrder& order :
-             drawingOrders(solution->strokes, bigPivots(assets / "Scenes" / (name + ".json")))) {
+        for (const DrawingOrder& order : drawingOrders(solution->strokes, layout.pivots)) {
             options.solution.strokes = order.strokes;
-            auto other = run(options);
+            const std::optional<PlayOutcome> other = played(options);
             if (!other) {
-                r.error = other.error().message;
                 return r;
             }
-            if (other->elements != played->elements || other->completed != played->completed ||
-                other->hash != played->hash) {
+            if (other->elements != first->elements || other->completed != first->completed ||
+                other->hash != first->hash) {
                 r.ordersFailed.push_back(order.name);
             }
         }
     }
+    options.solution = *solution;
+
+    // The second answer.
+    const std::filesystem::path secondFile = secondSolutionPath(assets, level);
+    std::optional<Solution> second;
+    if (std::filesystem::is_regular_file(secondFile, ec)) {
+        auto loaded = loadSolution(secondFile);
+        if (!loaded) {
+            r.error = loaded.error().message;
+            return r;
+        }
+        second = *loaded;
+        r.secondChecked = true;
+        r.secondStrokes = elementCount(*second);
+        r.secondVehicle = second->vehicle.value_or(r.vehicle);
+        PlayOptions o = options;
+        o.vehicle = r.secondVehicle;
+        o.solution = *second;
+        const std::optional<PlayOutcome> out = played(o);
+        if (!out) {
+            return r;
+        }
+        r.second = checked(*out);
+        r.secondHeld = runHeld(*out, r.secondStrokes) && r.secondStrokes >= r.strokes;
+    } else {
+        r.secondMissing = level >= kEveryElementFrom;
+    }
+
+    r.allowance = layout.allowanceTotal();
+    if (level >= kEveryElementFrom) {
+        r.roomChecked = true;
+        r.roomHeld = r.allowance >= r.strokes + 1;
+    }
 
     options.solution.strokes.clear();
-    auto empty = run(options);
+    const std::optional<PlayOutcome> empty = played(options);
     if (!empty) {
-        r.error = empty.error().message;
-        r.badInput = unplayable(empty.error());
         return r;
     }
     r.emptyHeld = !empty->completed;
@@ -223,21 +400,101 @@ LevelReport checkLevel(const std::filesystem::path& assets, int level, const Run
 
     if (level >= kEveryElementFrom) {
         r.eachChecked = true;
+        const bool elementsOnly =
+            std::all_of(solution->strokes.begin(), solution->strokes.end(), isElement);
         for (size_t i = 0; i < solution->strokes.size(); ++i) {
             if (!isElement(solution->strokes[i])) {
                 continue;
             }
-            options.solution = *solution;
-            options.solution.strokes.erase(options.solution.strokes.begin() + long(i));
-            auto without = run(options);
+            std::vector<Stroke> rest = solution->strokes;
+            rest.erase(rest.begin() + long(i));
+            if (elementsOnly) {
+                std::optional<std::vector<Stroke>> order = playerOrder(rest, layout.pivots);
+                if (!order) {
+                    r.notDrawable.push_back(int(i));
+                    continue;
+                }
+                rest = *order;
+            }
+            options.solution.strokes = rest;
+            const std::optional<PlayOutcome> without = played(options);
             if (!without) {
-                r.error = without.error().message;
-                r.badInput = unplayable(without.error());
                 return r;
             }
-            if (without->completed) {
+            if (without->elements < r.strokes - 1) {
+                r.leftShort.push_back(int(i));
+            } else if (without->completed) {
                 r.notNeeded.push_back(int(i));
             }
+        }
+    }
+
+    // The naive catalogue must fail from kEveryElementFrom on; on a level for a heavy vehicle
+    // the car must cross one of its designs.
+    if (const std::filesystem::path file = naivePath(assets, level);
+        level >= kEveryElementFrom && std::filesystem::is_regular_file(file, ec)) {
+        auto catalogue = loadCatalogue(file);
+        if (!catalogue) {
+            r.error = catalogue.error().message;
+            return r;
+        }
+        r.naiveChecked = true;
+        r.naiveDesigns = int(catalogue->size());
+        r.carChecked = r.vehicle >= kHeavyFrom;
+        for (const NamedDesign& d : *catalogue) {
+            PlayOptions o = options;
+            o.solution = d.solution;
+            const std::optional<PlayOutcome> out = played(o);
+            if (!out) {
+                return r;
+            }
+            if (out->elements < elementCount(d.solution)) {
+                r.naiveShort.push_back(d.name);
+            } else if (out->completed) {
+                r.naiveCrossed.push_back(d.name);
+            }
+            if (r.carChecked) {
+                o.vehicle = 1;
+                const std::optional<PlayOutcome> car = played(o);
+                if (!car) {
+                    return r;
+                }
+                r.carCrossed += car->completed ? 1 : 0;
+            }
+        }
+    }
+
+    // Every vehicle but the too heavy completes the level with one of its solutions.
+    for (int v = 1; v <= vehicleCount(assets); ++v) {
+        if (contains(r.tooHeavy, v)) {
+            continue;
+        }
+        bool done = v == r.vehicle && r.solutionHeld;
+        if (!done) {
+            PlayOptions o = options;
+            o.vehicle = v;
+            o.solution = *solution;
+            const std::optional<PlayOutcome> out = played(o);
+            if (!out) {
+                return r;
+            }
+            done = runHeld(*out, r.strokes);
+        }
+        if (!done && second) {
+            done = v == r.secondVehicle && r.secondHeld;
+            if (!done) {
+                PlayOptions o = options;
+                o.vehicle = v;
+                o.solution = *second;
+                const std::optional<PlayOutcome> out = played(o);
+                if (!out) {
+                    return r;
+                }
+                done = runHeld(*out, r.secondStrokes);
+            }
+        }
+        if (!done) {
+            r.vehiclesFailed.push_back(v);
         }
     }
     return r;
@@ -245,9 +502,35 @@ LevelReport checkLevel(const std::filesystem::path& assets, int level, const Run
 
 std::string tableHeading() {
     return pad("level", 8) + pad("vehicle", 9) + pad("completed", 11) + pad("seconds", 9) +
-           pad("elements", 10) + pad("broken", 8) + pad("load", 7) + pad("solution", 10) +
-           pad("empty", 15) + pad("each needed", 13) + "orders held";
+           pad("placed", 8) + pad("broken", 8) + pad("load", 7) + pad("solution", 10) +
+           pad("second", 16) + pad("room", 10) + pad("empty", 15) + pad("each needed", 13) +
+           pad("orders held", 13) + pad("naive fail", 12) + "vehicles";
 }
+
+namespace {
+
+std::string listed(const std::vector<int>& items, int offset = 0) {
+    std::string out;
+    for (size_t i = 0; i < items.size(); ++i) {
+        out += (i ? ", " : " ") + std::to_string(items[i] + offset);
+    }
+    return out;
+}
+
+std::string listed(const std::vector<std::string>& items) {
+    std::string out;
+    for (size_t i = 0; i < items.size(); ++i) {
+        out += (i ? ", " : " ") + items[i];
+    }
+    return out;
+}
+
+// A cell that may run past its column: the next starts two spaces after it.
+std::string cell(const std::string& text, size_t width) {
+    return text.size() < width ? pad(text, width) : text + "  ";
+}
+
+}  // namespace
 
 std::string tableRow(const LevelReport& r) {
     const std::string name = "Level" + std::to_string(r.level);
@@ -255,33 +538,69 @@ std::string tableRow(const LevelReport& r) {
         return pad(name, 8) + "error: " + r.error;
     }
     auto word = [](bool held) { return std::string(held ? "held" : "FAILED"); };
+    std::string second = "-";
+    if (r.secondMissing) {
+        second = "FAILED: none";
+    } else if (r.secondChecked) {
+        second = word(r.secondHeld) + " " + std::to_string(r.second.elements) + "/" +
+                 std::to_string(r.secondStrokes);
+        if (r.secondStrokes < r.strokes) {
+            second += " below par";
+        } else {
+            second += inParens(r.second.verdictSeen);
+        }
+    }
+    std::string room = "-";
+    if (r.roomChecked) {
+        room = word(r.roomHeld) + " " + std::to_string(r.allowance);
+    }
     std::string each = "-";
     if (r.eachChecked) {
-        if (r.notNeeded.empty()) {
-            each = "held";
-        } else {
-            each = "FAILED: completes without stroke";
+        each = r.notNeeded.empty() && r.leftShort.empty() ? "held" : "FAILED:";
+        if (!r.notNeeded.empty()) {
+            each += " completes without stroke";
             each += r.notNeeded.size() > 1 ? "s" : "";
-            for (size_t i = 0; i < r.notNeeded.size(); ++i) {
-                each += (i ? ", " : " ") + std::to_string(r.notNeeded[i] + 1);
-            }
+            each += listed(r.notNeeded, 1);
+        }
+        if (!r.leftShort.empty()) {
+            each += " short without" + listed(r.leftShort, 1);
+        }
+        if (!r.notDrawable.empty()) {
+            each += " (not drawable without" + listed(r.notDrawable, 1) + ")";
         }
     }
     std::string orders = "-";
     if (r.ordersChecked) {
-        orders = r.ordersFailed.empty() ? "held" : "FAILED:";
-        for (size_t i = 0; i < r.ordersFailed.size(); ++i) {
-            orders += (i ? ", " : " ") + r.ordersFailed[i];
+        orders = r.ordersFailed.empty() ? "held" : "FAILED:" + listed(r.ordersFailed);
+    }
+    std::string naive = "-";
+    if (r.naiveChecked) {
+        naive = r.naiveCrossed.empty() && r.naiveShort.empty()
+                    ? "held " + std::to_string(r.naiveDesigns)
+                    : "FAILED:";
+        if (!r.naiveCrossed.empty()) {
+            naive += " crossed by" + listed(r.naiveCrossed);
         }
+        if (!r.naiveShort.empty()) {
+            naive += " not drawn:" + listed(r.naiveShort);
+        }
+        if (r.carChecked) {
+            naive += (r.carCrossed > 0 ? " (car crosses " : " (FAILED: car crosses ") +
+                     std::to_string(r.carCrossed) + ")";
+        }
+    }
+    std::string vehicles = r.vehiclesFailed.empty() ? "held" : "FAILED:" + listed(r.vehiclesFailed);
+    if (!r.tooHeavy.empty()) {
+        vehicles += " (too heavy:" + listed(r.tooHeavy) + ")";
     }
     std::string row =
         pad(name, 8) + pad(std::to_string(r.vehicle), 9) +
         pad(r.solution.completed ? "yes" : "no", 11) + pad(fixed(r.solution.seconds, 2), 9) +
-        pad(std::to_string(r.solution.elements) + "/" + std::to_string(r.strokes), 10) +
+        pad(std::to_string(r.solution.elements) + "/" + std::to_string(r.strokes), 8) +
         pad(std::to_string(r.solution.jointsBroken), 8) + pad(fixed(r.solution.peakLoad, 2), 7) +
-        pad(word(r.solutionHeld) + inParens(r.solution.verdictSeen), 10) +
-        pad(word(r.emptyHeld) + inParens(r.emptyFailure), 15) + pad(each, 13) +
-        (each.size() < 13 ? "" : "  ") + orders;
+        cell(word(r.solutionHeld) + inParens(r.solution.verdictSeen), 10) + cell(second, 16) +
+        cell(room, 10) + cell(word(r.emptyHeld) + inParens(r.emptyFailure), 15) + cell(each, 13) +
+        cell(orders, 13) + cell(naive, 12) + vehicles;
     if (!r.error.empty()) {
         row += "  error: " + r.error;
     }

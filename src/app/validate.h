@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/play.h"
+#include "constructions/element_kind.h"
 #include "platform/app/service_settings.h"
 #include "platform/core/result.h"
 #include "platform/engine/engine.h"
@@ -38,6 +39,36 @@ struct CheckedRun {
     std::string verdictSeen;
 };
 
+// A level's layout as the checks need it: its big pivots and its allowances.
+struct LevelLayout {
+    std::vector<engine::Vec2> pivots;
+    // The allowance of each drawn kind, in the kind table's order; a kind the level does not
+    // give has none.
+    std::vector<std::pair<ElementKind, int>> allowances;
+    int allowanceTotal() const;
+};
+// Reads the big pivots (root objects placed from Prefabs/BigPivot) and the Level's allowances
+// ("rails", "props", "ropes" and its otherAllowances) of a level scene file; nothing when the
+// file cannot be read, which the solution's run reports anyway.
+LevelLayout readLayout(const std::filesystem::path& scene);
+
+// The file of a level's second shipped solution: "Level7-b.json" beside "Level7.json".
+std::filesystem::path secondSolutionPath(const std::filesystem::path& assets, int level);
+// The file of a level's catalogue of naive designs (tools/make_naive.py writes them).
+std::filesystem::path naivePath(const std::filesystem::path& assets, int level);
+
+// A design of the naive catalogue: its name ("straight deck", …) and its strokes.
+struct NamedDesign {
+    std::string name;
+    Solution solution;
+};
+// Reads a catalogue: {"designs": [{"name": …, "strokes": [...]}, …]}; errors name the file and
+// the place.
+engine::Result<std::vector<NamedDesign>> loadCatalogue(const std::filesystem::path& file);
+
+// The vehicles a level is checked with: 1 .. the highest N with Prefabs/Vehicles/VehicleN.json.
+int vehicleCount(const std::filesystem::path& assets);
+
 struct LevelReport {
     int level = 0;
     int vehicle = 0;
@@ -47,24 +78,60 @@ struct LevelReport {
     bool badInput = false;
     bool ran = false;  // the solution's run was played
     CheckedRun solution;
-    int strokes = 0;  // element strokes in the solution file
+    int strokes = 0;  // element strokes in the solution file: the par
     // Completed, every stroke placed, and never called failed on the way.
     bool solutionHeld = false;
+    // The second solution (LevelN-b.json): required from kEveryElementFrom on; it must hold as
+    // the first does and cost no less than the par.
+    bool secondChecked = false;
+    bool secondMissing = false;
+    CheckedRun second;
+    int secondStrokes = 0;
+    int secondVehicle = 0;
+    bool secondHeld = false;
+    // From kEveryElementFrom on the allowance leaves room: at least one element over the par.
+    int allowance = 0;
+    bool roomChecked = false;
+    bool roomHeld = true;
     bool emptyHeld = false;    // the empty bridge did not complete
     std::string emptyFailure;  // why the game said it failed
     // Strokes (0-based) whose absence still let the run complete; checked from
-    // kEveryElementFrom on.
+    // kEveryElementFrom on. The rest is drawn in an order a player could draw it (a stroke
+    // turned round where only its far end is reachable); strokes whose absence leaves some
+    // other stroke with no reachable end are "not drawable", and runs that placed fewer
+    // elements than they drew are "short" (a failed check, never a pass).
     std::vector<int> notNeeded;
+    std::vector<int> notDrawable;
+    std::vector<int> leftShort;
     bool eachChecked = false;
     // The other drawing orders (drawingOrders) that did not give the solution's run, by name
     // ("reversed", "shuffle 2"); checked when the solution draws elements only.
     std::vector<std::string> ordersFailed;
     bool ordersChecked = false;
+    // The naive catalogue, played from kEveryElementFrom on with the level's vehicle: the
+    // designs that crossed, and those the game would not let be drawn whole.
+    bool naiveChecked = false;
+    int naiveDesigns = 0;
+    std::vector<std::string> naiveCrossed;
+    std::vector<std::string> naiveShort;
+    // On a level for a heavy vehicle (kHeavyFrom on), the catalogue's designs the car crosses:
+    // at least one must, so that the weight is what the level asks for.
+    bool carChecked = false;
+    int carCrossed = 0;
+    // Every vehicle completes the level with one of its solutions, or the solution file names
+    // it too heavy ("tooHeavy").
+    std::vector<int> tooHeavy;
+    std::vector<int> vehiclesFailed;
     bool held() const {
         return error.empty() && solutionHeld && emptyHeld && notNeeded.empty() &&
-               ordersFailed.empty();
+               leftShort.empty() && ordersFailed.empty() && !secondMissing &&
+               (!secondChecked || secondHeld) && roomHeld && naiveCrossed.empty() &&
+               naiveShort.empty() && (!carChecked || carCrossed > 0) && vehiclesFailed.empty();
     }
 };
+
+// From this vehicle number on a vehicle is heavy: a level made for it must ask for its weight.
+inline constexpr int kHeavyFrom = 3;
 
 // One order of a solution's strokes to draw it in, and its name in the table.
 struct DrawingOrder {
@@ -79,9 +146,11 @@ struct DrawingOrder {
 // before any stroke ends there counts as a big pivot too, so an order is always found.
 std::vector<DrawingOrder> drawingOrders(const std::vector<Stroke>& strokes,
                                         const std::vector<engine::Vec2>& pivots);
-// The big pivots' places in a level scene file (root objects placed from Prefabs/BigPivot);
-// none when the file cannot be read, which the solution's run reports anyway.
-std::vector<engine::Vec2> bigPivots(const std::filesystem::path& scene);
+// The strokes in an order a player could draw them from pivots, keeping their order where it
+// can: each next is the first not yet drawn with an end on a pivot or on a drawn end, turned
+// round when only its far end is. Nothing when some stroke can never be reached.
+std::optional<std::vector<Stroke>> playerOrder(const std::vector<Stroke>& strokes,
+                                               const std::vector<engine::Vec2>& pivots);
 
 // The level numbers with a scene in assets, in order.
 std::vector<int> shippedLevels(const std::filesystem::path& assets);

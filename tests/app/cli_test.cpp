@@ -9,12 +9,14 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
+#include "app/design_sampler.h"
 #include "app/validate.h"
 #include "platform/core/log.h"
 #include "platform/store/sqlite_store.h"
@@ -439,7 +441,8 @@ TEST(ValidateCommandTest, ReportsBrokenLevelsByFileAndPlaceAndChecksTheRest) {
     ASSERT_EQ(rows.size(), 7u) << r.out;
     EXPECT_NE(rows[4].find("warning: Services.json: privacyPolicyUrl"), std::string::npos);
     EXPECT_NE(rows[5].find("warning: Services.json: partnersPolicyUrl"), std::string::npos);
-    EXPECT_NE(rows[1].find("held      held (fell)    -"), std::string::npos) << rows[1];
+    EXPECT_NE(rows[1].find("held (fell)"), std::string::npos) << rows[1];
+    EXPECT_EQ(rows[1].find("FAILED"), std::string::npos) << rows[1];
     EXPECT_NE(rows[2].find("Level2.json"), std::string::npos) << rows[2];
     EXPECT_NE(rows[2].find("/objects/0/position"), std::string::npos) << rows[2];
     EXPECT_NE(rows[3].find("Level5.json"), std::string::npos) << rows[3];
@@ -585,5 +588,123 @@ TEST(Validate, OtherDrawingOrdersAreOnesAPlayerCouldDraw) {
         ASSERT_EQ(orders[0].strokes.size(), strokes.size());
         EXPECT_EQ(key(orders[0].strokes[0]), key(strokes[1]));
         EXPECT_EQ(key(orders[0].strokes[1]), key(strokes[2]));
+    }
+}
+
+// A leave-one-out run draws the rest as a player could: a stroke whose near end is gone is
+// drawn from its far end, and one left with no reachable end at all makes the rest "not
+// drawable" rather than a pass.
+TEST(Validate, PlayerOrderTurnsStrokesRoundAndSaysWhenNoneCanBeDrawn) {
+    auto stroke = [](engine::Vec2 from, engine::Vec2 to) {
+        return play::Stroke{"Rail", from, to, {}};
+    };
+    const std::vector<engine::Vec2> pivots = {{0, 0}, {12, 0}};
+    // (4,0)-(8,0) is reachable only once (8,0)-(12,0) has been drawn, from the right.
+    const auto order = play::playerOrder({stroke({4, 0}, {8, 0}), stroke({12, 0}, {8, 0})}, pivots);
+    ASSERT_TRUE(order);
+    ASSERT_EQ(order->size(), 2u);
+    EXPECT_EQ((*order)[0].from.x, 12);
+    EXPECT_EQ((*order)[1].from.x, 8) << "turned round: drawn from its reachable end";
+    EXPECT_EQ((*order)[1].to.x, 4);
+    EXPECT_FALSE(play::playerOrder({stroke({4, 0}, {8, 0})}, pivots)) << "floats in the gap";
+}
+
+// validate's campaign checks on Level5 alone, each broken on purpose in a copy of the assets: a
+// naive design that crosses, a second solution cheaper than the par, an allowance with no room,
+// and a vehicle that cannot finish but is not named too heavy.
+TEST(ValidateCommandTest, CampaignChecksFailWhereTheLevelDoes) {
+    TempDir dir;
+    TempDir assets;
+    std::filesystem::copy(testing_support::shippedAssets(), assets.path(),
+                          std::filesystem::copy_options::recursive);
+    std::ifstream in(assets.path() / "Solutions/Level5.json");
+    nlohmann::json par = nlohmann::json::parse(in);
+    par.erase("tooHeavy");
+    const std::string parText = par.dump();
+    // The par itself in the catalogue crosses; a second answer of one element is below par.
+    assets.write("Solutions/Naive/Level5.json",
+                 R"({"designs": [{"name": "the par", "strokes": )" + par["strokes"].dump() + "}]}");
+    nlohmann::json cheap = par;
+    cheap["strokes"] = nlohmann::json::array({par["strokes"][0]});
+    assets.write("Solutions/Level5-b.json", cheap.dump());
+    // The bus cannot build: named too heavy it is not asked to finish.
+    nlohmann::json heavy = par;
+    heavy["tooHeavy"] = {2, 3, 4};
+    assets.write("Solutions/Level5.json", heavy.dump());
+    Outcome r = run({"validate", "--level", "5", "--jobs", "2"}, dir, assets.path());
+    EXPECT_EQ(r.code, 1) << r.out << r.err;
+    EXPECT_NE(r.out.find("crossed by the par"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("below par"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("(too heavy: 2, 3, 4)"), std::string::npos) << r.out;
+
+    // An allowance of exactly the par leaves no room.
+    std::ifstream sceneIn(assets.path() / "Scenes/Level5.json");
+    nlohmann::json scene = nlohmann::json::parse(sceneIn);
+    for (nlohmann::json& o : scene["objects"]) {
+        if (!o.contains("components")) {
+            continue;
+        }
+        for (nlohmann::json& c : o["components"]) {
+            if (c["type"] != "Level") {
+                continue;
+            }
+            for (const char* slot : {"rails", "props", "ropes"}) {
+                c[slot] = 0;
+            }
+            for (const nlohmann::json& st : par["strokes"]) {
+                const std::string kind = st["kind"];
+                const char* slot = kind == "Rail" ? "rails" : kind == "Prop" ? "props" : "ropes";
+                c[slot] = c[slot].get<int>() + 1;
+            }
+        }
+    }
+    assets.write("Scenes/Level5.json", scene.dump());
+    assets.write("Solutions/Level5.json", parText);
+    r = run({"validate", "--level", "5"}, dir, assets.path());
+    EXPECT_NE(r.out.find("FAILED " + std::to_string(par["strokes"].size()) + " "),
+              std::string::npos)
+        << r.out;
+
+    // A broken catalogue names its file and place.
+    assets.write("Solutions/Naive/Level5.json", R"({"designs": [{"name": 3}]})");
+    r = run({"validate", "--level", "5"}, dir, assets.path());
+    EXPECT_EQ(r.code, 1) << r.out;
+    EXPECT_NE(r.out.find("Naive/Level5.json"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("/designs/0"), std::string::npos) << r.out;
+}
+
+// --density plays the same designs however the work is split over workers, and its random
+// designs are ones a player could draw within the level's allowance.
+TEST(ValidateCommandTest, DensityIsTheSameDesignsOnAnyNumberOfWorkers) {
+    TempDir dir;
+    const Outcome one =
+        run({"validate", "--density", "30", "--level", "1", "--seed", "7", "--jobs", "1"}, dir);
+    const Outcome four =
+        run({"validate", "--density", "30", "--level", "1", "--seed", "7", "--jobs", "4"}, dir);
+    EXPECT_EQ(one.code, 0) << one.out << one.err;
+    EXPECT_EQ(one.out, four.out);
+    EXPECT_NE(one.out.find("Level1   30"), std::string::npos) << one.out;
+
+    play::LevelLayout layout;
+    layout.pivots = {{0, 0}, {8, 0}, {4, -3}};
+    layout.allowances = {{ElementKind::Rail, 2}, {ElementKind::Prop, 1}};
+    const play::SampleSpace space = play::sampleSpace(testing_support::shippedAssets(), layout);
+    for (uint64_t seed = 0; seed < 300; ++seed) {
+        const std::vector<play::Stroke> d = play::randomDesign(space, seed);
+        EXPECT_EQ(play::randomDesign(space, seed).size(), d.size());
+        std::vector<engine::Vec2> points = layout.pivots;
+        int rails = 0, props = 0;
+        for (const play::Stroke& s : d) {
+            (s.kind == "Rail" ? rails : props) += 1;
+            EXPECT_TRUE(
+                std::any_of(points.begin(), points.end(),
+                            [&](engine::Vec2 p) { return p.x == s.from.x && p.y == s.from.y; }))
+                << "seed " << seed << ": a stroke from nothing drawn";
+            EXPECT_LE(std::max(std::abs(s.to.x - s.from.x), std::abs(s.to.y - s.from.y)), 4.0f);
+            points.push_back(s.to);
+        }
+        EXPECT_GE(d.size(), 1u);
+        EXPECT_LE(rails, 2);
+        EXPECT_LE(props, 1);
     }
 }
