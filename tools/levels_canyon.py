@@ -42,7 +42,7 @@ LEVELS = {
     # done) and is driven on it, so the level introduces it. Each ramp down to the pier and up
     # from it is two rails between pins, and only a deck bent at the right joint carries the
     # truck; a prop under the near ramp carries it another way.
-    13: entry(level(13, 4, 1, 0, [(0, 0), (0, -3), (6, -2), (8, -2), (14, 0)],
+    13: entry(level(13, 5, 1, 0, [(0, 0), (0, -3), (6, -2), (8, -2), (14, 0)],
                     cliffs(0, 14) + pier("Pier", 7, top=-2),
                     spawn=(-4, 0.6), finish=(17.5, 1), bounds=(-12, 26, -8, 8), camera=(7, 1),
                     theme=THEME, tip="truck"),
@@ -76,25 +76,26 @@ LEVELS = {
                       R((17, 0), (21, 0)), R((8, 0), (12, 0)), R((4, 0), (8, 0)),
                       R((17, 0), (13, 0))]),
     # Down to the support: the only low pivot lies too deep for a prop to reach the road's
-    # height, so the deck dips two units to where two props from it reach (the dip meets the
-    # triangles). A brace from a placed end stiffens it for the heavy vehicles.
+    # height, so the deck dips two units to where a prop from it reaches (the dip meets the
+    # props). Props on both joints and a brace from a placed end carry the heavy vehicles.
     16: entry(level(16, 3, 4, 0, [(0, 0), (12, 0), (6, -6)], cliffs(0, 12),
                     spawn=(-4, 0.6), finish=(16, 1), bounds=(-12, 24, -9, 8), camera=(6, 0),
                     theme=THEME),
               [R((0, 0), (4, -2)), R((4, -2), (8, -2)), R((8, -2), (12, 0)),
-               Pr((6, -6), (4, -2)), Pr((6, -6), (8, -2))],
+               Pr((6, -6), (4, -2))],
               second=[R((0, 0), (4, -2)), R((4, -2), (8, -2)), R((8, -2), (12, 0)),
                       Pr((6, -6), (4, -2)), Pr((6, -6), (8, -2)), Pr((6, -6), (10, -3)),
                       Pr((10, -3), (8, -2))]),
-    # A cantilever: every pivot is on the near cliff; a rope from the high one holds the
-    # deck's joint and the tip rests on the far cliff; a prop from the shelf holds a deck bent
-    # down at its joint instead.
-    17: entry(level(17, 2, 1, 1, [(0, 0), (1, -2), (0, 4)],
+    # A cantilever: every pivot is on the near cliff, the deck's tip rests on the far one, and
+    # the only support starts on a shelf below the edge: a straight deck is too high for it to
+    # help, the deck bent down to meet it holds.
+    17: entry(level(17, 3, 1, 0, [(0, 0), (1, -2)],
                     [ground("Ground left", -12, 0, 0), ground("Shelf", 0, 1, -2),
                      ground("Ground right", 8, 20, 0)],
                     finish=(12, 1), bounds=(-12, 20, -8, 8), camera=(3, 1), theme=THEME),
-              [R((0, 0), (4, 0)), R((4, 0), (8, 0)), Ro((0, 4), (4, 0))],
-              second=[R((0, 0), (4, -1)), R((4, -1), (8, 0)), Pr((1, -2), (4, -1))]),
+              [R((0, 0), (4, -1)), R((4, -1), (8, 0)), Pr((1, -2), (4, -1))],
+              second=[R((0, 0), (4, -1)), R((4, -1), (8, 0)), R((1, -2), (4, -1))],
+              too_heavy=(3, 4)),
     # A pier and ropes: the platform lands in the middle of a long gap; each half of the deck
     # reaches from the pier to rest on a cliff and hangs from a high anchor over it.
     18: entry(level(18, 5, 0, 2, [(8, 0), (10, 0), (2, 5), (16, 5), (6, 5)],
