@@ -106,16 +106,17 @@ LEVELS = {
                R((10, 0), (14, 0)), Ro((16, 5), (14, 0)), R((14, 0), (18, 0))],
               second=[R((8, 0), (4, 0)), Ro((6, 5), (4, 0)), R((4, 0), (0, 0)),
                       R((10, 0), (14, 0)), Ro((16, 5), (14, 0)), R((14, 0), (18, 0))]),
-    # Props and ropes on one span: a prop under the middle joint, a rope from the near cliff's
-    # anchor at the joint before it, and a rope to spare.
-    19: entry(level(19, 4, 1, 2, [(0, 0), (16, 0), (8, -4), (2, 5), (14, 5)], cliffs(0, 16),
+    # Props and ropes on one long span: a prop from a deep pivot under the middle joint and a
+    # rope from the near cliff's anchor at the joint before it; or, with the deck bent down
+    # at the middle, a rope from each cliff's anchor (which also carries the truck and the
+    # bus). A deck hung down to the deep pivot does not hold.
+    19: entry(level(19, 4, 1, 2, [(0, 0), (16, 0), (8, -4), (2, 3), (14, 3)], cliffs(0, 16),
                     spawn=(-3, 0.55), finish=(19.5, 1), bounds=(-12, 28, -8, 9), camera=(8, 1),
                     theme=THEME),
               [R((0, 0), (4, 0)), R((4, 0), (8, 0)), R((8, 0), (12, 0)), R((12, 0), (16, 0)),
-               Pr((8, -4), (8, 0)), Ro((2, 5), (4, 0))],
+               Pr((8, -4), (8, 0)), Ro((2, 3), (4, 0))],
               second=[R((0, 0), (4, 0)), R((4, 0), (8, -1)), R((8, -1), (12, 0)),
-                      R((12, 0), (16, 0)), Pr((8, -4), (8, -1)), Ro((2, 5), (4, 0)),
-                      Ro((14, 5), (12, 0))]),
+                      R((12, 0), (16, 0)), Ro((2, 3), (4, 0)), Ro((14, 3), (12, 0))]),
     # The finale for the truck: a four-rail span over a deep rock. A deck hung down to the
     # rock's pivot holds the car and breaks under the truck; two props from the rock under a
     # deck bent at the middle carry it, and so do knee braces from both cliff faces with a
