@@ -118,16 +118,14 @@ LEVELS = {
               second=[R((0, 0), (4, 0)), R((4, 0), (8, -1)), R((8, -1), (12, 0)),
                       R((12, 0), (16, 0)), Ro((2, 3), (4, 0)), Ro((14, 3), (12, 0))]),
     # The finale for the truck: a four-rail span over a deep rock. A deck hung down to the
-    # rock's pivot holds the car and breaks under the truck; two props from the rock under a
-    # deck bent at the middle carry it, and so do knee braces from both cliff faces with a
-    # king post from the rock.
-    20: entry(level(20, 4, 3, 0, [(0, 0), (16, 0), (0, -3), (16, -3), (8, -4)],
+    # rock's pivot holds the car and breaks under the truck; two rails standing on the rock
+    # under a deck bent at the middle carry it, and so do two props.
+    20: entry(level(20, 6, 2, 0, [(0, 0), (16, 0), (8, -4)],
                     cliffs(0, 16) + [ground("Rock", 7.5, 8.5, -4)],
                     spawn=(-3, 0.6), finish=(19.5, 1), bounds=(-12, 28, -8, 8), camera=(8, 1),
                     theme=THEME),
               [R((0, 0), (4, 0)), R((4, 0), (8, -1)), R((8, -1), (12, 0)), R((12, 0), (16, 0)),
-               Pr((8, -4), (4, 0)), Pr((8, -4), (12, 0))], vehicle=3,
+               R((8, -4), (4, 0)), R((8, -4), (12, 0))], vehicle=3,
               second=[R((0, 0), (4, 0)), R((4, 0), (8, -1)), R((8, -1), (12, 0)),
-                      R((12, 0), (16, 0)), Pr((0, -3), (4, 0)), Pr((16, -3), (12, 0)),
-                      Pr((8, -4), (8, -1))]),
+                      R((12, 0), (16, 0)), Pr((8, -4), (4, 0)), Pr((8, -4), (12, 0))]),
 }
