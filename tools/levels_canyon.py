@@ -39,17 +39,16 @@ LEVELS = {
               second=[R((0, 0), (4, 0)), R((4, 0), (8, 1)), R((8, 1), (12, 3)),
                       Ro((2, 6), (4, 0)), Pr((10, -1), (8, 1))]),
     # A low pier: the platform lands two units down. The truck opens with this level (12
-    # done) and is driven on it, so the level introduces it. Each ramp down to the pier and up
-    # from it is two rails between pins, and only a deck bent at the right joint carries the
-    # truck; a prop under the near ramp carries it another way.
-    13: entry(level(13, 5, 1, 0, [(0, 0), (0, -3), (6, -2), (8, -2), (14, 0)],
-                    cliffs(0, 14) + pier("Pier", 7, top=-2),
-                    spawn=(-4, 0.6), finish=(17.5, 1), bounds=(-12, 26, -8, 8), camera=(7, 1),
+    # done) and is driven on it, so the level introduces it. The ramp down to the pier is two
+    # rails between pins: bent at the right joint it carries the truck; bent lower it holds
+    # the car and breaks under the truck, unless a rail from the cliff face braces its joint.
+    13: entry(level(13, 5, 0, 0, [(0, 0), (0, -3), (6, -2), (8, -2), (12, 0)],
+                    cliffs(0, 12) + pier("Pier", 7, top=-2),
+                    spawn=(-4, 0.6), finish=(16, 1), bounds=(-12, 24, -8, 8), camera=(6, 1),
                     theme=THEME, tip="truck"),
-              [R((0, 0), (2, 0)), R((2, 0), (6, -2)), R((8, -2), (12, 0)), R((12, 0), (14, 0))],
-              vehicle=3,
-              second=[Pr((0, -3), (2, 0)), R((8, -2), (11, 0)), R((2, 0), (6, -2)),
-                      R((0, 0), (2, 0)), R((11, 0), (14, 0))]),
+              [R((0, 0), (2, 0)), R((2, 0), (6, -2)), R((8, -2), (12, 0))], vehicle=3,
+              second=[R((0, 0), (2, -1)), R((2, -1), (6, -2)), R((0, -3), (2, -1)),
+                      R((8, -2), (12, 0))]),
     # Downhill: the road starts four units up and runs down a long slope over a wide gap; the
     # crest at the top must not throw the car. Four rails between two pins are a mechanism:
     # a prop from each cliff face and a bend in the middle make it hold. Its joints give way
