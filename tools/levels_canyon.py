@@ -42,7 +42,7 @@ LEVELS = {
     # done) and is driven on it, so the level introduces it. The ramp down to the pier is two
     # rails between pins: bent at the right joint it carries the truck; bent lower it holds
     # the car and breaks under the truck, unless a rail from the cliff face braces its joint.
-    13: entry(level(13, 5, 0, 0, [(0, 0), (0, -3), (6, -2), (8, -2), (12, 0)],
+    13: entry(level(13, 4, 0, 0, [(0, 0), (0, -3), (6, -2), (8, -2), (12, 0)],
                     cliffs(0, 12) + pier("Pier", 7, top=-2),
                     spawn=(-4, 0.6), finish=(16, 1), bounds=(-12, 24, -8, 8), camera=(6, 1),
                     theme=THEME, tip="truck"),
