@@ -78,7 +78,7 @@ LEVELS = {
     # height, so the deck dips two units to where a prop from it reaches (the dip meets the
     # props). Props on both joints and a brace from a placed end carry the heavy vehicles.
     16: entry(level(16, 3, 4, 0, [(0, 0), (12, 0), (6, -6)], cliffs(0, 12),
-                    spawn=(-4, 0.6), finish=(16, 1), bounds=(-12, 24, -9, 8), camera=(6, 0),
+                    spawn=(-4, 0.6), finish=(16, 1), bounds=(-12, 24, -8, 8), camera=(6, 1),
                     theme=THEME),
               [R((0, 0), (4, -2)), R((4, -2), (8, -2)), R((8, -2), (12, 0)),
                Pr((6, -6), (4, -2))],
