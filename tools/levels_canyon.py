@@ -39,16 +39,19 @@ LEVELS = {
               second=[R((0, 0), (4, 0)), R((4, 0), (8, 1)), R((8, 1), (12, 3)),
                       Ro((2, 6), (4, 0)), Pr((10, -1), (8, 1))]),
     # A low pier: the platform lands two units down. The truck opens with this level (12
-    # done) and is driven on it, so the level introduces it. The ramp down to the pier is two
-    # rails between pins: bent at the right joint it carries the truck; bent lower it holds
-    # the car and breaks under the truck, unless a rail from the cliff face braces its joint.
-    13: entry(level(13, 4, 0, 0, [(0, 0), (0, -3), (6, -2), (8, -2), (12, 0)],
-                    cliffs(0, 12) + pier("Pier", 7, top=-2),
-                    spawn=(-4, 0.6), finish=(16, 1), bounds=(-12, 24, -8, 8), camera=(6, 1),
+    # done) and is driven on it, so the level introduces it. The ramp down to the pier is three
+    # rails between pins, a mechanism: a rail standing on the low pivot by the pier under its
+    # second joint, with the first joint bent up, carries the truck; with the first joint
+    # straight it holds the car only. Or brace both joints and post the pier.
+    13: entry(level(13, 7, 0, 0, [(0, 0), (0, -3), (9, -2), (11, -2), (15, 0), (9, -4)],
+                    cliffs(0, 15) + pier("Pier", 10, top=-2),
+                    spawn=(-4, 0.6), finish=(19, 1), bounds=(-12, 27, -8, 8), camera=(7.5, 1),
                     theme=THEME, tip="truck"),
-              [R((0, 0), (2, 0)), R((2, 0), (6, -2)), R((8, -2), (12, 0))], vehicle=3,
-              second=[R((0, 0), (2, -1)), R((2, -1), (6, -2)), R((0, -3), (2, -1)),
-                      R((8, -2), (12, 0))]),
+              [R((0, 0), (2, 0)), R((2, 0), (6, -1)), R((6, -1), (9, -2)), R((11, -2), (15, 0)),
+               R((9, -4), (6, -1))], vehicle=3,
+              second=[R((0, 0), (3, 0)), R((3, 0), (6, -1)), R((6, -1), (9, -2)),
+                      R((11, -2), (15, 0)), R((0, -3), (3, 0)), R((9, -4), (6, -1)),
+                      R((9, -4), (9, -2))]),
     # Downhill: the road starts four units up and runs down a long slope over a wide gap; the
     # crest at the top must not throw the car. Four rails between two pins are a mechanism:
     # a prop from each cliff face and a bend in the middle make it hold. Its joints give way
