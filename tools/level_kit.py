@@ -633,14 +633,19 @@ for _k in KINDS:
         globals()[_k["stroke"]] = stroke_of(_k["name"])
 
 
-def entry(scene, strokes, vehicle=1, second=None, second_vehicle=None, too_heavy=()):
+def entry(scene, strokes, vehicle=1, second=None, second_vehicle=None, too_heavy=(),
+          car_bridge=None):
     """A level as the campaign lists it: its scene, the solution that ships with it (the par:
     the cheapest known), a second one that carries the load another way (LevelN-b.json;
     second_vehicle defaults to vehicle), and the vehicles too heavy for it (the vehicle list
-    says so; every other vehicle completes it with one of the two solutions)."""
+    says so; every other vehicle completes it with one of the two solutions). car_bridge, on a
+    level for a heavy vehicle, is a bridge the car crosses and that vehicle does not: it joins
+    the naive catalogue (tools/make_naive.py), to show the weight is what the level asks for."""
     solutions = [{"vehicle": vehicle, "strokes": strokes}]
     if second is not None:
         solutions.append({"vehicle": second_vehicle or vehicle, "strokes": second})
+    if car_bridge is not None:
+        solutions.append({"vehicle": 1, "strokes": car_bridge, "carBridge": True})
     # scene is the level's description: it carries its par, vehicle and too heavy ones too.
     stars_par(scene, solutions[0])
     scene["vehicle"] = vehicle

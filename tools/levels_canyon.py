@@ -51,7 +51,10 @@ LEVELS = {
                R((9, -4), (6, -1))], vehicle=3,
               second=[R((0, 0), (3, 0)), R((3, 0), (6, -1)), R((6, -1), (9, -2)),
                       R((11, -2), (15, 0)), R((0, -3), (3, 0)), R((9, -4), (6, -1)),
-                      R((9, -4), (9, -2))]),
+                      R((9, -4), (9, -2))],
+              # The ramp's first joint below the line: it holds the car, not the truck.
+              car_bridge=[R((0, 0), (3, -1)), R((3, -1), (6, -1)), R((6, -1), (9, -2)),
+                          R((15, 0), (11, -2)), R((9, -4), (6, -1))]),
     # Downhill: the road starts four units up and runs down a long slope over a wide gap; the
     # crest at the top must not throw the car. Four rails between two pins are a mechanism:
     # a prop from each cliff face and a bend in the middle make it hold. Its joints give way

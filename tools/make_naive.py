@@ -9,8 +9,11 @@ which must all fail there. Per level, within its allowance and each drawable as 
   long rails            rails at their full reach from the first end towards the last
   deck kinked up/down   the straight deck with the inner joints of one span 1 or 2 units off
                         the line (an arch, or a hanging chain)
-  deck + prop / rope    the straight deck and one support from a big pivot to one of its joints
+  deck + prop / rope / rail  the straight deck and one support (a rail braces too) from a big
+                        pivot to one of its joints
   par without N         the shipped solution with its Nth stroke left out
+  the car's bridge      on a level for a heavy vehicle, the level's own bridge that holds the
+                        car and not that vehicle (entry(..., car_bridge=...))
 
 The deck is the shipped solution's: its rails' ends that stand on big pivots, and its first and
 last end. Run from the repository root after tools/make_levels.py."""
@@ -172,7 +175,7 @@ def catalogue(scene, par):
             for q in pivots:
                 if any(same(q, d) for d in deck):
                     continue
-                for kind in ("Prop", "Rope"):
+                for kind in ("Prop", "Rope", "Rail"):
                     if kind in DRAWN and within(kind, q, j):
                         add("deck + %s from %s to %s" % (kind.lower(), fmt(q), fmt(j)),
                             chain(deck) + [stroke(kind, q, j)])
@@ -192,7 +195,10 @@ def main():
     levels = make_levels.campaign()
     for n, (desc, shipped, _too_heavy) in sorted(levels.items()):
         scene = level_kit.scene(desc)  # the level as the game builds it from its description
-        doc = {"level": n, "designs": catalogue(scene, shipped[0]["strokes"])}
+        designs = catalogue(scene, shipped[0]["strokes"])
+        designs += [{"name": "the car's bridge", "strokes": s["strokes"]}
+                    for s in shipped if s.get("carBridge")]
+        doc = {"level": n, "designs": designs}
         with open(os.path.join(OUT, "Level%d.json" % n), "w", encoding="utf-8") as f:
             json.dump(doc, f, indent=1)
             f.write("\n")
