@@ -74,7 +74,8 @@ def main():
         written.add(os.path.join(descs, "Level%d.json" % n))
         if args.scenes:
             write(os.path.join(args.scenes, "Level%d.json" % n), level_kit.scene(desc))
-        for suffix, solution in zip(SOLUTION_SUFFIXES, shipped):
+        for suffix, solution in zip(SOLUTION_SUFFIXES,
+                                    [s for s in shipped if not s.get("carBridge")]):
             path = os.path.join(solutions, "Level%d%s.json" % (n, suffix))
             write(path, solution)
             written.add(path)
