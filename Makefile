@@ -49,7 +49,8 @@ tsan: deps
 bench: deps
 	cmake -S . -B build/bench -DCMAKE_BUILD_TYPE=Release -DQM_TESTS=OFF -DQM_BENCH=ON
 	cmake --build build/bench -j $(JOBS)
-	./build/bench/bench/quillmarsh_bench
+	$(if $(DISPLAY),,xvfb-run -a -s "-screen 0 1920x1080x24") ./build/bench/bench/quillmarsh_bench
+	bench/idle_cpu.sh build/bench/quillmarsh Level5 30
 
 # Builds the fuzz targets of fuzz/ with clang's libFuzzer and both sanitizers, then runs each for
 # FUZZ_SECONDS from its seed corpus (fuzz/corpus/<target>, from the shipped files). New inputs go
