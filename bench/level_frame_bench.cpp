@@ -192,6 +192,8 @@ void BM_LevelFrame(benchmark::State& state, const std::string& level, bool panel
     state.counters["allocs_per_frame"] =
         frames.empty() ? 0 : double(allocations) / double(frames.size());
     state.counters["completed"] = completed ? 1 : 0;
+    // The drawable's width: a window the X server has not given its size draws little.
+    state.counters["width_px"] = renderer.screenSize().x;
 }
 
 std::vector<std::string> levels() {
