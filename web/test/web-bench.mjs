@@ -10,6 +10,7 @@
 //
 //   node web/test/web-bench.mjs [--page build/web-bench] [--native native-line.txt]
 //     [--game build/web] [--level Level27] [--viewport 844x390] [--ratio 3] [--throttle 4]
+//     [--silent]
 
 import { launchPhone, serve } from './browser.mjs';
 import fs from 'node:fs';
@@ -29,6 +30,9 @@ const level = option('--level', 'Level27');
 const [viewWidth, viewHeight] = option('--viewport', '844x390').split('x').map(Number);
 const ratio = Number(option('--ratio', '3'));
 const throttle = Number(option('--throttle', '4'));
+// --silent: no Web Audio for the page (the game then runs without sound), to tell the sound's
+// share of the main thread from the frames'.
+const silent = args.includes('--silent');
 const watchdog = setTimeout(() => {
   console.error('web-bench: still running after 420 s; stopping');
   process.exit(1);
@@ -78,7 +82,11 @@ async function frameBench() {
 // Before the page's own scripts: the level to open (the page's Module gains the arguments),
 // the main-thread time of each animation frame's callbacks, the WebGL draws made in it, and
 // the long tasks.
-function instrument(args) {
+function instrument([args, silent]) {
+  if (silent) {
+    window.AudioContext = undefined;
+    window.webkitAudioContext = undefined;
+  }
   let module;
   Object.defineProperty(window, 'Module', {
     configurable: true,
@@ -136,7 +144,7 @@ async function levelBench() {
   };
   try {
     const page = context.pages()[0] || (await context.newPage());
-    await page.addInitScript(instrument, ['--data-dir', '/persist/Quillmarsh', '--scene', level]);
+    await page.addInitScript(instrument, [['--data-dir', '/persist/Quillmarsh', '--scene', level], silent]);
     await page.goto(`http://127.0.0.1:${server.address().port}/index.html`);
     const cdp = await context.newCDPSession(page);
     const sceneNow = () => page.evaluate(() => (Module._qm_scene ? Module.UTF8ToString(Module._qm_scene()) : ''));
