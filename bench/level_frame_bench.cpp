@@ -38,8 +38,10 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// The heaviest shipped level (by frame_ms on the panel and in the run) and a light one.
-constexpr const char* kDefaultLevels = "Level27,Level5";
+// The heaviest shipped level by frame_ms, run and panel alike, over two sweeps of every level
+// (Level14; Level14 to Level18 are close, within the noise of a shared machine), the level the
+// earlier measures used (Level27) and a light one.
+constexpr const char* kDefaultLevels = "Level14,Level27,Level5";
 constexpr int kFrames = 240;  // timed frames: 4 s of game time
 
 double msSince(Clock::time_point t0) {
