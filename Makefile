@@ -51,7 +51,8 @@ tsan: deps
 bench: deps
 	cmake -S . -B build/bench -DCMAKE_BUILD_TYPE=Release -DQM_TESTS=OFF -DQM_BENCH=ON
 	cmake --build build/bench -j $(JOBS)
-	./build/bench/bench/quillmarsh_bench
+	$(if $(DISPLAY),,xvfb-run -a -s "-screen 0 1920x1080x24") ./build/bench/bench/quillmarsh_bench
+	bench/idle_cpu.sh build/bench/quillmarsh Level5 30
 
 # Builds the fuzz targets of fuzz/ with clang's libFuzzer and both sanitizers, then runs each for
 # FUZZ_SECONDS from its seed corpus (fuzz/corpus/<target>, from the shipped files). New inputs go
@@ -139,11 +140,13 @@ web-test: web
 	scripts/web/web-test
 
 # The run frame of the 300-element benchmark truss in Chromium and natively (Release), from the
-# same program (bench/frame_bench.cpp), with the ratio of the two medians.
+# same program (bench/frame_bench.cpp), with the ratio of the two medians; then Level27 played
+# in the game's page as a low-end phone would (844x390 at ratio 3, the CPU 4x slower): its
+# frames' main-thread work and long tasks, and whether the level at rest draws.
 web-bench: web
 	cmake -S . -B build/bench -DCMAKE_BUILD_TYPE=Release -DQM_TESTS=OFF -DQM_BENCH=ON
 	cmake --build build/bench -j $(JOBS) --target quillmarsh_frame_bench
 	$(WEB_ENV) cmake --build build/web-cmake -j $(JOBS) --target quillmarsh_frame_bench
 	./build/bench/bench/quillmarsh_frame_bench > build/frame-bench-native.txt
 	QM_NODE_SCRIPT=web-bench.mjs scripts/web/web-test --page build/web-cmake/web-bench \
-	  --native build/frame-bench-native.txt
+	  --native build/frame-bench-native.txt --game build/web

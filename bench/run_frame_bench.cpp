@@ -2,16 +2,20 @@
 // camera following the vehicle, against raw Box2D stepping a copy of the same world with the
 // game's sub-steps and iterations and reading every joint's reaction after each sub-step, as
 // the break check does.
-// Counters: vs_box2d (the game's frame over the raw step) and allocs_per_frame (heap
-// allocations during one of the game's frames, counted by the operator new of alloc_count.cpp).
+// The time column is the game's frame alone. Counters: vs_box2d (the game's frame over the raw
+// step), box2d_ms (the raw step), allocs_per_frame (malloc calls during one of the game's
+// frames, counted by alloc_count.cpp) and hinges_per_pair.
 
 #include <benchmark/benchmark.h>
 #include <box2d/box2d.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <map>
 #include <memory>
+#include <set>
+#include <utility>
 #include <vector>
 
 #include "alloc_count.h"
@@ -83,16 +87,36 @@ void BM_RunFrame(benchmark::State& state) {
         sink +=
             raw.step(physics->subSteps, physics->velocityIterations, physics->positionIterations);
         auto t2 = Clock::now();
-        ours += std::chrono::duration<double>(t1 - t0).count();
+        const double game = std::chrono::duration<double>(t1 - t0).count();
+        // The time column is the game's frame alone; the raw step has a counter of its own.
+        state.SetIterationTime(game);
+        ours += game;
         baseline += std::chrono::duration<double>(t2 - t1).count();
         ++frames;
     }
     benchmark::DoNotOptimize(sink);
     state.counters["vs_box2d"] = baseline > 0 ? ours / baseline : 0;
+    state.counters["box2d_ms"] = frames ? baseline * 1000 / double(frames) : 0;
+    // The game joins a pair from each of its two elements' ends (Construction::joinAt): two
+    // hinges a pair, shown here so a change there is seen.
+    std::set<std::pair<const b2Body*, const b2Body*>> pairs;
+    int hinges = 0;
+    for (b2Joint* j = physics->backend().world.GetJointList(); j; j = j->GetNext()) {
+        if (j->GetType() == e_revoluteJoint) {
+            ++hinges;
+            pairs.insert(std::minmax(j->GetBodyA(), j->GetBodyB()));
+        }
+    }
+    state.counters["hinges_per_pair"] = pairs.empty() ? 0 : double(hinges) / double(pairs.size());
     state.counters["allocs_per_frame"] = frames ? double(allocated) / double(frames) : 0;
     state.counters["elements"] = n;
     state.counters["joints"] = double(physics->jointCount());
 }
-BENCHMARK(BM_RunFrame)->Arg(100)->Arg(300)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RunFrame)
+    ->Arg(100)
+    ->Arg(300)
+    ->Arg(1000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

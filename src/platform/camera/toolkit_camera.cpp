@@ -24,7 +24,12 @@ Vec2 ToolkitCamera::viewHalfExtents(Vec2 screenPixels) const {
 }
 
 ToolkitCamera* findToolkitCamera(const World& world) {
-    for (GameObject* root : world.roots()) {
+    // Roots in creation order, without the copy roots() makes: the renderer asks every frame.
+    for (ObjectId id : world.objectIds()) {
+        GameObject* root = world.get(id);
+        if (!root || root->parent()) {
+            continue;
+        }
         if (auto* cam = root->getComponentInChildren<ToolkitCamera>()) {
             return cam;
         }

@@ -198,6 +198,9 @@ class World {
     std::vector<GameObject*> findAllWithTag(std::string_view tag) const;
     // Root objects in creation order, active or not.
     std::vector<GameObject*> roots() const;
+    // Every object's id in creation order, gone ones included until the end of the frame; a
+    // view that allocates nothing (per-frame walks use it in place of roots()).
+    const std::vector<ObjectId>& objectIds() const { return objectOrder_; }
     size_t objectCount() const { return objectOrder_.size(); }
     // Grows whenever any transform in the world changes (or an object changes parent), so a
     // backend can tell cheaply whether it must re-read poses.
@@ -351,7 +354,10 @@ void GameObject::collect(std::vector<T*>& out, bool includeInactive, bool firstO
 
 template <class T>
 T* GameObject::getComponentInChildren(bool includeInactive) const {
-    std::vector<T*> out;
+    // Kept between calls, so a look-up made every frame allocates nothing; the walk calls no
+    // look-up of its own that could reuse it.
+    thread_local std::vector<T*> out;
+    out.clear();
     collect(out, includeInactive, true);
     return out.empty() ? nullptr : out.front();
 }

@@ -230,14 +230,19 @@ class SdlRenderer final : public Renderer {
         if (!drawFrames_) {
             return;
         }
-        drawWorld();
-        if (window_) {
+        // A window keeps showing what it was last given: a frame that would send the same
+        // draws again is not sent, so an idle screen costs the gather alone.
+        drawWorld(window_ != nullptr);
+        if (window_ && stats_.changed) {
             SDL_RenderPresent(renderer_);
         }
     }
 
     Status saveScreenshot(const std::filesystem::path& file) override {
-        drawWorld();
+        drawWorld(false);
+        // The next frame shown is drawn whatever it holds: the window's picture was not made by
+        // the list the screenshot left behind.
+        redrawNext();
         return writeFrame(file);
     }
 
@@ -273,6 +278,9 @@ class SdlRenderer final : public Renderer {
     }
 
     const RenderStats& lastFrameStats() const override { return stats_; }
+    const DrawList& lastDrawList() const override { return sent_; }
+    void* nativeRenderer() const override { return renderer_; }
+    void redrawNext() override { sentValid_ = false; }
 
     void setDrawFrames(bool on) override { drawFrames_ = on; }
     bool drawFrames() const override { return drawFrames_; }
@@ -600,8 +608,11 @@ class SdlRenderer final : public Renderer {
             }
             return m;
         };
-        for (Component* c : o.components()) {
-            if (!c->live()) {
+        // By id: components() would copy the list, an allocation per object per frame.
+        const World& world = engine_.world();
+        for (ComponentId id : o.componentIds()) {
+            Component* c = world.component(id);
+            if (!c || !c->live()) {
                 continue;
             }
             // The role says what c is, so the casts below are exact.
@@ -648,8 +659,12 @@ class SdlRenderer final : public Renderer {
         World& world = engine_.world();
         pixelScale_ = pixelScale(world);
         tint_ = {};
-        for (const GameObject* root : world.roots()) {
-            visit(*root);
+        // roots() would copy them; the walk takes each root as it comes.
+        for (ObjectId id : world.objectIds()) {
+            const GameObject* o = world.get(id);
+            if (o && !o->parent()) {
+                visit(*o);
+            }
         }
         // Meshes of batchers that are gone go with them.
         std::erase_if(batches_, [&](const auto& kv) { return kv.second.seenFrame != frameNo_; });
@@ -657,7 +672,9 @@ class SdlRenderer final : public Renderer {
                          [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
     }
 
-    void drawWorld() {
+    // Gathers the world, builds the frame's draw list and sends it to SDL, unless skipSame
+    // and the list is the one sent last (stats_.changed false).
+    void drawWorld(bool skipSame) {
         stats_ = {};
         gather();
         const Vec2 screen = screenSize();
@@ -665,15 +682,77 @@ class SdlRenderer final : public Renderer {
             text_->endFrame();
             return;
         }
+        list_.clear();
+        const uint64_t made = text_->made();
         if (cameras_.empty()) {
-            SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-            SDL_RenderClear(renderer_);
-            ++stats_.drawCalls;
+            clearTo({0, 0, 0, 1});
         }
         for (const Camera* c : cameras_) {
             drawCamera(*c, screen);
         }
+        // A texture made this frame may sit where a dropped one was: not the same picture.
+        stats_.changed = !sentValid_ || made != text_->made() || made != madeSent_ ||
+                         screen.x != sentWidth_ || screen.y != sentHeight_ ||
+                         !sameList(list_, sent_);
+        if (stats_.changed || !skipSame) {
+            submit(list_);
+            std::swap(list_, sent_);
+            sentValid_ = true;
+            madeSent_ = text_->made();
+            sentWidth_ = screen.x;
+            sentHeight_ = screen.y;
+        }
+        // Counted as drawn even when not sent: the picture on screen has them.
+        stats_.drawCalls = int(sent_.commands.size());
         text_->endFrame();
+    }
+
+    static bool sameList(const DrawList& a, const DrawList& b) {
+        if (a.commands.size() != b.commands.size() || a.vertices.size() != b.vertices.size() ||
+            a.indices.size() != b.indices.size()) {
+            return false;
+        }
+        for (size_t i = 0; i < a.commands.size(); ++i) {
+            const DrawCommand& x = a.commands[i];
+            const DrawCommand& y = b.commands[i];
+            if (x.texture != y.texture || x.clear != y.clear || x.firstVertex != y.firstVertex ||
+                x.vertexCount != y.vertexCount || x.firstIndex != y.firstIndex ||
+                x.indexCount != y.indexCount ||
+                (x.clear && (x.clearColor.r != y.clearColor.r || x.clearColor.g != y.clearColor.g ||
+                             x.clearColor.b != y.clearColor.b))) {
+                return false;
+            }
+        }
+        // MeshVertex has no padding: its bytes are its values.
+        static_assert(sizeof(MeshVertex) == 5 * 4);
+        return (a.vertices.empty() || std::memcmp(a.vertices.data(), b.vertices.data(),
+                                                  a.vertices.size() * sizeof(MeshVertex)) == 0) &&
+               (a.indices.empty() || std::memcmp(a.indices.data(), b.indices.data(),
+                                                 a.indices.size() * sizeof(int)) == 0);
+    }
+
+    void clearTo(Color c) {
+        DrawCommand cmd;
+        cmd.clear = true;
+        cmd.clearColor = c;
+        list_.commands.push_back(cmd);
+    }
+
+    void submit(const DrawList& list) {
+        for (const DrawCommand& c : list.commands) {
+            if (c.clear) {
+                SDL_SetRenderDrawColor(renderer_, colorByte(c.clearColor.r),
+                                       colorByte(c.clearColor.g), colorByte(c.clearColor.b), 255);
+                SDL_RenderClear(renderer_);
+                continue;
+            }
+            const MeshVertex* v = list.vertices.data() + c.firstVertex;
+            SDL_RenderGeometryRaw(
+                renderer_, static_cast<SDL_Texture*>(c.texture), &v->x, sizeof(MeshVertex),
+                reinterpret_cast<const SDL_Color*>(&v->r), sizeof(MeshVertex),
+                c.texture ? &v->u : nullptr, sizeof(MeshVertex), int(c.vertexCount),
+                list.indices.data() + c.firstIndex, int(c.indexCount), sizeof(int));
+        }
     }
 
     void drawCamera(const Camera& cam, Vec2 screen) {
@@ -683,11 +762,7 @@ class SdlRenderer final : public Renderer {
             return;
         }
         if (cam.clearBackground) {
-            const Color bg = cam.background;
-            SDL_SetRenderDrawColor(renderer_, colorByte(bg.r), colorByte(bg.g), colorByte(bg.b),
-                                   255);
-            SDL_RenderClear(renderer_);
-            ++stats_.drawCalls;
+            clearTo(cam.background);
         }
         const Vec3 at = cam.gameObject().position();
         const float vx0 = at.x + e.xMin, vx1 = at.x + e.xMax;
@@ -757,6 +832,8 @@ class SdlRenderer final : public Renderer {
         }
     }
 
+    // Appends screen_'s mesh to the frame's draw list: to the draw before it when that uses the
+    // same texture, so things drawn one after another from one atlas cost one call.
     void geometry(SDL_Texture* texture, const int* indices, uint32_t indexCount, Vec2 textureSize) {
         const MeshVertex* v = screen_.data();
         auto count = uint32_t(screen_.size());
@@ -770,11 +847,22 @@ class SdlRenderer final : public Renderer {
             indices = clipped_.indices.data();
             indexCount = uint32_t(clipped_.indices.size());
         }
-        SDL_RenderGeometryRaw(renderer_, texture, &v->x, sizeof(MeshVertex),
-                              reinterpret_cast<const SDL_Color*>(&v->r), sizeof(MeshVertex),
-                              texture ? &v->u : nullptr, sizeof(MeshVertex), int(count), indices,
-                              int(indexCount), sizeof(int));
-        ++stats_.drawCalls;
+        if (list_.commands.empty() || list_.commands.back().clear ||
+            list_.commands.back().texture != texture) {
+            DrawCommand cmd;
+            cmd.texture = texture;
+            cmd.firstVertex = uint32_t(list_.vertices.size());
+            cmd.firstIndex = uint32_t(list_.indices.size());
+            list_.commands.push_back(cmd);
+        }
+        DrawCommand& cmd = list_.commands.back();
+        const int base = int(cmd.vertexCount);
+        list_.vertices.insert(list_.vertices.end(), v, v + count);
+        for (uint32_t i = 0; i < indexCount; ++i) {
+            list_.indices.push_back(indices[i] + base);
+        }
+        cmd.vertexCount += count;
+        cmd.indexCount += indexCount;
     }
 
     void drawItem(const Item& item) {
@@ -903,6 +991,11 @@ class SdlRenderer final : public Renderer {
 
     // Reused every frame, so drawing allocates only when a scene grows.
     SpriteMesh frame_;
+    DrawList list_;  // the frame being built
+    DrawList sent_;  // the last one sent to SDL
+    bool sentValid_ = false;
+    uint64_t madeSent_ = 0;
+    float sentWidth_ = 0, sentHeight_ = 0;
     std::vector<Item> items_;
     std::vector<const Camera*> cameras_;
     std::vector<uint32_t> visible_;

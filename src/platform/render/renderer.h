@@ -14,6 +14,7 @@
 #include "platform/core/math.h"
 #include "platform/core/result.h"
 #include "platform/engine/engine.h"
+#include "platform/toolkit/sprite_geometry.h"
 
 namespace engine {
 
@@ -34,6 +35,30 @@ struct RenderStats {
     int sprites = 0;    // single sprites (all kinds) drawn outside batches
     int texts = 0;      // text meshes and canvas labels drawn
     int lines = 0;      // line renderers drawn
+    // The frame's draws differ from the last ones sent (in a window, only then is it sent and
+    // presented); false for a screen at rest.
+    bool changed = true;
+};
+
+// What a frame sent to SDL, in order: screen clears and screen-space triangle meshes, each mesh
+// one draw call of one texture (nullptr: untextured). Benchmarks replay it through raw SDL to
+// measure what the drawing alone costs.
+struct DrawCommand {
+    void* texture = nullptr;  // the SDL_Texture
+    bool clear = false;       // a clear to clearColor; no geometry
+    Color clearColor;
+    uint32_t firstVertex = 0, vertexCount = 0;
+    uint32_t firstIndex = 0, indexCount = 0;  // indices relative to firstVertex
+};
+struct DrawList {
+    std::vector<MeshVertex> vertices;  // screen pixels, y down
+    std::vector<int> indices;
+    std::vector<DrawCommand> commands;
+    void clear() {
+        vertices.clear();
+        indices.clear();
+        commands.clear();
+    }
 };
 
 class Renderer : public ScreenSystem {
@@ -64,6 +89,13 @@ class Renderer : public ScreenSystem {
     virtual Status saveLastFrame(const std::filesystem::path& file) = 0;
     // What the last frame (render or screenshot) drew.
     virtual const RenderStats& lastFrameStats() const = 0;
+    // What the last frame that drew sent to SDL, as it was sent.
+    virtual const DrawList& lastDrawList() const = 0;
+    // The next frame is sent and presented even if it draws what the last one did (the window
+    // was uncovered or its picture lost).
+    virtual void redrawNext() = 0;
+    // The SDL_Renderer, for benchmarks that replay lastDrawList() through SDL itself.
+    virtual void* nativeRenderer() const = 0;
     // The debug view (F4): the sprites, batches and lines the level camera (tagged "MainCamera")
     // draws are tinted with colorFromText of their root object's name, so every element, the
     // vehicle and each pivot stand apart; texts and the other cameras keep their colours.

@@ -194,7 +194,8 @@ void clipToScreen(const MeshVertex* vertices, uint32_t count, const int* indices
                   uint32_t indexCount, ScreenRect safe, ScreenRect clip, Vec2 textureSize,
                   SpriteMesh& out) {
     out.clear();
-    Polygon poly, scratch;
+    // Kept between calls: the renderer cuts some meshes every frame.
+    thread_local Polygon poly, scratch;
     auto valid = [&](int i) { return i >= 0 && uint32_t(i) < count; };
     uint32_t k = 0;
     while (k + 3 <= indexCount) {

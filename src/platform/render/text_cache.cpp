@@ -168,6 +168,7 @@ const TextCache::Entry* TextCache::get(std::string_view text, int pixelHeight, i
     if (!slot.entry.texture) {
         return nullptr;
     }
+    ++made_;
     SDL_SetTextureBlendMode(slot.entry.texture, SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(slot.entry.texture, SDL_ScaleModeLinear);
     return &slot.entry;

@@ -39,6 +39,8 @@ class TextCache {
     void endFrame();
     // Forgets every texture (the renderer lost them).
     void clear();
+    // Textures made so far: a frame that made one may show a new texture at an old address.
+    uint64_t made() const { return made_; }
 
     static constexpr int kMaxPixelHeight = 512;
     static constexpr int64_t kMaxTextPixels = 16 << 20;
@@ -66,6 +68,7 @@ class TextCache {
     Face main_;
     Face cjk_;
     uint64_t frame_ = 0;
+    uint64_t made_ = 0;
     bool warnedLong_ = false;
     // By text, then by pixel height and wrap width (slotKey).
     std::map<std::string, std::map<int64_t, Slot>, std::less<>> slots_;

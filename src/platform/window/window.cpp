@@ -125,8 +125,10 @@ bool WindowSystem::pollAndRunFrame() {
             renderer.devicesReset();
         }
         // The input works in window coordinates, which on a high-density screen are not
-        // the renderer's pixels; any window event is a moment to catch up with a resize.
+        // the renderer's pixels; any window event is a moment to catch up with a resize. It may
+        // also have uncovered the window, whose picture is then drawn again.
         if (e.type == SDL_WINDOWEVENT) {
+            renderer.redrawNext();
             if (SDL_Window* window = SDL_GetWindowFromID(e.window.windowID)) {
                 int w = 0, h = 0;
                 SDL_GetWindowSize(window, &w, &h);
@@ -151,8 +153,25 @@ bool WindowSystem::pollAndRunFrame() {
     const double dt = std::clamp(static_cast<double>(now - last_) / ticksPerSecond, 0.0, kMaxFrame);
     last_ = now;
     eng.frame(dt);
+    // A frame with no window picture to compare (drawing off, a paused game) is no rest.
+    sameFrames_ = renderer.drawFrames() && !renderer.lastFrameStats().changed && !eng.paused()
+                      ? sameFrames_ + 1
+                      : 0;
     paceFrame(now);
     return true;
+}
+
+bool WindowSystem::restMore() const {
+    if (!resting()) {
+        return false;
+    }
+    SDL_PumpEvents();
+    if (SDL_PeepEvents(nullptr, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
+        return false;
+    }
+    const double since = static_cast<double>(SDL_GetPerformanceCounter() - last_) /
+                         static_cast<double>(SDL_GetPerformanceFrequency());
+    return since < kRestFrame;
 }
 
 }  // namespace engine

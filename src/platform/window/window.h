@@ -47,6 +47,14 @@ class WindowSystem {
     // game goes on where it was unless the window is in the background.
     void hold(bool on);
 
+    // A screen at rest: this many frames in a row drew what the one before did (nothing
+    // touched, no tween, nothing moving). The loop then sleeps on events and runs a frame only
+    // every kRestFrame seconds (or at once on an event), so an idle window costs next to
+    // nothing; the first frame that changes brings the full rate back.
+    static constexpr int kRestAfter = 2;
+    static constexpr double kRestFrame = 0.1;
+    bool resting() const { return sameFrames_ >= kRestAfter; }
+
   private:
     // Takes the pending events and runs one frame; false once the window was closed.
     bool pollAndRunFrame();
@@ -56,12 +64,16 @@ class WindowSystem {
     // a paused game or a renderer without vsync does not spin a core; in a browser the page's
     // animation frames pace the loop (and a sleep there would spin).
     void paceFrame(uint64_t started);
+    // While resting: whether the next frame may wait (no event is pending and less than
+    // kRestFrame has passed since the last one).
+    bool restMore() const;
 
     Engine& engine_;
     Renderer& renderer_;
     Audio& audio_;
     std::unique_ptr<SdlInput> input_;
     uint64_t last_ = 0;        // SDL's performance counter at the previous frame
+    int sameFrames_ = 0;       // frames in a row that drew what the one before did
     bool background_ = false;  // by the last lifecycle event
     bool held_ = false;
 };

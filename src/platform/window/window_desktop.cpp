@@ -27,6 +27,20 @@ void WindowSystem::paceFrame(uint64_t started) {
         SDL_Delay(kPausedSleepMs);
         return;
     }
+    if (resting()) {
+        // Asleep until an event comes or the rest frame is due: the game's timers still run,
+        // ten times a second, and any change wakes the full rate.
+        const double since = static_cast<double>(SDL_GetPerformanceCounter() - started) /
+                             static_cast<double>(SDL_GetPerformanceFrequency());
+        const int wait = static_cast<int>((kRestFrame - since) * 1000);
+        if (wait > 0) {
+            SDL_WaitEventTimeout(nullptr, wait);
+            // The wait leaves SDL's end-of-poll marker queued, before the events it saw: the
+            // next frame's poll would stop there and see them a frame late.
+            SDL_FlushEvent(SDL_POLLSENTINEL);
+        }
+        return;
+    }
     const double took = static_cast<double>(SDL_GetPerformanceCounter() - started) /
                         static_cast<double>(SDL_GetPerformanceFrequency());
     if (took < kMinFrame) {

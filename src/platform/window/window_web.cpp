@@ -17,6 +17,7 @@ struct BrowserLoop {
     std::function<bool()> quit;
     std::function<bool()> frame;
     std::function<bool()> running;  // the game's time runs (not paused)
+    std::function<bool()> rest;     // the screen rests and the next frame may wait
     std::function<void(double)> ratioChanged;
     engine::DrawingRatio ratio;
     double last = 0;  // when the previous frame began, in milliseconds of the page's clock
@@ -38,6 +39,13 @@ void applyDrawingRatio(double ratio) {
 void browserFrame(void* arg) {
     auto* loop = static_cast<BrowserLoop*>(arg);
     const double now = emscripten_get_now();
+    // A screen at rest skips animation frames (no game frame, no WebGL draw) until an event
+    // comes or its rest frame is due; the skipped time is no frame the drawing ratio judges.
+    if (loop->rest()) {
+        loop->ratio.interrupted();
+        loop->last = now;
+        return;
+    }
     if (loop->last > 0) {
         if (!loop->running()) {
             loop->ratio.interrupted();
@@ -90,8 +98,10 @@ void WindowSystem::run(const std::function<bool()>& quit) {
     last_ = SDL_GetPerformanceCounter();
     // Lives as long as the page: the loop runs until the game ends, and the page then stays.
     const double device = EM_ASM_DOUBLE({ return window.devicePixelRatio || 1; });
-    auto* loop = new BrowserLoop{quit, [this] { return pollAndRunFrame(); },
+    auto* loop = new BrowserLoop{quit,
+                                 [this] { return pollAndRunFrame(); },
                                  [this] { return !engine_.paused(); },
+                                 [this] { return restMore(); },
                                  [this](double ratio) {
                                      char line[96];
                                      std::snprintf(line, sizeof line,

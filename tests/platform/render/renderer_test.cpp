@@ -6,8 +6,10 @@
 
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <limits>
 #include <string>
+#include <utility>
 
 #include "platform/camera/camera.h"
 #include "platform/core/text_color.h"
@@ -183,7 +185,8 @@ TEST_F(RendererTest, SpritesTilesAndLinesLandOnTheirWorldPlaces) {
     const engine::RenderStats stats = renderer->lastFrameStats();
     EXPECT_EQ(stats.sprites, 2);
     EXPECT_EQ(stats.lines, 1);
-    EXPECT_EQ(stats.drawCalls, 4);  // the clear, two sprites, the line
+    // The clear, the two sprites of one atlas in one draw, the line (untextured) in another.
+    EXPECT_EQ(stats.drawCalls, 3);
 
     capture();
     // The quad's quarters the right way up around (0.5, -0.3).
@@ -241,7 +244,8 @@ TEST_F(RendererTest, CamerasDrawInDepthOrderAndTheUiCameraKeepsTheLevel) {
     EXPECT_EQ(at(0, 0), kRed);
     EXPECT_EQ(at(0.5f, 0.5f), kGreen);
     EXPECT_EQ(at(-0.5f, 0.5f), kSky);
-    EXPECT_EQ(renderer->lastFrameStats().drawCalls, 3);
+    // The clear, and both sprites in one draw: one atlas, one after the other.
+    EXPECT_EQ(renderer->lastFrameStats().drawCalls, 2);
 
     // Without input, cameras measure the screen the renderer draws.
     const auto* cam = game->component<engine::Camera>("Level");
@@ -293,7 +297,7 @@ TEST_F(RendererTest, BatcherDrawsItsEntriesInOneCallAndRebuildsOnBuild) {
     EXPECT_EQ(at(-0.3f, 0.5f), kGreen);
 }
 
-TEST_F(RendererTest, ThreeHundredBatchesCostOneCallEach) {
+TEST_F(RendererTest, ThreeHundredBatchesOfOneAtlasCostOneCall) {
     ASSERT_TRUE(start(scene({R"({"name": "Camera", "position": [0, 0, -10], "components": [
                                  {"type": "Camera", "orthographicSize": 20}]})"})));
     for (int i = 0; i < 300; ++i) {
@@ -311,7 +315,75 @@ TEST_F(RendererTest, ThreeHundredBatchesCostOneCallEach) {
     game->frame();
     const engine::RenderStats stats = renderer->lastFrameStats();
     EXPECT_EQ(stats.batches, 300);
-    EXPECT_LE(stats.drawCalls, 4 + 300);
+    // The clear and one draw of all their triangles.
+    EXPECT_EQ(stats.drawCalls, 2);
+}
+
+// Draws join while the texture stays the same, in drawing order: a line (untextured) or a text
+// between two sprites of the atlas keeps them apart, so what lies over what is unchanged.
+TEST_F(RendererTest, OnlyNeighboursOfOneTextureShareADraw) {
+    ASSERT_TRUE(
+        start(scene({camera("Camera", 0, 0, 0, true), sprite("Far", "red", 0, 0, 2),
+                     R"({"name": "Line", "position": [0, 0, 1], "components": [
+                                 {"type": "LineRenderer", "width": 0.2, "color": [0, 1, 0, 1]}]})",
+                     sprite("Near", "blue", 0, 0, 0), sprite("Nearer", "white", 0.5f, 0.5f, -1)})));
+    auto* line = game->component<engine::LineRenderer>("Line");
+    line->setPosition(0, {-0.5f, 0, 1});
+    line->setPosition(1, {0.5f, 0, 1});
+    capture();
+    const engine::DrawList& list = renderer->lastDrawList();
+    ASSERT_EQ(list.commands.size(), 4u);  // the clear, red, the line, blue and white
+    EXPECT_TRUE(list.commands[0].clear);
+    EXPECT_EQ(list.commands[1].indexCount, 6u);
+    EXPECT_EQ(list.commands[2].texture, nullptr);
+    EXPECT_EQ(list.commands[3].indexCount, 12u);
+    EXPECT_EQ(list.commands[1].texture, list.commands[3].texture);
+    EXPECT_EQ(at(0, 0), kBlue);  // over the line, which is over red
+    EXPECT_EQ(at(0.5f, 0.5f), kWhite);
+}
+
+// A frame is "changed" when what it sends differs from the frame before: anything moved,
+// recoloured, retexted or seen from elsewhere; a frame of the same world is not.
+TEST_F(RendererTest, AFrameChangesOnlyWhenWhatItDrawsChanges) {
+    ASSERT_TRUE(start(scene({camera("Camera", 0, 0, 0, true), sprite("Red", "red", 0, 0),
+                             R"({"name": "Label", "components": [
+                                 {"type": "TextMesh", "text": "1", "size": 20}]})"})));
+    EXPECT_TRUE(renderer->lastFrameStats().changed);  // the first frame
+    game->frame();
+    EXPECT_FALSE(renderer->lastFrameStats().changed);
+    engine::GameObject* red = game->find("Red");
+    auto* sprite = game->component<engine::Sprite>("Red");
+    auto* label = game->component<engine::TextMesh>("Label");
+    const std::pair<const char*, std::function<void()>> changes[] = {
+        {"moved",
+         [&] {
+             red->setLocalPosition({0.1f, 0, 0});
+         }},
+        {"recoloured",
+         [&] {
+             sprite->color = {1, 1, 1, 0.5f};
+         }},
+        {"retexted", [&] { label->text = "2"; }},
+        {"hidden", [&] { red->setActive(false); }},
+        {"shown again", [&] { red->setActive(true); }},
+        {"the view moved",
+         [&] {
+             game->find("Camera")->setLocalPosition({0.2f, 0, -10});
+         }},
+    };
+    for (const auto& [what, change] : changes) {
+        SCOPED_TRACE(what);
+        change();
+        game->frame();
+        EXPECT_TRUE(renderer->lastFrameStats().changed);
+        game->frame();
+        EXPECT_FALSE(renderer->lastFrameStats().changed);
+    }
+    // What the window shows may have been lost: drawn again though the same.
+    game->frame();
+    renderer->redrawNext();
+    game->frame();
+    EXPECT_TRUE(renderer->lastFrameStats().changed);
 }
 
 // A turned batch is one call, its half-clear entry blended over the rest and over the sky, and
