@@ -1,0 +1,753 @@
+#include "creator/creator.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "constructions/pool.h"
+#include "level/level_builder.h"
+#include "level/level_code.h"
+#include "platform/app/services.h"
+#include "platform/camera/camera.h"
+#include "platform/engine/engine.h"
+#include "platform/input/input.h"
+#include "platform/physics3d/physics3d.h"
+#include "platform/toolkit/sprites.h"
+#include "platform/toolkit/ui_controls.h"
+#include "shared/gui_events.h"
+#include "shared/text_table.h"
+
+using nlohmann::json;
+
+namespace {
+
+constexpr const char* kMainMenuScene = "Main menu";
+constexpr float kControlReach = 100;  // how far a press looks for a control, world units
+constexpr int kMostAllowance = 12;    // a tap past it goes back to none
+constexpr double kMessageSeconds = 4;
+
+std::string words(const engine::World& world, const std::string& key, const std::string& english) {
+    const TextTable* table = findTextTable(world);
+    std::string w = table ? table->text(key) : std::string();
+    return w.empty() ? english : w;
+}
+
+engine::Routine hideAfter(engine::ObjectRef text, double seconds) {
+    co_await engine::WaitSeconds{seconds};
+    if (engine::GameObject* o = text.get()) {
+        if (auto* t = o->getComponent<engine::CanvasText>()) {
+            t->setText("");
+        }
+    }
+}
+
+void setText(engine::GameObject* o, const std::string& text) {
+    if (!o) {
+        return;
+    }
+    if (auto* t = o->getComponent<engine::CanvasText>()) {
+        t->setText(text);
+    } else if (auto* m = o->getComponent<engine::TextMesh>()) {
+        m->text = text;
+    }
+}
+
+// The elements the player's bridge holds, as the stars count them.
+int placedElements(engine::World& world) {
+    engine::GameObject* scripts = world.find("Scripts");
+    const Pool* pool = scripts ? scripts->getComponent<Pool>() : nullptr;
+    int used = 0;
+    if (pool) {
+        for (const engine::ObjectRef& o : pool->constructions) {
+            used += o.get() && !o.get()->destroying() ? 1 : 0;
+        }
+    }
+    return used;
+}
+
+}  // namespace
+
+CreatorSession& creatorSession() {
+    static CreatorSession session;
+    return session;
+}
+
+void CreatorMessage::show(engine::Component& owner, engine::GameObject* message,
+                          const std::string& text) {
+    last_ = text;
+    setText(message, text);
+    if (message) {
+        owner.stopRoutine("Hide message");
+        owner.startRoutine("Hide message", hideAfter(message->ref(), kMessageSeconds));
+    }
+}
+
+// ---- the Create panel
+
+void CreatePanel::describe(engine::TypeBuilder<CreatePanel>& t) {
+    t.field("panel", &CreatePanel::panel);
+    t.field("covered", &CreatePanel::covered);
+    t.field("message", &CreatePanel::message);
+    t.op("open", &CreatePanel::open);
+    t.op("back", &CreatePanel::back);
+    t.op("newLevel", &CreatePanel::newLevel);
+    t.op("importCode", &CreatePanel::importCode);
+    t.op("previousPage", &CreatePanel::previousPage);
+    t.op("nextPage", &CreatePanel::nextPage);
+    t.op("edit", &CreatePanel::edit);
+    t.op("play", &CreatePanel::play);
+    t.op("share", &CreatePanel::share);
+    t.op("remove", &CreatePanel::remove);
+}
+
+SavedLevels CreatePanel::store() {
+    return SavedLevels(engine().store(), [this](const std::string& problem) {
+        engine().log().error(engine().store().location() + ": " + problem);
+    });
+}
+
+void CreatePanel::onStart() {
+    if (creatorSession().openPanel) {
+        creatorSession().openPanel = false;
+        open();
+    }
+}
+
+void CreatePanel::onUpdate() {
+    const auto* input = engine().system<engine::InputSystem>();
+    if (showing() && input && input->input().backPressed()) {
+        back();
+    }
+}
+
+bool CreatePanel::showing() const {
+    const engine::GameObject* p = panel.get();
+    return p && p->activeSelf();
+}
+
+void CreatePanel::open() {
+    if (engine::GameObject* p = panel.get()) {
+        p->setActive(true);
+    }
+    if (engine::GameObject* c = covered.get()) {
+        c->setActive(false);
+    }
+    deleteAsked_ = -1;
+    refresh();
+}
+
+void CreatePanel::back() {
+    if (engine::GameObject* p = panel.get()) {
+        p->setActive(false);
+    }
+    if (engine::GameObject* c = covered.get()) {
+        c->setActive(true);
+    }
+}
+
+void CreatePanel::refresh() {
+    levels_ = store().load();
+    const int pages = std::max(1, (int(levels_.size()) + kRows - 1) / kRows);
+    page_ = std::clamp(page_, 0, pages - 1);
+    engine::GameObject* p = panel.get();
+    if (!p) {
+        return;
+    }
+    for (int row = 0; row < kRows; ++row) {
+        engine::GameObject* r = p->findChild("Row " + std::to_string(row + 1));
+        if (!r) {
+            continue;
+        }
+        const SavedLevel* level = at(row);
+        r->setActive(level != nullptr);
+        if (level) {
+            setText(r->findChild("Name"), level->name);
+            if (engine::GameObject* v = r->findChild("Verified")) {
+                v->setActive(level->verified());
+            }
+        }
+    }
+    if (engine::GameObject* e = p->findChild("Empty")) {
+        e->setActive(levels_.empty());
+    }
+    for (const char* name : {"Previous page button", "Next page button"}) {
+        if (engine::GameObject* b = p->findChild(name)) {
+            b->setActive(pages > 1);
+        }
+    }
+}
+
+const SavedLevel* CreatePanel::at(int row) const {
+    const size_t i = size_t(page_ * kRows + row);
+    return row >= 0 && row < kRows && i < levels_.size() ? &levels_[i] : nullptr;
+}
+
+void CreatePanel::say(const std::string& key, const std::string& english) {
+    message_.show(*this, message.get(), words(world(), key, english));
+}
+
+void CreatePanel::previousPage() {
+    --page_;
+    refresh();
+}
+
+void CreatePanel::nextPage() {
+    ++page_;
+    refresh();
+}
+
+void CreatePanel::newLevel() {
+    SavedLevels saved = store();
+    const std::string name = saved.freshName(words(world(), "create_level_name", "My level"));
+    LevelDraft draft;
+    const auto id = saved.add(name, draft.description());
+    if (!id) {
+        say("create_full", "No room for more levels: delete one first");
+        return;
+    }
+    CreatorSession& s = creatorSession();
+    s.id = *id;
+    s.name = name;
+    s.draft = std::move(draft);
+    engine().loadScene(kEditorScene);
+}
+
+void CreatePanel::edit(int row) {
+    const SavedLevel* level = at(row);
+    if (!level) {
+        return;
+    }
+    std::vector<std::string> problems;
+    LevelDraft draft = LevelDraft::fromDescription(level->level, &problems);
+    for (const std::string& p : problems) {
+        engine().log().error(SavedLevels::key(level->id) + ": " + p);
+    }
+    CreatorSession& s = creatorSession();
+    s.id = level->id;
+    s.name = level->name;
+    s.draft = std::move(draft);
+    engine().loadScene(kEditorScene);
+}
+
+void CreatePanel::play(int row) {
+    const SavedLevel* level = at(row);
+    if (!level) {
+        return;
+    }
+    CreatorSession& s = creatorSession();
+    s.id = level->id;
+    s.name = level->name;
+    s.draft.reset();
+    s.fromEditor = false;
+    s.playing = level->level;
+    engine().loadScene(kTestPlayScene);
+}
+
+void CreatePanel::share(int row) {
+    const SavedLevel* level = at(row);
+    if (!level) {
+        return;
+    }
+    if (!level->verified()) {
+        say("create_share_verify", "Complete your level first: then it can be shared");
+        return;
+    }
+    const std::string code = leveldata::encodeLevel(level->level);
+    if (engine().app().copyText(code)) {
+        say("create_copied", "Level code copied: paste it to a friend");
+    } else {
+        say("create_no_clipboard", "This device has no clipboard to copy the code to");
+    }
+}
+
+void CreatePanel::remove(int row) {
+    const SavedLevel* level = at(row);
+    if (!level) {
+        return;
+    }
+    if (deleteAsked_ != level->id) {
+        deleteAsked_ = level->id;
+        say("create_delete_again", "Tap delete again to delete this level");
+        return;
+    }
+    deleteAsked_ = -1;
+    store().remove(level->id);
+    refresh();
+}
+
+void CreatePanel::importCode() {
+    const std::optional<std::string> text = engine().app().clipboardText();
+    if (!text || text->empty()) {
+        say("create_import_empty", "Copy a level code first then tap Import");
+        return;
+    }
+    // A code pasted from a message often comes with spaces or a line break around it.
+    std::string code = *text;
+    const size_t b = code.find_first_not_of(" \t\r\n");
+    const size_t e = code.find_last_not_of(" \t\r\n");
+    code = b == std::string::npos ? std::string() : code.substr(b, e - b + 1);
+    auto shared = leveldata::decodeLevel(code);
+    if (!shared) {
+        engine().log().error("Import: " + shared.error().message);
+        say("create_import_bad", "That is no level code (it may be cut short)");
+        return;
+    }
+    SavedLevels saved = store();
+    const auto id = saved.add(
+        saved.freshName(words(world(), "create_imported_name", "Friend's level")), shared->level);
+    if (!id) {
+        say("create_full", "No room for more levels: delete one first");
+        return;
+    }
+    say("create_imported", "Level imported");
+    page_ = 1 << 20;  // the last page, where the new level is
+    refresh();
+}
+
+// ---- the editor
+
+void LevelEditor::describe(engine::TypeBuilder<LevelEditor>& t) {
+    t.field("camera", &LevelEditor::camera);
+    t.field("gui", &LevelEditor::gui);
+    t.field("canvas", &LevelEditor::canvas);
+    t.field("message", &LevelEditor::message);
+    t.field("toolMark", &LevelEditor::toolMark);
+    t.field("tools", &LevelEditor::tools);
+    t.field("railsCount", &LevelEditor::railsCount);
+    t.field("propsCount", &LevelEditor::propsCount);
+    t.field("ropesCount", &LevelEditor::ropesCount);
+    t.field("vehicleIcon", &LevelEditor::vehicleIcon);
+    t.field("title", &LevelEditor::title);
+    t.field("meadowSky", &LevelEditor::meadowSky);
+    t.field("duskSky", &LevelEditor::duskSky);
+    t.field("winterSky", &LevelEditor::winterSky);
+    t.op("toolGround", &LevelEditor::toolGround);
+    t.op("toolWater", &LevelEditor::toolWater);
+    t.op("toolPivot", &LevelEditor::toolPivot);
+    t.op("toolPlatform", &LevelEditor::toolPlatform);
+    t.op("toolSpawn", &LevelEditor::toolSpawn);
+    t.op("toolFlag", &LevelEditor::toolFlag);
+    t.op("toolErase", &LevelEditor::toolErase);
+    t.op("moreRails", &LevelEditor::moreRails);
+    t.op("moreProps", &LevelEditor::moreProps);
+    t.op("moreRopes", &LevelEditor::moreRopes);
+    t.op("nextVehicle", &LevelEditor::nextVehicle);
+    t.op("nextBackdrop", &LevelEditor::nextBackdrop);
+    t.op("undo", &LevelEditor::undo);
+    t.op("redo", &LevelEditor::redo);
+    t.op("testPlay", &LevelEditor::testPlay);
+    t.op("back", &LevelEditor::back);
+}
+
+LevelDraft& LevelEditor::draft() {
+    CreatorSession& s = creatorSession();
+    if (!s.draft) {
+        s.draft.emplace();  // the scene opened on its own (a screenshot): a new level
+    }
+    return *s.draft;
+}
+
+void LevelEditor::onStart() {
+    setText(title.get(), creatorSession().name);
+    choose(tool_);
+    redraw();
+}
+
+void LevelEditor::choose(Tool t) {
+    tool_ = t;
+    const size_t i = static_cast<size_t>(t);
+    engine::GameObject* mark = toolMark.get();
+    engine::GameObject* button = i < tools.size() ? tools[i].get() : nullptr;
+    if (mark && button) {
+        const engine::Vec3 p = button->position();
+        mark->setPosition({p.x, p.y, p.z + 0.02f});
+    }
+}
+
+void LevelEditor::cycle(const std::string& kind) {
+    const int n = draft().allowance(kind);
+    if (draft().setAllowance(kind, n >= kMostAllowance ? 0 : n + 1)) {
+        changed();
+    }
+}
+
+void LevelEditor::nextVehicle() {
+    if (draft().setVehicle(draft().vehicle() % LevelDraft::kVehicles + 1)) {
+        changed();
+    }
+}
+
+void LevelEditor::nextBackdrop() {
+    const auto& all = LevelDraft::kBackdrops;
+    const size_t n = std::size(all);
+    size_t i = 0;
+    while (i < n && draft().backdrop() != all[i]) {
+        ++i;
+    }
+    if (draft().setBackdrop(all[(i + 1) % n])) {
+        changed();
+    }
+}
+
+void LevelEditor::undo() {
+    if (draft().undo()) {
+        changed();
+    }
+}
+
+void LevelEditor::redo() {
+    if (draft().redo()) {
+        changed();
+    }
+}
+
+void LevelEditor::changed() {
+    save();
+    redraw();
+}
+
+void LevelEditor::save() {
+    const CreatorSession& s = creatorSession();
+    if (s.id <= 0) {
+        return;
+    }
+    SavedLevels saved(engine().store(), [this](const std::string& problem) {
+        engine().log().error(engine().store().location() + ": " + problem);
+    });
+    saved.put({s.id, s.name, draft().description()});
+}
+
+void LevelEditor::testPlay() {
+    const json& desc = draft().description();
+    // The builder's own checks: a level it cannot build stays in the editor with the reason.
+    if (engine::Status st = leveldata::checkDescription(desc, "level editor"); !st) {
+        engine().log().error(st.error().message);
+        message_.show(*this, message.get(),
+                      words(world(), "create_cannot_play", "This level cannot be played yet"));
+        return;
+    }
+    save();
+    CreatorSession& s = creatorSession();
+    s.fromEditor = true;
+    s.playing = desc;
+    engine().loadScene(kTestPlayScene);
+}
+
+void LevelEditor::back() {
+    save();
+    CreatorSession& s = creatorSession();
+    s.draft.reset();
+    s.openPanel = true;
+    engine().loadScene(kMainMenuScene);
+}
+
+bool LevelEditor::overControl() const {
+    const engine::GameObject* g = gui.get();
+    const engine::Camera* cam = g ? g->getComponent<engine::Camera>() : nullptr;
+    auto* physics = engine().system<engine::Physics3D>();
+    const auto* input = engine().system<engine::InputSystem>();
+    if (!cam || !physics || !input) {
+        return false;
+    }
+    const engine::Ray ray = cam->screenPointToRay(input->input().pointerPosition());
+    return !physics->raycastAll(ray.origin, ray.direction, kControlReach, "GUI").empty();
+}
+
+bool LevelEditor::cellAt(engine::Vec2 pixels, int& x, int& y) const {
+    const engine::GameObject* c = camera.get();
+    const engine::Camera* cam = c ? c->getComponent<engine::Camera>() : nullptr;
+    if (!cam) {
+        return false;
+    }
+    const engine::Vec3 w = cam->screenToWorldPoint(pixels);
+    x = static_cast<int>(std::lround(w.x));
+    y = static_cast<int>(std::lround(w.y));
+    return true;
+}
+
+void LevelEditor::onUpdate() {
+    const auto* input = engine().system<engine::InputSystem>();
+    if (!input) {
+        return;
+    }
+    const engine::Input& in = input->input();
+    if (in.backPressed()) {
+        back();
+        return;
+    }
+    if (in.undoPressed()) {
+        undo();
+    } else if (in.redoPressed()) {
+        redo();
+    }
+    if (in.pointerDown() && !overControl()) {
+        pressed_ = cellAt(in.pointerPosition(), pressX_, pressY_);
+    }
+    if (pressed_ && (in.pointerUp() || !in.pointerHeld())) {
+        pressed_ = false;
+        int x = 0, y = 0;
+        if (cellAt(in.pointerPosition(), x, y)) {
+            apply(pressX_, pressY_, x, y);
+        }
+    }
+}
+
+void LevelEditor::apply(int fromX, int fromY, int toX, int toY) {
+    LevelDraft& d = draft();
+    bool done = false;
+    switch (tool_) {
+        case Tool::Ground:
+            // The top is where the stroke ends, so a drag sets a run of columns to one height.
+            done = d.drawGround(fromX, toX, toY);
+            break;
+        case Tool::Water:
+            done = d.water(fromX, toX);
+            break;
+        case Tool::Pivot:
+            done = d.movePivot(fromX, fromY, toX, toY) || d.placePivot(toX, toY);
+            break;
+        case Tool::Platform:
+            done = d.placePlatform(toX, toY);
+            break;
+        case Tool::Spawn:
+            done = d.setSpawn(toX, toY);
+            break;
+        case Tool::Flag:
+            done = d.setFlag(toX, toY);
+            break;
+        case Tool::Erase:
+            done = d.erase(toX, toY);
+            break;
+    }
+    if (done) {
+        changed();
+    }
+}
+
+namespace {
+
+engine::GameObject& drawn(engine::World& world, engine::GameObject* parent, const char* name,
+                          engine::Vec3 at) {
+    engine::GameObject& o = world.createObject(name, parent);
+    o.setPosition(at);
+    return o;
+}
+
+void spriteOn(engine::GameObject& o, const std::string& region, engine::Vec3 scale,
+              engine::Color color = {}) {
+    o.addComponentWith<engine::Sprite>([&](engine::Sprite& s) {
+        s.sprite = region;
+        s.scale = scale;
+        s.color = color;
+    });
+}
+
+void tiledOn(engine::GameObject& o, const std::string& region, engine::Vec2 dims,
+             const char* anchor, engine::Color color = {}) {
+    o.addComponentWith<engine::TiledSprite>([&](engine::TiledSprite& s) {
+        s.sprite = region;
+        s.dimensions = dims;
+        s.anchor = anchor;
+        s.color = color;
+    });
+}
+
+std::string suffixOf(const std::string& backdrop) {
+    return backdrop == "meadow" ? "" : "_" + backdrop;
+}
+
+}  // namespace
+
+// The level as the editor shows it: the grid, the ground and its water, the pieces, the
+// pivots, the spawn and the flag, drawn again after each change.
+void LevelEditor::redraw() {
+    engine::GameObject* root = canvas.get();
+    if (!root) {
+        return;
+    }
+    for (const engine::ObjectRef& r : drawn_) {
+        if (engine::GameObject* o = r.get()) {
+            world().destroy(*o);
+        }
+    }
+    drawn_.clear();
+    engine::World& w = world();
+    const LevelDraft& d = draft();
+    const json& desc = d.description();
+    const std::string sfx = suffixOf(d.backdrop());
+    auto keep = [&](engine::GameObject& o) { drawn_.push_back(o.ref()); };
+    constexpr float kP = 100;  // sprite pixels per world unit
+
+    for (const json& p : desc["pieces"]) {
+        if (p["kind"] == "ground") {
+            const float x0 = p["from"].get<float>(), x1 = p["to"].get<float>();
+            const float top = p["top"].get<float>();
+            engine::GameObject& soil = drawn(w, root, "Soil", {(x0 + x1) / 2, top, 3});
+            tiledOn(soil, "terrain" + sfx, {(x1 - x0) * kP, (top - LevelDraft::kBottom) * kP},
+                    "UpperCenter");
+            keep(soil);
+            engine::GameObject& turf = drawn(w, root, "Turf", {(x0 + x1) / 2, top + 0.08f, 2.8f});
+            tiledOn(turf, "terrain_top" + sfx, {(x1 - x0) * kP, 32}, "UpperCenter");
+            keep(turf);
+        }
+    }
+    for (int x = LevelDraft::kLeft; x < LevelDraft::kRight; ++x) {
+        if (!d.groundAt(x)) {
+            engine::GameObject& water = drawn(w, root, "Water", {x + 0.5f, -6.5f, 3.5f});
+            tiledOn(water, "fill", {kP, 1.5f * kP}, "MiddleCenter", {0.25f, 0.5f, 0.8f, 0.85f});
+            keep(water);
+        }
+    }
+    for (int y = LevelDraft::kLow; y <= LevelDraft::kHigh; ++y) {
+        for (int x = LevelDraft::kLeft; x <= LevelDraft::kRight; ++x) {
+            engine::GameObject& dot = drawn(w, root, "Grid dot", {float(x), float(y), 1});
+            spriteOn(dot, "grid_dot", {1, 1, 1}, {1, 1, 1, 0.45f});
+            keep(dot);
+        }
+    }
+    for (const json& p : desc["pieces"]) {
+        if (p["kind"] == "platform" || p["kind"] == "ledge") {
+            const float x = p["at"][0].get<float>(), y = p["at"][1].get<float>();
+            engine::GameObject& o = drawn(w, root, "Platform", {x, y, 0});
+            o.addComponentWith<engine::SlicedSprite>([&](engine::SlicedSprite& s) {
+                s.sprite = "platform" + sfx;
+                s.dimensions = {p["size"][0].get<float>() * kP, p["size"][1].get<float>() * kP};
+                s.borderLeft = s.borderRight = 12;
+                s.borderTop = s.borderBottom = 10;
+            });
+            keep(o);
+        }
+    }
+    for (const json& p : desc["pivots"]) {
+        engine::GameObject& o =
+            drawn(w, root, "Pivot", {p[0].get<float>(), p[1].get<float>(), -0.1f});
+        spriteOn(o, "big_pivot", {1, 1, 1});
+        keep(o);
+    }
+    engine::GameObject& car =
+        drawn(w, root, "Spawn",
+              {desc["spawn"][0].get<float>(), desc["spawn"][1].get<float>() + 0.1f, -0.2f});
+    spriteOn(car, "car" + std::to_string(d.vehicle()) + "_body", {0.6f, 0.6f, 1});
+    keep(car);
+    engine::GameObject& flag = drawn(
+        w, root, "Flag", {desc["finish"][0].get<float>(), desc["finish"][1].get<float>(), -0.2f});
+    spriteOn(flag, "finish_flag", {1, 1, 1});
+    keep(flag);
+
+    setText(railsCount.get(), std::to_string(d.allowance("rails")));
+    setText(propsCount.get(), std::to_string(d.allowance("props")));
+    setText(ropesCount.get(), std::to_string(d.allowance("ropes")));
+    if (engine::GameObject* v = vehicleIcon.get()) {
+        if (auto* s = v->getComponent<engine::Sprite>()) {
+            s->sprite = "car" + std::to_string(d.vehicle()) + "_body";
+        }
+    }
+    if (engine::GameObject* c = camera.get()) {
+        if (auto* cam = c->getComponent<engine::Camera>()) {
+            const size_t i =
+                static_cast<size_t>(std::find(std::begin(LevelDraft::kBackdrops),
+                                              std::end(LevelDraft::kBackdrops), d.backdrop()) -
+                                    std::begin(LevelDraft::kBackdrops));
+            const engine::Color skies[] = {meadowSky, duskSky, winterSky};
+            if (i < std::size(skies)) {
+                cam->background = skies[i];
+            }
+        }
+    }
+}
+
+// ---- test-play
+
+void TestPlay::describe(engine::TypeBuilder<TestPlay>& t) {
+    t.op("backToEditor", &TestPlay::backToEditor);
+}
+
+void TestPlay::onStart() {
+    engine().events().addListener(
+        std::string(GameEvents::eventName(GameEvents::GUIEvents::ShowLevelComplete)),
+        engine::listener(*this, "TestPlay", [this] { completed(); }));
+}
+
+// The author's completion verifies the level; its par is the fewest elements it was completed
+// with since its last change.
+void TestPlay::completed() {
+    completedWith_ = placedElements(world());
+    CreatorSession& s = creatorSession();
+    if (s.id <= 0) {
+        return;
+    }
+    SavedLevels saved(engine().store(), [this](const std::string& problem) {
+        engine().log().error(engine().store().location() + ": " + problem);
+    });
+    if (s.draft) {
+        s.draft->verify(completedWith_);
+        saved.put({s.id, s.name, s.draft->description()});
+    } else if (auto level = saved.get(s.id)) {
+        LevelDraft d = LevelDraft::fromDescription(level->level, nullptr);
+        d.verify(completedWith_);
+        saved.put({s.id, s.name, d.description()});
+    }
+}
+
+void TestPlay::backToEditor() {
+    CreatorSession& s = creatorSession();
+    if (s.fromEditor && s.draft) {
+        engine().loadScene(kEditorScene);
+    } else {
+        s.openPanel = true;
+        engine().loadScene(kMainMenuScene);
+    }
+}
+
+std::optional<engine::Result<engine::Registry::MadeScene>> makeTestPlayScene(
+    std::string_view name, const engine::Resources& resources) {
+    if (name != kTestPlayScene) {
+        return std::nullopt;
+    }
+    const CreatorSession& s = creatorSession();
+    if (!s.playing) {
+        return engine::Error{"test play: no level to play"};
+    }
+    auto scene =
+        leveldata::buildScene(leveldata::asSharedLevel(*s.playing), resources, "test play");
+    if (!scene) {
+        return scene.error();
+    }
+    json& objects = (*scene)["objects"];
+    objects.push_back(
+        {{"name", "Test play"}, {"components", json::array({{{"type", "TestPlay"}}})}});
+    // The way back, beside the pause menu's button in the upper right.
+    const json back = {
+        {"name", "Back to editor button"},
+        {"layer", "GUI"},
+        {"position", json::array({-1.95, -0.7, 0})},
+        {"components",
+         json::array({{{"type", "BoxCollider3D"}, {"size", json::array({1.1, 1.1, 1})}},
+                      {{"type", "SlicedSprite"},
+                       {"sprite", "button"},
+                       {"dimensions", json::array({110, 110})},
+                       {"borderLeft", 32},
+                       {"borderRight", 32},
+                       {"borderTop", 32},
+                       {"borderBottom", 32}},
+                      {{"type", "UIItem"},
+                       {"OnClick", json::array({{{"target", "Test play"},
+                                                 {"component", "TestPlay"},
+                                                 {"op", "backToEditor"}}})}}})},
+        {"children", json::array({{{"name", "Icon"},
+                                   {"position", json::array({-0.02, 0.05, -0.03})},
+                                   {"components",
+                                    json::array({{{"type", "Sprite"},
+                                                  {"sprite", "icon_back"},
+                                                  {"scale", json::array({0.95, 0.95, 1})}}})}}})}};
+    for (json& o : objects) {
+        if (o.value("name", "") == "GameMenu") {
+            o["children"].push_back({{"name", "Test play corner"},
+                                     {"position", json::array({0, 0, 10})},
+                                     {"components", json::array({{{"type", "CameraAnchor"},
+                                                                  {"anchor", "UpperRight"},
+                                                                  {"anchorCamera", "GameMenu"}}})},
+                                     {"children", json::array({back})}});
+        }
+    }
+    return engine::Registry::MadeScene{scene->dump(), "test play"};
+}
