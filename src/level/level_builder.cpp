@@ -92,7 +92,8 @@ struct Check {
         if (!j.is_object()) {
             return fail(p, "not an object");
         }
-        for (const auto& [k, v] : j.items()) {
+        for (const auto& item : j.items()) {
+            const std::string& k = item.key();
             if (std::none_of(allowed.begin(), allowed.end(),
                              [&](const char* a) { return k == a; })) {
                 return fail(p + "/" + k, "unknown key");

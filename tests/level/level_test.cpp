@@ -283,6 +283,9 @@ TEST_F(LevelTest, NextLevelLoadsTheFollowingSceneExceptOnTheLastLevel) {
         testing_support::TempDir assets;
         std::filesystem::copy(testing_support::shippedAssets(), assets.path(),
                               std::filesystem::copy_options::recursive);
+        // Scene files of their own: the shipped descriptions would come first.
+        std::filesystem::remove(assets.path() / "Levels/Level3.json");
+        std::filesystem::remove(assets.path() / "Levels/Level4.json");
         assets.write("Scenes/Level3.json", levelScene(last));
         assets.write("Scenes/Level4.json", R"({"objects": [{"name": "Level four"}]})");
         TestGame g{assets.path()};

@@ -54,7 +54,7 @@ bool DesktopAppServices::copyText(std::string_view text) {
 std::optional<std::string> DesktopAppServices::clipboardText() {
     const int bytes = EM_ASM_INT({
         var t = Module.qmPasted;
-        return typeof t == = "string" ? lengthBytesUTF8(t) : -1;
+        return typeof t == "string" ? lengthBytesUTF8(t) : -1;
     });
     if (bytes < 0) {
         return std::nullopt;
