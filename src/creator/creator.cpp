@@ -592,15 +592,15 @@ void LevelEditor::redraw() {
     }
     for (int x = LevelDraft::kLeft; x < LevelDraft::kRight; ++x) {
         if (!d.groundAt(x)) {
-            engine::GameObject& water = drawn(w, root, "Water", {x + 0.5f, -6.5f, 3.5f});
-            tiledOn(water, "fill", {kP, 1.5f * kP}, "MiddleCenter", {0.25f, 0.5f, 0.8f, 0.85f});
+            engine::GameObject& water = drawn(w, root, "Water", {x + 0.5f, -6, 3.5f});
+            tiledOn(water, "fill", {kP, 4 * kP}, "MiddleCenter", {0.25f, 0.5f, 0.8f, 0.85f});
             keep(water);
         }
     }
     for (int y = LevelDraft::kLow; y <= LevelDraft::kHigh; ++y) {
         for (int x = LevelDraft::kLeft; x <= LevelDraft::kRight; ++x) {
             engine::GameObject& dot = drawn(w, root, "Grid dot", {float(x), float(y), 1});
-            spriteOn(dot, "grid_dot", {1, 1, 1}, {1, 1, 1, 0.45f});
+            spriteOn(dot, "grid_dot", {1, 1, 1}, {0.18f, 0.24f, 0.31f, 0.4f});
             keep(dot);
         }
     }

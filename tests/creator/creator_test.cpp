@@ -12,6 +12,7 @@
 #include "level/level_code.h"
 #include "platform/camera/camera.h"
 #include "platform/input/scripted_input.h"
+#include "platform/toolkit/sprites.h"
 #include "platform/toolkit/ui_item.h"
 #include "support/test_game.h"
 
@@ -203,8 +204,14 @@ class CreatorFlow : public ::testing::Test {
     }
     void TearDown() override { creatorSession() = {}; }
 
+    // The object at a path of names from a root object.
+    engine::GameObject* at(const std::string& path) {
+        const size_t slash = path.find('/');
+        engine::GameObject* root = game.find(path.substr(0, slash));
+        return root && slash != std::string::npos ? root->findChild(path.substr(slash + 1)) : root;
+    }
     void click(const std::string& path) {
-        engine::GameObject* o = game.find(path);
+        engine::GameObject* o = at(path);
         ASSERT_NE(o, nullptr) << path;
         auto* item = o->getComponent<engine::UIItem>();
         ASSERT_NE(item, nullptr) << path;
@@ -241,7 +248,7 @@ TEST_F(CreatorFlow, MakeTestPlayCompleteAndShareALevel) {
     click("UI/Main menu/Create button");
     auto* panel = game.component<CreatePanel>("Scripts");
     ASSERT_TRUE(panel->showing());
-    EXPECT_TRUE(game.find("UI/Create/Empty")->activeSelf());
+    EXPECT_TRUE(at("UI/Create/Empty")->activeSelf());
     click("UI/Create/New button");
     game.frames(2);
     ASSERT_EQ(scene(), kEditorScene);
@@ -256,7 +263,7 @@ TEST_F(CreatorFlow, MakeTestPlayCompleteAndShareALevel) {
     tap(px(2, 4));  // a pivot above the gap
     // A press on a control is no edit of the canvas under it.
     tap(game.component<engine::Camera>("Editor GUI")
-            ->worldToScreenPoint(game.find(tools + "Flag button")->position()));
+            ->worldToScreenPoint(at(tools + "Flag button")->position()));
     EXPECT_EQ(editor->tool(), LevelEditor::Tool::Flag);
     click(tools + "Erase button");
     tap(px(2, 4));
@@ -266,7 +273,7 @@ TEST_F(CreatorFlow, MakeTestPlayCompleteAndShareALevel) {
     EXPECT_EQ(editor->draft().groundAt(4), 0);
     EXPECT_EQ(editor->draft().groundAt(3), std::nullopt);
     EXPECT_EQ(made["allowances"]["rails"], 5);
-    EXPECT_EQ(game.find("Editor GUI/Controls/Bottom/Rails button/Rails button count")
+    EXPECT_EQ(at("Editor GUI/Controls/Bottom/Rails button/Rails button count")
                   ->getComponent<engine::TextMesh>()
                   ->text,
               "5");
@@ -306,7 +313,7 @@ TEST_F(CreatorFlow, MakeTestPlayCompleteAndShareALevel) {
     panel = game.component<CreatePanel>("Scripts");
     ASSERT_TRUE(panel->showing());
     ASSERT_EQ(panel->levels().size(), 1u);
-    EXPECT_TRUE(game.find("UI/Create/Row 1/Verified")->activeSelf());
+    EXPECT_TRUE(at("UI/Create/Row 1/Verified")->activeSelf());
     click("UI/Create/Row 1/Share button");
     ASSERT_TRUE(game.app.clipboard);
     auto shared = leveldata::decodeLevel(*game.app.clipboard);
@@ -344,7 +351,7 @@ TEST_F(CreatorFlow, AnUnverifiedLevelIsNotSharedAndDeleteAsksFirst) {
     input.back();
     play();
     EXPECT_FALSE(panel->showing());
-    EXPECT_TRUE(game.find("UI/Main menu")->activeSelf());
+    EXPECT_TRUE(at("UI/Main menu")->activeSelf());
 }
 
 }  // namespace
