@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Writes the level editor's scene (assets/Scenes/Level editor.json): the canvas camera over the
 level's grid, and the controls' camera with the tools along the top (back, ground, water, big
-pivot, platform, spawn, flag, erase, undo, redo) and the level's settings along the bottom
+pivot | platform, spawn, flag, erase) and along the bottom undo, redo and the level's settings
 (rails, props, ropes, vehicle, backdrop, test-play). LevelEditor (src/creator/) draws the level
 and takes the presses. Run from the repository root."""
 
@@ -9,8 +9,8 @@ import json
 import os
 
 from backdrops import THEMES
-from level_kit import (BUTTON_BORDER, INK, P, PLATE_BORDER, WHITE, call, click_sound, label,
-                       music, sliced, sprite, text, tiled)
+from level_kit import (ADS_FREE_KEY, BUTTON_BORDER, INK, P, WHITE, call,
+                       click_sound, label, music, sliced, sprite, text, tiled)
 
 GUI = (100, 100)  # where the controls' camera looks
 SIZE = 1.05       # every button: 52 CSS pixels on a 360-pixel-high phone
@@ -56,20 +56,24 @@ def corner(name, anchor, children):
         "children": children}
 
 
+def ads():
+    """The banner at the top, as in the levels; the top row leaves its middle to it."""
+    return {"name": "Ads", "components": [
+        {"type": "AdsManager", "testing": True, "androidFreeKey": ADS_FREE_KEY},
+        {"type": "AdBanner"}]}
+
+
 def top_row():
-    n = 10
-    x0 = -(n - 1) / 2 * STEP
-    xs = [round(x0 + i * STEP, 3) for i in range(n)]
+    """The tools, four either side of the middle of the top edge, where the banner shows (125
+    by 50 CSS pixels: 2.5 units wide on the smallest phone)."""
+    step = SIZE + 0.1
+    xs = [round(-6.3 + SIZE / 2 + i * step, 3) for i in range(4)]
+    xs += [round(-x, 3) for x in reversed(xs)]
     y = -0.65
     row = [key("Back button", (xs[0], y, 0), "back",
                [sprite("Icon", (-0.02, 0.05, -0.03), "icon_back", 0.9)])]
     for i, (name, op) in enumerate(TOOLS):
         row.append(key(name + " button", (xs[1 + i], y, 0), op, tool_icons(name)))
-    for i, (name, op, icon) in enumerate((("Undo button", "undo", "icon_undo_arrow"),
-                                          ("Redo button", "redo", "icon_redo_arrow"))):
-        s = sprite("Icon", (0, 0.03, -0.03), icon, 0.8)
-        s["components"][0]["collection"] = "Sprites/Game2"
-        row.append(key(name, (xs[8 + i], y, 0), op, [s]))
     # The chosen tool's frame: LevelEditor moves it over that tool's button.
     mark = {"name": "Tool mark", "position": [xs[1], y, -0.2], "components": [
         dict(sliced("button", (SIZE * P + 12, SIZE * P + 12), BUTTON_BORDER, [1, 0.8, 0.2, 1]),
@@ -85,23 +89,31 @@ def counter(name, pos, op, icon):
 
 
 def bottom_row():
+    """Undo and redo, the allowances, the vehicle and the backdrop from the left; test-play at
+    the right."""
     y = 0.65
-    xs = [round(-5.0 + i * STEP, 3) for i in range(5)]
-    vehicle = key("Vehicle button", (xs[3], y, 0), "nextVehicle",
+    xs = [round(-6.3 + SIZE / 2 + i * 1.12, 3) for i in range(7)]
+    undo = []
+    for i, (name, op, icon) in enumerate((("Undo button", "undo", "icon_undo_arrow"),
+                                          ("Redo button", "redo", "icon_redo_arrow"))):
+        s = sprite("Icon", (0, 0.03, -0.03), icon, 0.8)
+        s["components"][0]["collection"] = "Sprites/Game2"
+        undo.append(key(name, (xs[i], y, 0), op, [s]))
+    vehicle = key("Vehicle button", (xs[5], y, 0), "nextVehicle",
                   [sprite("Icon", (0, 0, -0.03), "car1_body", 0.42)])
-    backdrop = key("Backdrop button", (xs[4], y, 0), "nextBackdrop",
+    backdrop = key("Backdrop button", (xs[6], y, 0), "nextBackdrop",
                    [sprite("Icon", (0, 0, -0.03), "sky", (0.06, 0.5)),
                     tiled("Hills", (0, -0.4, -0.04), "hills_near", (84, 40), "LowerCenter")])
     size = (2.6, SIZE)
-    test = key("Test play button", (5.0 - size[0] / 2 + 0.6, y, 0), "testPlay",
+    test = key("Test play button", (6.3 - size[0] / 2, y, 0), "testPlay",
                [sprite("Icon", (-0.85, 0.03, -0.03), "icon_play", 0.6),
                 label("Test play label", (0.35, 0.03, -0.05), "create_test_play", "Test play", 32,
                       INK, round(1.6 * P))], size)
     test["components"][1]["color"] = [0.78, 0.95, 0.72, 1]
-    return corner("Bottom", "LowerCenter", [
-        counter("Rails button", (xs[0], y, 0), "moreRails", "icon_rail"),
-        counter("Props button", (xs[1], y, 0), "moreProps", "icon_prop"),
-        counter("Ropes button", (xs[2], y, 0), "moreRopes", "icon_rope"),
+    return corner("Bottom", "LowerCenter", undo + [
+        counter("Rails button", (xs[2], y, 0), "moreRails", "icon_rail"),
+        counter("Props button", (xs[3], y, 0), "moreProps", "icon_prop"),
+        counter("Ropes button", (xs[4], y, 0), "moreRopes", "icon_rope"),
         vehicle, backdrop, test])
 
 
@@ -150,6 +162,7 @@ def editor():
              {"name": "Controls", "position": [0, 0, 10], "children": [
                  top_row(), bottom_row(), message(), title()]}]},
         music(),
+        ads(),
     ]}
 
 

@@ -662,6 +662,11 @@ void TestPlay::describe(engine::TypeBuilder<TestPlay>& t) {
 }
 
 void TestPlay::onStart() {
+    // The player's level goes by its name, not by the number it plays as (started after the
+    // level, which writes "Level: 0" there).
+    if (engine::GameObject* plate = world().find("Level number text")) {
+        setText(plate, creatorSession().name);
+    }
     engine().events().addListener(
         std::string(GameEvents::eventName(GameEvents::GUIEvents::ShowLevelComplete)),
         engine::listener(*this, "TestPlay", [this] { completed(); }));

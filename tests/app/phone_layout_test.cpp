@@ -251,13 +251,13 @@ TEST(PhoneLayout, TheCreateScreensAreFingerSizedOnEveryLandscapePhone) {
     a.click("Create button");
     checkEverySize(eng, a.input, "the Create panel", "New button");
     a.click("New button");
-    a.wait(0.5);
+    a.wait(1);  // the banner shown again, and the top row out of its way
     checkEverySize(eng, a.input, "the level editor", "Test play button");
     a.click("Test play button");
     a.wait(1);
     checkEverySize(eng, a.input, "a test-play", "Back to editor button");
     a.click("Back to editor button");
-    a.wait(0.5);
+    a.wait(1);
     a.click("Back button");
     a.wait(1);
     checkEverySize(eng, a.input, "the Create panel with a level", "Share button");

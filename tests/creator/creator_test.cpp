@@ -287,6 +287,7 @@ TEST_F(CreatorFlow, MakeTestPlayCompleteAndShareALevel) {
     click("Editor GUI/Controls/Bottom/Test play button");
     game.frames(2);
     ASSERT_EQ(scene(), kTestPlayScene);
+    EXPECT_EQ(game.component<engine::TextMesh>("Level number text")->text, "My level 1");
     click("GameMenu/Test play corner/Back to editor button");
     game.frames(2);
     ASSERT_EQ(scene(), kEditorScene);
