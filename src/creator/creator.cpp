@@ -348,6 +348,14 @@ LevelDraft& LevelEditor::draft() {
 
 void LevelEditor::onStart() {
     setText(title.get(), creatorSession().name);
+    engine::GameObject& preview = world().createObject("Preview", canvas.get());
+    preview.addComponentWith<engine::TiledSprite>([](engine::TiledSprite& s) {
+        s.sprite = "fill";
+        s.anchor = "MiddleCenter";
+        s.color = {1, 0.8f, 0.2f, 0.4f};
+    });
+    preview.setActive(false);
+    preview_ = preview.ref();
     choose(tool_);
     redraw();
 }
@@ -482,12 +490,43 @@ void LevelEditor::onUpdate() {
     if (in.pointerDown() && !overControl()) {
         pressed_ = cellAt(in.pointerPosition(), pressX_, pressY_);
     }
+    int x = 0, y = 0;
+    const bool onCanvas = cellAt(in.pointerPosition(), x, y);
     if (pressed_ && (in.pointerUp() || !in.pointerHeld())) {
         pressed_ = false;
-        int x = 0, y = 0;
-        if (cellAt(in.pointerPosition(), x, y)) {
+        if (onCanvas) {
             apply(pressX_, pressY_, x, y);
         }
+    }
+    if (engine::GameObject* p = preview_.get()) {
+        if (pressed_ && onCanvas) {
+            showPreview(x, y);
+        } else if (p->activeSelf()) {
+            p->setActive(false);
+        }
+    }
+}
+
+// The columns a ground or water stroke covers, or the grid cell another tool acts on.
+void LevelEditor::showPreview(int x, int y) {
+    engine::GameObject* p = preview_.get();
+    auto* s = p ? p->getComponent<engine::TiledSprite>() : nullptr;
+    if (!s) {
+        return;
+    }
+    float x0 = float(x) - 0.5f, x1 = float(x) + 0.5f, y0 = float(y) - 0.5f, y1 = float(y) + 0.5f;
+    if (tool_ == Tool::Ground || tool_ == Tool::Water) {
+        x0 = float(std::clamp(std::min(x, pressX_), LevelDraft::kLeft, LevelDraft::kRight - 1));
+        x1 = float(std::clamp(std::max(x, pressX_), LevelDraft::kLeft, LevelDraft::kRight - 1)) + 1;
+        y0 = float(LevelDraft::kBottom);
+        y1 = tool_ == Tool::Ground
+                 ? float(std::clamp(y, int(LevelDraft::kLow), int(LevelDraft::kHigh) - 1))
+                 : float(LevelDraft::kHigh);
+    }
+    p->setPosition({(x0 + x1) / 2, (y0 + y1) / 2, -0.5f});
+    s->setDimensions({(x1 - x0) * 100, (y1 - y0) * 100});
+    if (!p->activeSelf()) {
+        p->setActive(true);
     }
 }
 
@@ -577,6 +616,15 @@ void LevelEditor::redraw() {
     auto keep = [&](engine::GameObject& o) { drawn_.push_back(o.ref()); };
     constexpr float kP = 100;  // sprite pixels per world unit
 
+    // The backdrop's hills behind the level, as the level shows them.
+    const float mid = float(LevelDraft::kLeft + LevelDraft::kRight) / 2;
+    const float wide = float(LevelDraft::kRight - LevelDraft::kLeft + 12) * kP;
+    engine::GameObject& far = drawn(w, root, "Hills far", {mid, 0.8f, 25});
+    tiledOn(far, "hills_far" + sfx, {wide, 160}, "LowerCenter");
+    keep(far);
+    engine::GameObject& near = drawn(w, root, "Hills near", {mid, -0.1f, 20});
+    tiledOn(near, "hills_near" + sfx, {wide, 128}, "LowerCenter");
+    keep(near);
     for (const json& p : desc["pieces"]) {
         if (p["kind"] == "ground") {
             const float x0 = p["from"].get<float>(), x1 = p["to"].get<float>();

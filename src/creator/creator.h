@@ -139,11 +139,13 @@ class LevelEditor : public engine::Component {
     int pressX_ = 0, pressY_ = 0;
     CreatorMessage message_;
     std::vector<engine::ObjectRef> drawn_;
+    engine::ObjectRef preview_;  // what letting go now would change, while a press lasts
 
     void choose(Tool t);
     void cycle(const std::string& kind);
     void changed();
     void redraw();
+    void showPreview(int x, int y);
     void save();
     bool overControl() const;
     bool cellAt(engine::Vec2 pixels, int& x, int& y) const;
