@@ -83,6 +83,7 @@ def main():
     for path in sorted((ASSETS / "Levels").glob("Level*.json")):
         desc = json.loads(path.read_text())
         put("fuzz_level_code", path.stem, level_code(desc))
+        put("fuzz_level_code", path.stem + ".json", path.read_bytes())
         solution = ASSETS / "Solutions" / path.name
         if path.stem in ("Level1", "Level13"):
             put("fuzz_level_code", path.stem + "-bridge",

@@ -669,7 +669,10 @@ int runCommandLine(int argc, const char* const* argv, const std::filesystem::pat
     PlayArgs playArgs;
     CLI::App* playCmd =
         cli.add_subcommand("play", "Play a level from a solution file and report the outcome");
-    playCmd->add_option("LEVEL", playArgs.level, "Level number or scene name")->required();
+    playCmd
+        ->add_option("LEVEL", playArgs.level,
+                     "Level number, scene name or level description file (FILE.json)")
+        ->required();
     playCmd->add_option("--vehicle", playArgs.vehicle, "Vehicle number (default: the solution's)")
         ->check(decimal(false))
         ->check(CLI::Range(0, 1000000));

@@ -158,6 +158,56 @@ bool checkPiece(Check& c, const json& piece, const std::string& p) {
                                    " (\"ground\", \"platform\" or \"ledge\")");
 }
 
+// Every point of the level within its bounds, and the bounds of a size the scenery can draw:
+// a hostile code could otherwise ask for sprites of millions of tiles.
+void checkExtent(Check& c, const json& d) {
+    const json& b = d["bounds"];
+    const double left = b[0].get<double>(), right = b[1].get<double>();
+    const double bottom = b[2].get<double>(), top = b[3].get<double>();
+    constexpr double e = 1e-6;
+    if (right - left > kMaxLevelWidth) {
+        c.fail("/bounds", "wider than " + std::to_string(int(kMaxLevelWidth)) + " units");
+        return;
+    }
+    if (top - bottom > kMaxLevelHeight) {
+        c.fail("/bounds", "higher than " + std::to_string(int(kMaxLevelHeight)) + " units");
+        return;
+    }
+    auto inside = [&](double x, double y, const std::string& where) {
+        if (x < left - e || x > right + e || y < bottom - e || y > top + e) {
+            c.fail(where, "outside the level's bounds");
+        }
+    };
+    for (size_t i = 0; i < d["pivots"].size(); ++i) {
+        inside(d["pivots"][i][0].get<double>(), d["pivots"][i][1].get<double>(),
+               "/pivots/" + std::to_string(i));
+    }
+    for (const char* k : {"spawn", "finish", "camera"}) {
+        inside(d[k][0].get<double>(), d[k][1].get<double>(), std::string("/") + k);
+    }
+    for (size_t i = 0; i < d["pieces"].size(); ++i) {
+        const json& piece = d["pieces"][i];
+        const std::string p = "/pieces/" + std::to_string(i);
+        if (piece["kind"] == "ground") {
+            // A piece may reach past the bounds (the scenery stops there) but not lie wholly
+            // outside them.
+            if (piece["from"].get<double>() >= right || piece["to"].get<double>() <= left) {
+                c.fail(p, "a ground piece lies outside the level's bounds");
+            }
+            inside(left, piece["top"].get<double>(), p + "/top");
+            // Down to the pit's water at most, where the scenery's fills end.
+            if (piece.value("bottom", -8.0) < bottom - 4 - e) {
+                c.fail(p + "/bottom", "below the level's bottom bound by more than 4 units");
+            }
+        } else {
+            inside(piece["at"][0].get<double>(), piece["at"][1].get<double>(), p + "/at");
+            if (piece.value("foot", -8.3) < bottom - 4 - e) {
+                c.fail(p + "/foot", "below the level's bottom bound by more than 4 units");
+            }
+        }
+    }
+}
+
 // ---- building
 
 // Python's round() of a whole number of pixels: exact halves to the even one, as the level
@@ -765,6 +815,9 @@ engine::Status checkDescription(const json& d, const std::string& label) {
         } else if (b[2].get<double>() >= b[3].get<double>()) {
             c.fail("/bounds/3", "the top bound lies above the bottom one");
         }
+    }
+    if (!c.error) {
+        checkExtent(c, d);
     }
     if (d.contains("end") && !d["end"].is_boolean()) {
         c.fail("/end", "not true or false");

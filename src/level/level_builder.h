@@ -30,7 +30,11 @@ inline constexpr size_t kMaxPivots = 64;
 inline constexpr size_t kMaxPieces = 64;
 inline constexpr size_t kMaxNameBytes = 64;
 inline constexpr double kMaxCoordinate = 500;  // |x| and |y| of any point, world units
-inline constexpr double kMaxPieceSize = 200;   // a platform's or ledge's width or height
+inline constexpr double kMaxPieceSize = 20;    // a platform's or ledge's width or height
+// The bounds' width and height; every point of the level lies within them, every piece
+// meets them.
+inline constexpr double kMaxLevelWidth = 200;
+inline constexpr double kMaxLevelHeight = 100;
 inline constexpr int kMaxAllowance = 99;
 inline constexpr int kMaxLevelNumber = 9999;
 

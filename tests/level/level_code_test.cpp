@@ -112,6 +112,11 @@ TEST(LevelCode, BadAndHostileCodesAreRefusedWithWhatIsWrong) {
     }
     json outside = shipped(5);
     outside["pivots"][0] = {1e9, 0};
+    json wide = shipped(5);
+    wide["bounds"] = {-300, 300, -8, 8};
+    json away = shipped(5);
+    away["pieces"][0]["from"] = 400;
+    away["pieces"][0]["to"] = 450;
     json named = shipped(5);
     named["pieces"][0]["name"] = "Scripts";
     json future = shipped(5);
@@ -139,6 +144,8 @@ TEST(LevelCode, BadAndHostileCodesAreRefusedWithWhatIsWrong) {
         {"huge counts", codeOfLevel(many), "unpacks to more than"},
         {"too many pivots", codeOfLevel(crowded), "/pivots: a list of at most 64"},
         {"outside the limits", codeOfLevel(outside), "/pivots/0/0: outside"},
+        {"too wide a level", codeOfLevel(wide), "/bounds: wider than 200"},
+        {"a piece away from the level", codeOfLevel(away), "/pieces/0: a ground piece lies"},
         {"future format", codeOfLevel(future), "/format: format 2"},
         {"a bad stroke", codeOf(strokes.dump()), "/bridge/strokes/0"},
         {"too long", std::string(leveldata::kMaxCodeChars + 1, 'A'), "longer than"},
