@@ -239,6 +239,7 @@ void CreatePanel::play(int row) {
     s.draft.reset();
     s.fromEditor = false;
     s.playing = level->level;
+    store().lendDesign(level->id);
     engine().loadScene(kTestPlayScene);
 }
 
@@ -426,8 +427,15 @@ void LevelEditor::save() {
 
 void LevelEditor::testPlay() {
     const json& desc = draft().description();
-    // The builder's own checks: a level it cannot build stays in the editor with the reason.
-    if (engine::Status st = leveldata::checkDescription(desc, "level editor"); !st) {
+    // The builder's own checks: a level it cannot build stays in the editor, the reason logged
+    // (pivots, spawn and flag too far apart for the view, say).
+    engine::Status st = leveldata::checkDescription(desc, "level editor");
+    if (st) {
+        auto scene = leveldata::buildScene(leveldata::asSharedLevel(desc), engine().resources(),
+                                           "level editor");
+        st = scene ? engine::Status() : engine::Status(scene.error());
+    }
+    if (!st) {
         engine().log().error(st.error().message);
         message_.show(*this, message.get(),
                       words(world(), "create_cannot_play", "This level cannot be played yet"));
@@ -437,6 +445,9 @@ void LevelEditor::testPlay() {
     CreatorSession& s = creatorSession();
     s.fromEditor = true;
     s.playing = desc;
+    if (s.id > 0) {
+        SavedLevels(engine().store(), [](const std::string&) {}).lendDesign(s.id);
+    }
     engine().loadScene(kTestPlayScene);
 }
 
@@ -738,6 +749,14 @@ void TestPlay::completed() {
         LevelDraft d = LevelDraft::fromDescription(level->level, nullptr);
         d.verify(completedWith_);
         saved.put({s.id, s.name, d.description()});
+    }
+}
+
+// However the test-play ends (back, the pause menu's main menu), the bridge goes back to its
+// level.
+void TestPlay::onDestroyed() {
+    if (const int id = creatorSession().id; id > 0) {
+        SavedLevels(engine().store(), [](const std::string&) {}).keepDesign(id);
     }
 }
 

@@ -161,6 +161,7 @@ class TestPlay : public engine::Component {
 
   protected:
     void onStart() override;
+    void onDestroyed() override;
 
   private:
     void completed();

@@ -35,6 +35,37 @@ std::string SavedLevels::key(int id) {
     return k += std::to_string(id);
 }
 
+std::string SavedLevels::designKey(int id) {
+    std::string k = kCreatedDesignKeyPrefix;
+    return k += std::to_string(id);
+}
+
+namespace {
+
+// The key a level that plays as level 0 keeps its design under.
+std::string playedDesignKey() {
+    std::string k = kDesignKeyPrefix;
+    return k += "0";
+}
+
+void copyText(engine::SettingsStore& store, const std::string& from, const std::string& to) {
+    if (store.hasKey(from)) {
+        store.setString(to, store.getString(from));
+    } else {
+        store.deleteKey(to);
+    }
+}
+
+}  // namespace
+
+void SavedLevels::lendDesign(int id) {
+    copyText(store_, designKey(id), playedDesignKey());
+}
+
+void SavedLevels::keepDesign(int id) {
+    copyText(store_, playedDesignKey(), designKey(id));
+}
+
 std::vector<int> SavedLevels::ids() const {
     std::vector<int> out;
     const std::string text = store_.getString(kCreatedLevelsKey);
@@ -148,6 +179,7 @@ void SavedLevels::remove(int id) {
     list.erase(std::remove(list.begin(), list.end(), id), list.end());
     store_.batch([&] {
         store_.deleteKey(key(id));
+        store_.deleteKey(designKey(id));
         writeIds(list);
     });
 }

@@ -49,6 +49,12 @@ class SavedLevels {
     std::string freshName(const std::string& stem) const;
 
     static std::string key(int id);
+    // The player's bridge on level id, "CreatedDesign<id>".
+    static std::string designKey(int id);
+    // A test-play of level id draws its own bridge: what designKey holds goes to the key the
+    // level scene reads ("Design0"), and back when the test-play ends.
+    void lendDesign(int id);
+    void keepDesign(int id);
 
   private:
     engine::SettingsStore& store_;

@@ -60,3 +60,6 @@ inline constexpr const char* kTipsKey = "Tips";
 // level a description in the level format (with a par once its author has completed it).
 inline constexpr const char* kCreatedLevelsKey = "CreatedLevels";
 inline constexpr const char* kCreatedLevelKeyPrefix = "CreatedLevel";
+// The player's bridge on their own level n, followed by n (a text in the solution file format):
+// a test-play draws it again (it plays under "Design0", as level 0) and keeps it back here.
+inline constexpr const char* kCreatedDesignKeyPrefix = "CreatedDesign";

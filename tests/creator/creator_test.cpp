@@ -282,7 +282,8 @@ TEST_F(CreatorFlow, MakeTestPlayCompleteAndShareALevel) {
 
     // Not verified yet: the Create panel refuses to share it (checked below), and a test-play
     // builds it with the way back to the editor.
-    game.store.setString("Design0", R"({"vehicle": 1, "strokes": [
+    // The bridge this level keeps (as an earlier test-play left it), drawn when it opens.
+    game.store.setString("CreatedDesign1", R"({"vehicle": 1, "strokes": [
         {"kind": "Rail", "from": [0, 0], "to": [4, 0]}]})");
     click("Editor GUI/Controls/Bottom/Test play button");
     game.frames(2);
@@ -330,6 +331,32 @@ TEST_F(CreatorFlow, MakeTestPlayCompleteAndShareALevel) {
     EXPECT_EQ(panel->levels().size(), 2u);
     EXPECT_EQ(panel->lastMessage(), "That is no level code (it may be cut short)");
     EXPECT_TRUE(game.log.contains(engine::LogLevel::Error, "Import: level code"));
+
+    // Each level keeps its own bridge: the imported one opens without the first one's.
+    click("UI/Create/Row 2/Play button");
+    game.frames(2);
+    ASSERT_EQ(scene(), kTestPlayScene);
+    EXPECT_FALSE(game.store.hasKey("Design0"));
+    click("GameMenu/Test play corner/Back to editor button");
+    game.frames(2);
+    EXPECT_EQ(scene(), "Main menu");
+    EXPECT_FALSE(game.store.hasKey("CreatedDesign2"));
+    EXPECT_NE(game.store.getString("CreatedDesign1").find("Rail"), std::string::npos);
+}
+
+TEST_F(CreatorFlow, ALevelTheBuilderRefusesStaysInTheEditorWithTheReasonLogged) {
+    ASSERT_TRUE(game.loadScene(kEditorScene));
+    game.frames(2);
+    click("Editor GUI/Controls/Top/Pivot button");
+    tap(px(LevelDraft::kLeft, 3));  // pivots at both ends: no view shows them on a 4:3 screen
+    tap(px(LevelDraft::kRight, 3));
+    ASSERT_EQ(game.component<LevelEditor>("Scripts")->draft().pivotCount(), 4);
+    click("Editor GUI/Controls/Bottom/Test play button");
+    game.frames(2);
+    EXPECT_EQ(scene(), kEditorScene);
+    EXPECT_EQ(game.component<LevelEditor>("Scripts")->lastMessage(),
+              "This level cannot be played yet");
+    EXPECT_TRUE(game.log.contains(engine::LogLevel::Error, "level editor: /bounds"));
 }
 
 TEST_F(CreatorFlow, AnUnverifiedLevelIsNotSharedAndDeleteAsksFirst) {
