@@ -10,7 +10,7 @@ import os
 
 from backdrops import THEMES
 from level_kit import (ADS_FREE_KEY, BUTTON_BORDER, INK, P, WHITE, call,
-                       click_sound, label, music, sliced, sprite, text, tiled)
+                       click_sound, label, music, sliced, slot, sprite, text, tiled)
 
 GUI = (100, 100)  # where the controls' camera looks
 SIZE = 1.05       # every button: 52 CSS pixels on a 360-pixel-high phone
@@ -104,11 +104,13 @@ def bottom_row():
     backdrop = key("Backdrop button", (xs[6], y, 0), "nextBackdrop",
                    [sprite("Icon", (0, 0, -0.03), "sky", (0.06, 0.5)),
                     tiled("Hills", (0, -0.4, -0.04), "hills_near", (84, 40), "LowerCenter")])
-    size = (2.6, SIZE)
+    size = (2.8, SIZE)
+    icon_x = -size[0] / 2 + 0.42
+    x, fit = slot(size[0], icon_x)
     test = key("Test play button", (6.3 - size[0] / 2, y, 0), "testPlay",
-               [sprite("Icon", (-0.85, 0.03, -0.03), "icon_play", 0.6),
-                label("Test play label", (0.35, 0.03, -0.05), "create_test_play", "Test play", 32,
-                      INK, round(1.6 * P))], size)
+               [sprite("Icon", (icon_x, 0.03, -0.03), "icon_play", 0.6),
+                label("Test play label", (x, 0.03, -0.05), "create_test_play", "Test play", 32,
+                      INK, fit)], size)
     test["components"][1]["color"] = [0.78, 0.95, 0.72, 1]
     return corner("Bottom", "LowerCenter", undo + [
         counter("Rails button", (xs[2], y, 0), "moreRails", "icon_rail"),

@@ -131,21 +131,21 @@ def create_panel():
     rows = []
     for r in range(3):
         y = -0.1 - r * 1.05
-        name = {"name": "Name", "position": [-4.7, 0.03, -0.05], "components": [
+        name = {"name": "Name", "position": [-4.85, 0.03, -0.05], "components": [
             {"type": "CanvasText", "text": "", "fontSize": 30, "color": INK,
-             "alignment": "MiddleLeft", "fitWidth": round(3.4 * P)}]}
-        star = sprite("Verified", (-0.95, 0.03, -0.05), "star", 0.4)
+             "alignment": "MiddleLeft", "fitWidth": round(2.95 * P)}]}
+        star = sprite("Verified", (-1.6, 0.03, -0.05), "star", 0.4)
         star["active"] = False
         rows.append({"name": "Row %d" % (r + 1), "position": [0, y, 0], "active": False,
                      "children": [
                          name, star,
-                         create_key("Edit button", (0.35, 0, 0), (1.5, 1.0), "edit", r,
+                         create_key("Edit button", (-0.15, 0, 0), (1.9, 1.0), "edit", r,
                                     "create_edit", "Edit"),
-                         create_key("Play button", (1.75, 0, 0), (1.1, 1.0), "play", r,
+                         create_key("Play button", (1.5, 0, 0), (1.1, 1.0), "play", r,
                                     icon="icon_play", tint=[0.78, 0.95, 0.72, 1]),
-                         create_key("Share button", (3.15, 0, 0), (1.5, 1.0), "share", r,
+                         create_key("Share button", (3.15, 0, 0), (1.9, 1.0), "share", r,
                                     "create_share", "Share"),
-                         create_key("Delete button", (4.55, 0, 0), (1.1, 1.0), "remove", r,
+                         create_key("Delete button", (4.8, 0, 0), (1.1, 1.0), "remove", r,
                                     icon="icon_remove")]})
     back = clickable("Back button", (-5.2, -2.9, 0), (1.1, 1.1), [call(*CP, "back")])
     back["children"] = [sprite("Icon", (-0.02, 0.05, -0.03), "icon_back", 0.95)]
@@ -158,7 +158,7 @@ def create_panel():
         b["active"] = False
         pages.append(b)
     return {"name": "Create", "active": False, "position": [0, 0, PANEL_Z], "children": [
-        board("Board", (10.4, 5.6), -0.25),
+        board("Board", (11.2, 5.6), -0.25),
         label("create_title", "My levels", (0, 2.15, 0), 44),
         create_key("New button", (-3.6, 1.35, 0), (2.6, 1.0), "newLevel", None, "create_new",
                    "New", tint=[0.78, 0.95, 0.72, 1]),
