@@ -419,6 +419,12 @@ void LevelEditor::save() {
     if (s.id <= 0) {
         return;
     }
+    // Only what the level loader reads back: a level it refused would drop out of the list.
+    if (engine::Status st = leveldata::checkDescription(draft().description(), "level editor");
+        !st) {
+        engine().log().error(st.error().message + "; not saved");
+        return;
+    }
     SavedLevels saved(engine().store(), [this](const std::string& problem) {
         engine().log().error(engine().store().location() + ": " + problem);
     });

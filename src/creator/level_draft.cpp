@@ -136,8 +136,14 @@ LevelDraft LevelDraft::fromDescription(const json& desc, std::vector<std::string
             pieces.push_back(p);
         } else if (p.contains("at")) {
             if (auto at = gridPoint(p["at"], "/pieces/" + std::to_string(i))) {
+                // Names of the editor's own, so none meets a ground piece's ("Ground 1").
                 json q = p;
                 q["at"] = *at;
+                q["name"] = (p["kind"] == "platform" ? "Platform " : "Ledge ") +
+                            std::to_string(pieces.size() + 1);
+                if (q.contains("foot") && q["foot"].get<double>() >= (*at)[1].get<double>()) {
+                    q.erase("foot");  // on the grid the ledge rose to its foot
+                }
                 pieces.push_back(q);
             }
         }

@@ -133,6 +133,32 @@ TEST(LevelDraft, AShippedLevelOpensOnTheGrid) {
     expectBuilds(d.description());
 }
 
+// An imported level's pieces come onto the grid still a level the loader reads: a platform
+// named like the editor's ground, a ledge whose foot the grid would lift it to.
+TEST(LevelDraft, AnImportedLevelStaysReadableOnTheGrid) {
+    json desc = LevelDraft().description();
+    desc["pieces"][0]["name"] = "Left";  // the editor names ground "Ground 1", "Ground 2"…
+    desc["pieces"][1]["name"] = "Right";
+    desc["pieces"].push_back({{"kind", "platform"},
+                              {"name", "Ground 2"},
+                              {"at", json::array({3.2, 2.4})},
+                              {"size", json::array({1.7, 0.2})}});
+    desc["pieces"].push_back({{"kind", "ledge"},
+                              {"name", "Rock"},
+                              {"at", json::array({9, 3.4})},
+                              {"size", json::array({1, 1})},
+                              {"foot", 3.2}});
+    desc["pivots"].push_back(json::array({60, 0}));
+    desc["bounds"][1] = 70;
+    ASSERT_TRUE(leveldata::checkDescription(desc, "import"))
+        << leveldata::checkDescription(desc, "import").error().message;
+    std::vector<std::string> problems;
+    LevelDraft d = LevelDraft::fromDescription(desc, &problems);
+    expectBuilds(d.description());
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_EQ(problems[0], "/pivots/2 lies off the canvas and is left out");
+}
+
 // ---- the store
 
 TEST(SavedLevels, RoundTripKeepsEveryReadableLevelAndReportsTheBrokenByKey) {
