@@ -22,7 +22,7 @@
 namespace leveldata {
 
 inline constexpr int kCodeVersion = 1;
-// The longest code read; a shipped level's is about 600 characters.
+// The longest code read; a shipped level's is 300 to 420 characters.
 inline constexpr size_t kMaxCodeChars = 32768;
 // The most a code may inflate to: a description and a bridge of kMaxStrokes.
 inline constexpr size_t kMaxPayloadBytes = size_t(256) << 10;
