@@ -10,9 +10,11 @@
 #include "level/level.h"
 #include "level/level_builder.h"
 #include "level/level_code.h"
+#include "menus/app_buttons.h"
 #include "platform/camera/camera.h"
 #include "platform/input/scripted_input.h"
 #include "platform/toolkit/sprites.h"
+#include "platform/toolkit/ui_controls.h"
 #include "platform/toolkit/ui_item.h"
 #include "support/test_game.h"
 
@@ -385,9 +387,11 @@ TEST_F(CreatorFlow, ALevelTheBuilderRefusesStaysInTheEditorWithTheReasonLogged) 
     EXPECT_TRUE(game.log.contains(engine::LogLevel::Error, "level editor: /bounds"));
 }
 
-TEST_F(CreatorFlow, AnUnverifiedLevelIsNotSharedAndDeleteAsksFirst) {
+TEST_F(CreatorFlow, AnUnverifiedLevelIsNotSharedAndDeleteAsksFirstOnItsPage) {
     SavedLevels saved(game.store, [](const std::string&) {});
-    saved.add("Mine", LevelDraft().description());
+    for (const char* name : {"A", "B", "C", "D"}) {
+        saved.add(name, LevelDraft().description());
+    }
     creatorSession().openPanel = true;
     ASSERT_TRUE(game.loadScene("Main menu"));
     game.frames(2);
@@ -396,16 +400,32 @@ TEST_F(CreatorFlow, AnUnverifiedLevelIsNotSharedAndDeleteAsksFirst) {
     click("UI/Create/Row 1/Share button");
     EXPECT_FALSE(game.app.clipboard);
     EXPECT_EQ(panel->lastMessage(), "Complete your level first: then it can be shared");
+
+    auto name = [&](int row) {
+        engine::GameObject* r = at("UI/Create/Row " + std::to_string(row));
+        return r->activeSelf() ? r->findChild("Name")->getComponent<engine::CanvasText>()->text
+                               : std::string();
+    };
+    ASSERT_TRUE(at("UI/Create/Next page button")->activeSelf());
+    click("UI/Create/Next page button");
+    EXPECT_EQ(name(1), "D");
+    EXPECT_EQ(name(2), "");
     click("UI/Create/Row 1/Delete button");
-    EXPECT_EQ(panel->levels().size(), 1u);
+    EXPECT_EQ(panel->levels().size(), 4u);
     click("UI/Create/Row 1/Delete button");
-    EXPECT_TRUE(panel->levels().empty());
-    EXPECT_FALSE(game.store.hasKey("CreatedLevel1"));
+    EXPECT_EQ(panel->levels().size(), 3u);
+    EXPECT_FALSE(game.store.hasKey("CreatedLevel4"));
+    // The emptied page gives way to the one before, and one page needs no arrows.
+    EXPECT_EQ(panel->page(), 0);
+    EXPECT_EQ(name(1), "A");
+    EXPECT_FALSE(at("UI/Create/Next page button")->activeSelf());
+
     // The back key leaves the panel for the main one.
     input.back();
     play();
     EXPECT_FALSE(panel->showing());
     EXPECT_TRUE(at("UI/Main menu")->activeSelf());
+    EXPECT_FALSE(game.component<QuitQuestion>("Scripts")->asking());  // one press, one step back
 }
 
 }  // namespace
