@@ -102,7 +102,7 @@ def bottom_row():
     vehicle = key("Vehicle button", (xs[5], y, 0), "nextVehicle",
                   [sprite("Icon", (0, 0, -0.03), "car1_body", 0.42)])
     backdrop = key("Backdrop button", (xs[6], y, 0), "nextBackdrop",
-                   [sprite("Icon", (0, 0, -0.03), "sky", (0.06, 0.5)),
+                   [sprite("Cloud", (0.05, 0.22, -0.03), "cloud", 0.3),
                     tiled("Hills", (0, -0.4, -0.04), "hills_near", (84, 40), "LowerCenter")])
     size = (2.8, SIZE)
     icon_x = -size[0] / 2 + 0.42

@@ -148,7 +148,9 @@ class LevelEditor : public engine::Component {
     void showPreview(int x, int y);
     void save();
     bool overControl() const;
-    bool cellAt(engine::Vec2 pixels, int& x, int& y) const;
+    // The grid cell under a screen point: false beyond the canvas unless clamp, which takes the
+    // nearest cell on it.
+    bool cellAt(engine::Vec2 pixels, int& x, int& y, bool clamp) const;
 };
 
 class TestPlay : public engine::Component {

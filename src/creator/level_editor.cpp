@@ -192,15 +192,20 @@ bool LevelEditor::overControl() const {
     return !physics->raycastAll(ray.origin, ray.direction, kControlReach, "GUI").empty();
 }
 
-bool LevelEditor::cellAt(engine::Vec2 pixels, int& x, int& y) const {
+bool LevelEditor::cellAt(engine::Vec2 pixels, int& x, int& y, bool clamp) const {
     const engine::GameObject* c = camera.get();
     const engine::Camera* cam = c ? c->getComponent<engine::Camera>() : nullptr;
     if (!cam) {
         return false;
     }
-    const engine::Vec3 w = cam->screenToWorldPoint(pixels);
-    x = static_cast<int>(std::lround(w.x));
-    y = static_cast<int>(std::lround(w.y));
+    engine::Vec3 w = cam->screenToWorldPoint(pixels);
+    const float x0 = LevelDraft::kLeft - 0.5f, x1 = LevelDraft::kRight + 0.5f;
+    const float y0 = LevelDraft::kBottom, y1 = LevelDraft::kHigh + 0.5f;
+    if (!clamp && (w.x < x0 || w.x > x1 || w.y < y0 || w.y > y1)) {
+        return false;  // beyond the canvas: between the controls, or past its edges
+    }
+    x = static_cast<int>(std::lround(std::clamp(w.x, x0 + 0.5f, x1 - 0.5f)));
+    y = static_cast<int>(std::lround(std::clamp(w.y, y0, y1 - 0.5f)));
     return true;
 }
 
@@ -220,10 +225,11 @@ void LevelEditor::onUpdate() {
         redo();
     }
     if (in.pointerDown() && !overControl()) {
-        pressed_ = cellAt(in.pointerPosition(), pressX_, pressY_);
+        pressed_ = cellAt(in.pointerPosition(), pressX_, pressY_, false);
     }
+    // A stroke that began on the canvas ends at its nearest cell wherever it is let go.
     int x = 0, y = 0;
-    const bool onCanvas = cellAt(in.pointerPosition(), x, y);
+    const bool onCanvas = cellAt(in.pointerPosition(), x, y, true);
     if (pressed_ && (in.pointerUp() || !in.pointerHeld())) {
         pressed_ = false;
         if (onCanvas) {

@@ -293,6 +293,13 @@ TEST_F(CreatorFlow, MakeTestPlayCompleteAndShareALevel) {
     tap(game.component<engine::Camera>("Editor GUI")
             ->worldToScreenPoint(at(tools + "Flag button")->position()));
     EXPECT_EQ(editor->tool(), LevelEditor::Tool::Flag);
+    // Nor is a press between two controls, above the canvas's top row.
+    const json before = editor->draft().description();
+    auto* gui = game.component<engine::Camera>("Editor GUI");
+    const engine::Vec2 a = gui->worldToScreenPoint(at(tools + "Back button")->position());
+    const engine::Vec2 b = gui->worldToScreenPoint(at(tools + "Ground button")->position());
+    tap((a + b) * 0.5f);
+    EXPECT_EQ(editor->draft().description(), before);
     click(tools + "Erase button");
     tap(px(2, 4));
     click("Editor GUI/Controls/Bottom/Rails button");
