@@ -1,6 +1,7 @@
 #include "register_game.h"
 
 #include "constructions/register.h"
+#include "creator/register.h"
 #include "editor/register.h"
 #include "level/register.h"
 #include "menus/register.h"
@@ -12,4 +13,5 @@ void registerGameComponents(engine::Registry& registry) {
     registerEditorComponents(registry);
     registerMenuComponents(registry);
     registerServicesComponents(registry);
+    registerCreatorComponents(registry);
 }

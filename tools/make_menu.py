@@ -93,11 +93,83 @@ def main_panel():
                     "options", "Options"),
         word_button("Credits button", (2.0, -1.1, 0), wide, "creditsMainMenuClick",
                     "icon_credits", "credits", "Credits"),
-        word_button("Games button", (0, -2.3, 0), (4.0, 1.0), "gamesMainMenuClick", "icon_games",
+        word_button("Games button", (2.0, -2.3, 0), wide, "gamesMainMenuClick", "icon_games",
                     "more_games", "More games"),
+        create_button((-2.0, -2.3, 0), wide),
         quit_button(),
         # Upper left, where the pause menu has its own: no other panel has a control there.
         fullscreen_button("UI/Main menu/Fullscreen button", (-5.2, 2.9, 0))])
+
+
+def create_button(pos, size):
+    """"Create": the player's own levels (CreatePanel, src/creator/), in place of this panel."""
+    b = clickable("Create button", pos, size, [call("Scripts", "CreatePanel", "open")])
+    left = -size[0] / 2
+    x, fit = slot(size[0], left + 0.45)
+    b["children"] = [sprite("Icon", (left + 0.45, 0.03, -0.03), "big_pivot", 0.75),
+                     label("create", "Create", (x, 0.03, -0.05), fit=fit)]
+    return b
+
+
+CP = ("Scripts", "CreatePanel")
+
+
+def create_key(name, pos, size, op, arg=None, key=None, english=None, icon=None, tint=None):
+    on_click = dict(call(*CP, op), **({"arg": arg} if arg is not None else {}))
+    b = clickable(name, pos, size, [on_click], tint)
+    if icon:
+        b["children"].append(sprite("Icon", (-0.02, 0.04, -0.03), icon, 0.8))
+    if key:
+        b["children"].append(label(key, english, (0, 0.03, -0.05), 34,
+                                   fit=round((size[0] - 0.25) * P)))
+    return b
+
+
+def create_panel():
+    """The player's levels, three to a page (CreatePanel fills the rows): New, Import, and per
+    level its name, a star once its author has completed it, Edit, Play, Share and Delete. It
+    stands in place of the main panel, as the quit question does."""
+    rows = []
+    for r in range(3):
+        y = -0.1 - r * 1.05
+        name = {"name": "Name", "position": [-4.85, 0.03, -0.05], "components": [
+            {"type": "CanvasText", "text": "", "fontSize": 30, "color": INK,
+             "alignment": "MiddleLeft", "fitWidth": round(2.95 * P)}]}
+        star = sprite("Verified", (-1.6, 0.03, -0.05), "star", 0.4)
+        star["active"] = False
+        rows.append({"name": "Row %d" % (r + 1), "position": [0, y, 0], "active": False,
+                     "children": [
+                         name, star,
+                         create_key("Edit button", (-0.15, 0, 0), (1.9, 1.0), "edit", r,
+                                    "create_edit", "Edit"),
+                         create_key("Play button", (1.5, 0, 0), (1.1, 1.0), "play", r,
+                                    icon="icon_play", tint=[0.78, 0.95, 0.72, 1]),
+                         create_key("Share button", (3.15, 0, 0), (1.9, 1.0), "share", r,
+                                    "create_share", "Share"),
+                         create_key("Delete button", (4.8, 0, 0), (1.1, 1.0), "remove", r,
+                                    icon="icon_remove")]})
+    back = clickable("Back button", (-5.2, -2.9, 0), (1.1, 1.1), [call(*CP, "back")])
+    back["children"] = [sprite("Icon", (-0.02, 0.05, -0.03), "icon_back", 0.95)]
+    pages = []
+    for name, x, op, mirror in (("Previous page button", 3.0, "previousPage", -1),
+                                ("Next page button", 4.3, "nextPage", 1)):
+        b = clickable(name, (x, 1.35, 0), (1.1, 1.0), [call(*CP, op)])
+        b["children"] = [sprite("Icon", (0.02 * mirror, 0.04, -0.03), "icon_next",
+                                (0.85 * mirror, 0.85))]
+        b["active"] = False
+        pages.append(b)
+    return {"name": "Create", "active": False, "position": [0, 0, PANEL_Z], "children": [
+        board("Board", (11.2, 5.6), -0.25),
+        label("create_title", "My levels", (0, 2.15, 0), 44),
+        create_key("New button", (-3.6, 1.35, 0), (2.6, 1.0), "newLevel", None, "create_new",
+                   "New", tint=[0.78, 0.95, 0.72, 1]),
+        create_key("Import button", (-0.8, 1.35, 0), (2.6, 1.0), "importCode", None,
+                   "create_import", "Import"),
+        {"name": "Message", "position": [0, 0.62, 0], "components": [
+            {"type": "CanvasText", "text": "", "fontSize": 26, "color": INK,
+             "fitWidth": round(9.6 * P)}]},
+        dict(label("create_empty", "No levels yet: tap New to make one", (0, -0.1, 0), 30),
+             name="Empty")] + rows + pages + [back]}
 
 
 def quit_button():
@@ -402,7 +474,9 @@ def menu(levels, vehicles, services, heavy=None):
              "levelsList": "UI/Levels list", "creditsList": "UI/Credits",
              "gamesList": "UI/Games", "vehiclesList": "UI/Vehicles list"},
             {"type": "MenuBackKey", "panels": paths},
-            {"type": "QuitQuestion", "question": "UI/Quit question", "covered": "UI/Main menu"}]},
+            {"type": "QuitQuestion", "question": "UI/Quit question", "covered": "UI/Main menu"},
+            {"type": "CreatePanel", "panel": "UI/Create", "covered": "UI/Main menu",
+             "message": "UI/Create/Message"}]},
         {"name": "Menu camera", "tag": "MainCamera", "position": [0, 0, -10], "components": [
             {"type": "Camera", "depth": 0, "background": THEMES["meadow"]["sky"]},
             {"type": "ToolkitCamera", "pixelsPerMeter": P},
@@ -411,7 +485,7 @@ def menu(levels, vehicles, services, heavy=None):
         scenery(),
         {"name": "UI", "children": [
             main_panel(), options_panel(), levels_panel(levels), vehicles_panel(vehicles, heavy),
-            credits_panel(), games_panel(services), quit_question()]},
+            credits_panel(), games_panel(services), quit_question(), create_panel()]},
         # Lifted by whatever takes the bottom of the screen (a banner) through ChangeOffset.
         {"name": "Corner", "position": [0, 0, PANEL_Z], "components": [
             {"type": "CameraAnchor", "anchor": "LowerCenter", "offset": [0, 16]},

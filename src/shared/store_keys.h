@@ -54,3 +54,12 @@ inline std::string vehicleAnnouncedKey(int vehicle) {
 // ("drag,prop"), a text. A value that is no such list is kept aside under kTipsKey + "Bad"
 // (then "Bad2", …) and the tips show again.
 inline constexpr const char* kTipsKey = "Tips";
+
+// The player's own levels (the editor): "CreatedLevels" lists their numbers separated by commas
+// ("1,4"), a text; "CreatedLevel<n>" holds level n as a JSON text {"name": …, "level": …}, its
+// level a description in the level format (with a par once its author has completed it).
+inline constexpr const char* kCreatedLevelsKey = "CreatedLevels";
+inline constexpr const char* kCreatedLevelKeyPrefix = "CreatedLevel";
+// The player's bridge on their own level n, followed by n (a text in the solution file format):
+// a test-play draws it again (it plays under "Design0", as level 0) and keeps it back here.
+inline constexpr const char* kCreatedDesignKeyPrefix = "CreatedDesign";

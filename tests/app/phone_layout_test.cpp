@@ -238,6 +238,31 @@ TEST(PhoneLayout, EveryMenuScreenIsFingerSizedOnEveryLandscapePhone) {
     }
 }
 
+// "Create": the list of the player's levels, the editor, and a test-play with its way back.
+TEST(PhoneLayout, TheCreateScreensAreFingerSizedOnEveryLandscapePhone) {
+    App a;
+    ASSERT_TRUE(a.app);
+    engine::Engine& eng = a.eng();
+    eng.addSystem(&a.input);
+    eng.store().setString("PrivacyPolicy", "True");
+    ASSERT_TRUE(eng.loadSceneNow("Main menu").ok());
+    tick(eng, 2);
+    a.wait(1);
+    a.click("Create button");
+    checkEverySize(eng, a.input, "the Create panel", "New button");
+    a.click("New button");
+    a.wait(1);  // the banner shown again, and the top row out of its way
+    checkEverySize(eng, a.input, "the level editor", "Test play button");
+    a.click("Test play button");
+    a.wait(1);
+    checkEverySize(eng, a.input, "a test-play", "Back to editor button");
+    a.click("Back to editor button");
+    a.wait(1);
+    a.click("Back button");
+    a.wait(1);
+    checkEverySize(eng, a.input, "the Create panel with a level", "Share button");
+}
+
 TEST(PhoneLayout, EveryLevelScreenIsFingerSizedOnEveryLandscapePhone) {
     App a;
     ASSERT_TRUE(a.app);
