@@ -659,27 +659,15 @@ TEST(ValidateCommandTest, CampaignChecksFailWhereTheLevelDoes) {
     EXPECT_NE(r.out.find("(too heavy: 2, 3, 4)"), std::string::npos) << r.out;
 
     // An allowance of exactly the par leaves no room.
-    std::ifstream sceneIn(assets.path() / "Scenes/Level5.json");
-    nlohmann::json scene = nlohmann::json::parse(sceneIn);
-    for (nlohmann::json& o : scene["objects"]) {
-        if (!o.contains("components")) {
-            continue;
-        }
-        for (nlohmann::json& c : o["components"]) {
-            if (c["type"] != "Level") {
-                continue;
-            }
-            for (const char* slot : {"rails", "props", "ropes"}) {
-                c[slot] = 0;
-            }
-            for (const nlohmann::json& st : par["strokes"]) {
-                const std::string kind = st["kind"];
-                const char* slot = kind == "Rail" ? "rails" : kind == "Prop" ? "props" : "ropes";
-                c[slot] = c[slot].get<int>() + 1;
-            }
-        }
+    std::ifstream descIn(assets.path() / "Levels/Level5.json");
+    nlohmann::json desc = nlohmann::json::parse(descIn);
+    desc["allowances"] = {{"rails", 0}, {"props", 0}, {"ropes", 0}};
+    for (const nlohmann::json& st : par["strokes"]) {
+        const std::string kind = st["kind"];
+        const char* slot = kind == "Rail" ? "rails" : kind == "Prop" ? "props" : "ropes";
+        desc["allowances"][slot] = desc["allowances"][slot].get<int>() + 1;
     }
-    assets.write("Scenes/Level5.json", scene.dump());
+    assets.write("Levels/Level5.json", desc.dump());
     assets.write("Solutions/Level5.json", parText);
     r = run({"validate", "--level", "5"}, dir, assets.path());
     EXPECT_NE(r.out.find("FAILED " + std::to_string(par["strokes"].size()) + " "),
