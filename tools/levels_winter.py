@@ -19,10 +19,14 @@ def drop(name, x, held, top=0):
 
 
 LEVELS = {
-    # A truss under the deck from the cliff edges alone: one rail to spare, not one prop.
-    21: entry(level(21, 3, 2, 0, [(0, 0), (8, 0)], cliffs(0, 8),
-                    finish=(13, 1), bounds=(-12, 20, -8, 8), theme=THEME),
-              [R((0, 0), (4, 0)), R((4, 0), (8, 0)), Pr((0, 0), (4, -2)), Pr((4, -2), (8, 0))]),
+    # Ten units and no pivot inside: three rails cannot hold alone, one prop from the cliff face
+    # stiffens them; the truck needs both props from the far face.
+    21: entry(level(21, 3, 2, 0, [(0, 0), (0, -3), (10, -3), (10, 0)], cliffs(0, 10),
+                    finish=(15, 1), bounds=(-12, 22, -8, 8), theme=THEME),
+              [R((0, 0), (4, -1)), R((4, -1), (6, -1)), R((6, -1), (10, 0)), Pr((0, -3), (4, -1))],
+              second=[R((0, 0), (4, -1)), R((4, -1), (6, 0)), R((6, 0), (10, 0)),
+                      Pr((10, -3), (4, -1)), Pr((10, -3), (6, 0))],
+              too_heavy=(4,)),
     # Two platforms drop into place, the nearer first; the bus needs a rope between them.
     22: entry(level(22, 3, 0, 1, [(0, 0), (2, 0), (4, 0), (8, 4), (12, 0)],
                     cliffs(0, 14) + drop("Platform near", 3, 3) + drop("Platform far", 13, 5),
