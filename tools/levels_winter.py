@@ -27,12 +27,17 @@ LEVELS = {
               second=[R((0, 0), (4, -1)), R((4, -1), (6, 0)), R((6, 0), (10, 0)),
                       Pr((10, -3), (4, -1)), Pr((10, -3), (6, 0))],
               too_heavy=(4,)),
-    # Two platforms drop into place, the nearer first; the bus needs a rope between them.
-    22: entry(level(22, 3, 0, 1, [(0, 0), (2, 0), (4, 0), (8, 4), (12, 0)],
-                    cliffs(0, 14) + drop("Platform near", 3, 3) + drop("Platform far", 13, 5),
-                    spawn=(-5, 0.6), finish=(18, 1), bounds=(-11, 24, -8, 8), theme=THEME),
-              [R((0, 0), (2, 0)), R((4, 0), (8, 0)), R((8, 0), (12, 0)), Ro((8, 4), (8, 0))],
-              vehicle=4),
+    # Two platforms drop into place, the nearer first; ten units on from the nearer one and a
+    # step up, the bus needs the deck sagged under one rope, or kept straight under two.
+    22: entry(level(22, 4, 0, 2, [(0, 0), (2, 0), (4, 0), (9, 4), (14, 1)],
+                    [ground("Ground left", -12, 0, 0), ground("Ground right", 16, 28, 1)]
+                    + drop("Platform near", 3, 3) + drop("Platform far", 15, 5, 1),
+                    spawn=(-5, 0.6), finish=(20, 2), bounds=(-11, 26, -8, 8), theme=THEME),
+              [R((0, 0), (2, 0)), R((4, 0), (8, -1)), R((8, -1), (11, -1)), R((11, -1), (14, 1)),
+               Ro((9, 4), (8, -1))],
+              vehicle=4,
+              second=[R((0, 0), (2, 0)), R((4, 0), (8, 0)), R((8, 0), (11, 0)), R((11, 0), (14, 1)),
+                      Ro((9, 4), (8, 0)), Ro((9, 4), (11, 0))]),
     # Up to a ridge and down again: a ramp on a prop, then a ramp on a rope.
     23: entry(level(23, 4, 1, 1, [(0, 0), (3, -2), (6, 2), (8, 2), (13, 4), (14, 0)],
                     cliffs(0, 14) + [ground("Ridge", 6, 8, 2)],
