@@ -38,22 +38,31 @@ LEVELS = {
               vehicle=4,
               second=[R((0, 0), (2, 0)), R((4, 0), (8, 0)), R((8, 0), (11, 0)), R((11, 0), (14, 1)),
                       Ro((9, 4), (8, 0)), Ro((9, 4), (11, 0))]),
-    # Up to a ridge and down again: a ramp on a prop, then a ramp on a rope.
+    # Up to a ridge and down again: a deck kinked over the ridge's edge holds on its own, a
+    # ramp on a prop and a ramp on a rope is the other way.
     23: entry(level(23, 4, 1, 1, [(0, 0), (3, -2), (6, 2), (8, 2), (13, 4), (14, 0)],
                     cliffs(0, 14) + [ground("Ridge", 6, 8, 2)],
                     spawn=(-5, 0.55), finish=(18, 1), bounds=(-11, 24, -8, 9), theme=THEME),
-              [R((0, 0), (3, 1)), R((3, 1), (6, 2)), Pr((3, 1), (3, -2)),
-               R((8, 2), (11, 1)), R((11, 1), (14, 0)), Ro((13, 4), (11, 1))]),
-    # The truck on a hung deck: two ropes, and four high anchors to choose them from.
+              [R((0, 0), (3, 2)), R((3, 2), (6, 2)), R((6, 2), (10, 1)), R((10, 1), (14, 0))],
+              second=[R((0, 0), (3, 1)), R((3, 1), (6, 2)), Pr((3, -2), (3, 1)),
+                      R((8, 2), (10, 2)), R((10, 2), (14, 0)), Ro((13, 4), (10, 2))]),
+    # The truck on a hung deck: one rope near the cliff and an arch beyond it, or two ropes
+    # under a straight deck, from four high anchors to choose from.
     24: entry(level(24, 3, 0, 2, [(0, 0), (0, 4), (4, 5), (8, 5), (12, 4), (12, 0)], cliffs(0, 12),
                     spawn=(-5, 0.6), finish=(16, 1), bounds=(-11, 22, -8, 8), theme=THEME),
-              [R((0, 0), (4, 0)), R((4, 0), (8, 0)), R((8, 0), (12, 0)),
-               Ro((0, 4), (4, 0)), Ro((8, 5), (8, 0))], vehicle=3),
-    # A long span over pivots high and low: each joint takes what reaches it.
+              [R((0, 0), (4, 0)), R((4, 0), (8, 1)), R((8, 1), (12, 0)), Ro((0, 4), (4, 0))],
+              vehicle=3,
+              second=[R((0, 0), (4, 0)), R((4, 0), (8, 0)), R((8, 0), (12, 0)),
+                      Ro((0, 4), (4, 0)), Ro((8, 5), (8, 0))]),
+    # A long span over pivots high and low: two props and an arch in the middle span, or a
+    # straight deck with the rope from the high pivot.
     25: entry(level(25, 4, 3, 1, [(0, 0), (4, -3), (8, 5), (12, -3), (16, 0)], cliffs(0, 16),
                     spawn=(-3.5, 0.55), finish=(19, 1), bounds=(-10, 26, -8, 9), theme=THEME),
-              [Pr((4, -3), (4, 0)), Pr((12, -3), (12, 0)), R((0, 0), (4, 0)), R((4, 0), (8, 0)),
-               R((8, 0), (12, 0)), R((12, 0), (16, 0)), Ro((8, 5), (8, 0))]),
+              [Pr((4, -3), (4, 0)), Pr((12, -3), (12, 0)), R((0, 0), (4, 0)), R((4, 0), (8, 1)),
+               R((8, 1), (12, 0)), R((12, 0), (16, 0))],
+              second=[Pr((4, -3), (4, 0)), Pr((12, -3), (12, 0)), R((0, 0), (4, 0)),
+                      R((4, 0), (8, 0)), R((8, 0), (12, 0)), R((12, 0), (16, 0)),
+                      Ro((8, 5), (8, 0))]),
     # Three spans, each at its own height: down a step, up a ramp, down a ramp.
     26: entry(level(26, 5, 1, 1, [(0, 1), (3, 0), (4, 0), (7, -2), (10, 2), (11, 2), (14, 5),
                                   (17, 0)],
