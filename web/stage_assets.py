@@ -82,6 +82,10 @@ def encode_ogg(oggenc, src, out, rel):
     subprocess.run([oggenc, "-Q", "-q", OGG_QUALITY, "-s", serial, "-o", out, src], check=True)
 
 
+# What only the checks read (validate's naive catalogue): not fetched by a player's page.
+NOT_SHIPPED = (os.path.join("Solutions", "Naive") + os.sep,)
+
+
 def main(argv):
     p = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     p.add_argument("src")
@@ -99,6 +103,8 @@ def main(argv):
         for n in names:
             path = os.path.join(folder, n)
             rel = os.path.relpath(path, src)
+            if rel.startswith(NOT_SHIPPED):
+                continue
             if n.endswith((".csv", ".json")):
                 text_time = max(text_time, os.path.getmtime(path))
             if n.endswith(".json"):
