@@ -63,14 +63,20 @@ LEVELS = {
               second=[Pr((4, -3), (4, 0)), Pr((12, -3), (12, 0)), R((0, 0), (4, 0)),
                       R((4, 0), (8, 0)), R((8, 0), (12, 0)), R((12, 0), (16, 0)),
                       Ro((8, 5), (8, 0))]),
-    # Three spans, each at its own height: down a step, up a ramp, down a ramp.
-    26: entry(level(26, 5, 1, 1, [(0, 1), (3, 0), (4, 0), (7, -2), (10, 2), (11, 2), (14, 5),
-                                  (17, 0)],
+    # Three spans, each at its own height: down a step, up a ramp on a prop, then nine units
+    # down to the far cliff, too long for two rails: three, braced from under the rock.
+    26: entry(level(26, 6, 2, 1, [(0, 1), (3, 0), (4, 0), (7, -2), (10, 2), (11, 2), (11, -2),
+                                  (15, 5), (20, 0)],
                     [ground("Ground left", -12, 0, 1), ground("Rock low", 3, 4, 0),
-                     ground("Rock high", 10, 11, 2), ground("Ground right", 17, 29, 0)],
-                    spawn=(-4, 1.55), finish=(19.5, 1), bounds=(-10, 26, -8, 9), theme=THEME),
-              [R((0, 1), (3, 0)), Pr((7, -2), (7, 1)), R((7, 1), (4, 0)), R((7, 1), (10, 2)),
-               R((11, 2), (14, 1)), R((14, 1), (17, 0)), Ro((14, 5), (14, 1))]),
+                     ground("Rock high", 10, 11, 2), ground("Ground right", 20, 32, 0)],
+                    spawn=(-4, 1.55), finish=(22.5, 1), bounds=(-10, 29, -8, 9), theme=THEME),
+              [R((0, 1), (3, 0)), Pr((7, -2), (6, 0)), R((6, 0), (4, 0)), R((6, 0), (10, 2)),
+               R((11, 2), (14, 1)), R((14, 1), (17, 0)), R((17, 0), (20, 0)),
+               Pr((11, -2), (14, 1))],
+              second=[R((0, 1), (3, 0)), Pr((7, -2), (6, 0)), R((6, 0), (4, 0)),
+                      R((6, 0), (10, 2)), R((11, 2), (14, 1)), R((14, 1), (17, 0)),
+                      R((17, 0), (20, 0)), Pr((11, -2), (14, 1)), Ro((15, 5), (17, 0))],
+              too_heavy=(4,)),
     # A cantilever truss out from the near cliff meets a deck hung from the far side.
     27: entry(level(27, 4, 4, 1, [(0, 0), (0, -2), (9, 5), (12, 0)], cliffs(0, 12),
                     spawn=(-5, 0.55), finish=(16, 1), bounds=(-11, 22, -8, 8), theme=THEME),
