@@ -77,12 +77,17 @@ LEVELS = {
                       R((6, 0), (10, 2)), R((11, 2), (14, 1)), R((14, 1), (17, 0)),
                       R((17, 0), (20, 0)), Pr((11, -2), (14, 1)), Ro((15, 5), (17, 0))],
               too_heavy=(4,)),
-    # A cantilever truss out from the near cliff meets a deck hung from the far side.
-    27: entry(level(27, 4, 4, 1, [(0, 0), (0, -2), (9, 5), (12, 0)], cliffs(0, 12),
-                    spawn=(-5, 0.55), finish=(16, 1), bounds=(-11, 22, -8, 8), theme=THEME),
-              [R((0, 0), (3, 0)), R((3, 0), (6, 0)), Pr((0, -2), (3, 0)), Pr((0, -2), (3, -2)),
-               Pr((3, -2), (6, 0)), Pr((3, -2), (3, 0)),
-               R((6, 0), (9, 0)), R((9, 0), (12, 0)), Ro((9, 5), (9, 0))]),
+    # Fourteen units: a prop from the near cliff's face holds one end of a sagging deck, a rope
+    # from the far side the other; neither alone does. A truss under the near end is the other
+    # way.
+    27: entry(level(27, 4, 3, 1, [(0, 0), (0, -2), (10, 5), (14, 0)], cliffs(0, 14),
+                    spawn=(-5, 0.55), finish=(18, 1), bounds=(-11, 24, -8, 8), theme=THEME),
+              [R((0, 0), (4, -1)), R((4, -1), (7, -2)), R((7, -2), (10, -1)), R((10, -1), (14, 0)),
+               Pr((0, -2), (4, -1)), Ro((10, 5), (10, -1))],
+              second=[R((0, 0), (4, -1)), R((4, -1), (7, 0)), R((7, 0), (10, 0)),
+                      R((10, 0), (14, 0)), Pr((0, -2), (3, -2)), Pr((3, -2), (4, -1)),
+                      Pr((3, -2), (7, 0)), Ro((10, 5), (10, 0))],
+              too_heavy=(4,)),
     # The bus is long enough to weigh on two spans at once.
     28: entry(level(28, 3, 2, 0, [(0, 0), (4, -3), (8, -3), (12, 0)], cliffs(0, 12),
                     spawn=(-5, 0.6), finish=(16.5, 1), bounds=(-11, 22, -8, 8), theme=THEME),
