@@ -88,11 +88,14 @@ LEVELS = {
                       R((10, 0), (14, 0)), Pr((0, -2), (3, -2)), Pr((3, -2), (4, -1)),
                       Pr((3, -2), (7, 0)), Ro((10, 5), (10, 0))],
               too_heavy=(4,)),
-    # The bus is long enough to weigh on two spans at once.
+    # The bus is long enough to weigh on two spans at once: one prop crossed under an arch, or
+    # a straight deck on both.
     28: entry(level(28, 3, 2, 0, [(0, 0), (4, -3), (8, -3), (12, 0)], cliffs(0, 12),
                     spawn=(-5, 0.6), finish=(16.5, 1), bounds=(-11, 22, -8, 8), theme=THEME),
-              [Pr((4, -3), (4, 0)), Pr((8, -3), (8, 0)),
-               R((4, 0), (0, 0)), R((4, 0), (8, 0)), R((8, 0), (12, 0))], vehicle=4),
+              [R((0, 0), (4, 0)), R((4, 0), (8, 1)), R((8, 1), (12, 0)), Pr((8, -3), (4, 0))],
+              vehicle=4,
+              second=[Pr((4, -3), (4, 0)), Pr((8, -3), (8, 0)),
+                      R((4, 0), (0, 0)), R((4, 0), (8, 0)), R((8, 0), (12, 0))]),
     # Everything at once over a wide gap: a prop, a platform and a rope, one of each to spare.
     29: entry(level(29, 5, 2, 2, [(0, 0), (3, -3), (6, 0), (8, 0), (11, 5), (14, 0)],
                     cliffs(0, 14) + drop("Platform", 7, 4),
