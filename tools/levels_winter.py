@@ -96,17 +96,25 @@ LEVELS = {
               vehicle=4,
               second=[Pr((4, -3), (4, 0)), Pr((8, -3), (8, 0)),
                       R((4, 0), (0, 0)), R((4, 0), (8, 0)), R((8, 0), (12, 0))]),
-    # Everything at once over a wide gap: a prop, a platform and a rope, one of each to spare.
+    # Everything at once over a wide gap for the bus, long enough to load the near span and the
+    # platform together: a prop under the near span and an arch beyond the platform, or the rope
+    # instead of the arch; one of each kind to spare.
     29: entry(level(29, 5, 2, 2, [(0, 0), (3, -3), (6, 0), (8, 0), (11, 5), (14, 0)],
                     cliffs(0, 14) + drop("Platform", 7, 4),
                     spawn=(-5, 0.55), finish=(17.5, 1), bounds=(-11, 23, -8, 9), theme=THEME),
               [R((0, 0), (3, 0)), R((3, 0), (6, 0)), Pr((3, -3), (3, 0)),
-               R((8, 0), (11, 0)), R((11, 0), (14, 0)), Ro((11, 5), (11, 0))]),
-    # The finale: the truck over the longest span on a prop, a platform and a rope, none to spare.
+               R((8, 0), (12, 1)), R((12, 1), (14, 0))],
+              vehicle=4,
+              second=[R((0, 0), (3, 0)), R((3, 0), (6, 0)), Pr((3, -3), (3, 0)),
+                      R((8, 0), (11, 0)), R((11, 0), (14, 0)), Ro((11, 5), (11, 0))]),
+    # The finale: the truck over the longest span on a platform: an arch to it and a rope
+    # beyond, or a prop under a straight deck; the car crosses on two arches, the truck does not.
     30: entry(level(30, 4, 1, 1, [(0, 0), (3, -3), (6, 0), (8, 0), (16, 4), (16, 0)],
                     cliffs(0, 16) + drop("Platform", 7, 4),
                     spawn=(-3.5, 0.6), finish=(19, 1), bounds=(-10, 26, -8, 9), theme=THEME),
-              [Pr((3, -3), (3, 0)), R((0, 0), (3, 0)), R((3, 0), (6, 0)), R((8, 0), (12, 0)),
-               R((12, 0), (16, 0)), Ro((16, 4), (12, 0))],
-              vehicle=3),
+              [R((0, 0), (3, 1)), R((3, 1), (6, 0)), R((8, 0), (12, 0)), R((12, 0), (16, 0)),
+               Ro((16, 4), (12, 0))],
+              vehicle=3,
+              second=[Pr((3, -3), (3, 0)), R((0, 0), (3, 0)), R((3, 0), (6, 0)), R((8, 0), (12, 0)),
+                      R((12, 0), (16, 0)), Ro((16, 4), (12, 0))]),
 }
