@@ -38,14 +38,16 @@ LEVELS = {
               vehicle=4,
               second=[R((0, 0), (2, 0)), R((4, 0), (8, 0)), R((8, 0), (11, 0)), R((11, 0), (14, 1)),
                       Ro((9, 4), (8, 0)), Ro((9, 4), (11, 0))]),
-    # Up to a ridge and down again: a deck kinked over the ridge's edge holds on its own, a
-    # ramp on a prop and a ramp on a rope is the other way.
-    23: entry(level(23, 4, 1, 1, [(0, 0), (3, -2), (6, 2), (8, 2), (13, 4), (14, 0)],
-                    cliffs(0, 14) + [ground("Ridge", 6, 8, 2)],
-                    spawn=(-5, 0.55), finish=(18, 1), bounds=(-11, 24, -8, 9), theme=THEME),
-              [R((0, 0), (3, 2)), R((3, 2), (6, 2)), R((6, 2), (10, 1)), R((10, 1), (14, 0))],
-              second=[R((0, 0), (3, 1)), R((3, 1), (6, 2)), Pr((3, -2), (3, 1)),
-                      R((8, 2), (10, 2)), R((10, 2), (14, 0)), Ro((13, 4), (10, 2))]),
+    # Ten units up onto a ridge, then a ramp down: three rails cannot climb alone; one rope from
+    # above or one prop from below holds them.
+    23: entry(level(23, 4, 1, 1, [(0, 0), (4, -3), (7, 6), (10, 2), (12, 2), (16, 0)],
+                    [ground("Ground left", -12, 0, 0), ground("Ridge", 10, 12, 2),
+                     ground("Ground right", 16, 28, 0)],
+                    spawn=(-5, 0.55), finish=(19.5, 1), bounds=(-11, 26, -8, 9), theme=THEME),
+              [R((0, 0), (4, 1)), R((4, 1), (6, 2)), R((6, 2), (10, 2)), R((12, 2), (16, 0)),
+               Ro((7, 6), (4, 1))],
+              second=[R((0, 0), (3, 0)), R((3, 0), (6, 0)), R((6, 0), (10, 2)),
+                      R((12, 2), (16, 0)), Pr((4, -3), (3, 0))]),
     # The truck on a hung deck: one rope near the cliff and an arch beyond it, or two ropes
     # under a straight deck, from four high anchors to choose from.
     24: entry(level(24, 3, 0, 2, [(0, 0), (0, 4), (4, 5), (8, 5), (12, 4), (12, 0)], cliffs(0, 12),
