@@ -42,8 +42,9 @@ LEVELS = {
     # above or one prop from below holds them.
     23: entry(level(23, 4, 1, 1, [(0, 0), (4, -3), (7, 6), (10, 2), (12, 2), (16, 0)],
                     [ground("Ground left", -12, 0, 0), ground("Ridge", 10, 12, 2),
-                     ground("Ground right", 16, 28, 0)],
-                    spawn=(-5, 0.55), finish=(19.5, 1), bounds=(-11, 26, -8, 9), theme=THEME),
+                     ground("Ground right", 16, 36, 0)],
+                    # The flag far on, so the rope's anchor is clear of the level number.
+                    spawn=(-5, 0.55), finish=(25, 1), bounds=(-11, 31, -8, 9), theme=THEME),
               [R((0, 0), (4, 1)), R((4, 1), (6, 2)), R((6, 2), (10, 2)), R((12, 2), (16, 0)),
                Ro((7, 6), (4, 1))],
               second=[R((0, 0), (3, 0)), R((3, 0), (6, 0)), R((6, 0), (10, 2)),
@@ -58,13 +59,13 @@ LEVELS = {
                       Ro((0, 4), (4, 0)), Ro((8, 5), (8, 0))]),
     # A long span over pivots high and low: two props and an arch in the middle span, or a
     # straight deck with the rope from the high pivot.
-    25: entry(level(25, 4, 3, 1, [(0, 0), (4, -3), (8, 5), (12, -3), (16, 0)], cliffs(0, 16),
+    25: entry(level(25, 4, 3, 1, [(0, 0), (4, -3), (8, 3), (12, -3), (16, 0)], cliffs(0, 16),
                     spawn=(-3.5, 0.55), finish=(19, 1), bounds=(-10, 26, -8, 9), theme=THEME),
               [Pr((4, -3), (4, 0)), Pr((12, -3), (12, 0)), R((0, 0), (4, 0)), R((4, 0), (8, 1)),
                R((8, 1), (12, 0)), R((12, 0), (16, 0))],
               second=[Pr((4, -3), (4, 0)), Pr((12, -3), (12, 0)), R((0, 0), (4, 0)),
                       R((4, 0), (8, 0)), R((8, 0), (12, 0)), R((12, 0), (16, 0)),
-                      Ro((8, 5), (8, 0))]),
+                      Ro((8, 3), (8, 0))]),
     # Three spans, each at its own height: down a step, up a ramp on a prop, then nine units
     # down to the far cliff, too long for two rails: three, braced from under the rock.
     26: entry(level(26, 6, 2, 1, [(0, 1), (3, 0), (4, 0), (7, -2), (10, 2), (11, 2), (11, -2),
