@@ -20,12 +20,12 @@ def drop(name, x, held, top=0):
 
 LEVELS = {
     # Ten units and no pivot inside: three rails cannot hold alone, one prop from the cliff face
-    # stiffens them; the truck needs both props from the far face.
+    # stiffens them; the truck needs a prop from each face.
     21: entry(level(21, 3, 2, 0, [(0, 0), (0, -3), (10, -3), (10, 0)], cliffs(0, 10),
                     finish=(15, 1), bounds=(-12, 22, -8, 8), theme=THEME),
               [R((0, 0), (4, -1)), R((4, -1), (6, -1)), R((6, -1), (10, 0)), Pr((0, -3), (4, -1))],
-              second=[R((0, 0), (4, -1)), R((4, -1), (6, 0)), R((6, 0), (10, 0)),
-                      Pr((10, -3), (4, -1)), Pr((10, -3), (6, 0))],
+              second=[R((0, 0), (4, 0)), R((4, 0), (6, -1)), R((6, -1), (10, 0)),
+                      Pr((0, -3), (4, 0)), Pr((10, -3), (6, -1))],
               too_heavy=(4,)),
     # Two platforms drop into place, the nearer first; ten units on from the nearer one and a
     # step up, the bus needs the deck sagged under one rope, or kept straight under two.
@@ -37,7 +37,8 @@ LEVELS = {
                Ro((9, 4), (8, -1))],
               vehicle=4,
               second=[R((0, 0), (2, 0)), R((4, 0), (8, 0)), R((8, 0), (11, 0)), R((11, 0), (14, 1)),
-                      Ro((9, 4), (8, 0)), Ro((9, 4), (11, 0))]),
+                      Ro((9, 4), (8, 0)), Ro((9, 4), (11, 0))],
+              too_heavy=(3,)),
     # Ten units up onto a ridge, then a ramp down: three rails cannot climb alone; one rope from
     # above or one prop from below holds them.
     23: entry(level(23, 4, 1, 1, [(0, 0), (4, -3), (7, 6), (10, 2), (12, 2), (16, 0)],
@@ -53,7 +54,7 @@ LEVELS = {
     # under a straight deck, from four high anchors to choose from.
     24: entry(level(24, 3, 0, 2, [(0, 0), (0, 4), (4, 5), (8, 5), (12, 4), (12, 0)], cliffs(0, 12),
                     spawn=(-5, 0.6), finish=(16, 1), bounds=(-11, 22, -8, 8), theme=THEME),
-              [R((0, 0), (4, 0)), R((4, 0), (8, 1)), R((8, 1), (12, 0)), Ro((0, 4), (4, 0))],
+              [R((0, 0), (4, 0)), R((4, 0), (8, 2)), R((8, 2), (12, 0)), Ro((0, 4), (4, 0))],
               vehicle=3,
               second=[R((0, 0), (4, 0)), R((4, 0), (8, 0)), R((8, 0), (12, 0)),
                       Ro((0, 4), (4, 0)), Ro((8, 5), (8, 0))]),
@@ -90,15 +91,16 @@ LEVELS = {
               second=[R((0, 0), (4, -1)), R((4, -1), (7, 0)), R((7, 0), (10, 0)),
                       R((10, 0), (14, 0)), Pr((0, -2), (3, -2)), Pr((3, -2), (4, -1)),
                       Pr((3, -2), (7, 0)), Ro((10, 5), (10, 0))],
-              too_heavy=(4,)),
-    # The bus is long enough to weigh on two spans at once: one prop crossed under an arch, or
-    # a straight deck on both.
-    28: entry(level(28, 3, 2, 0, [(0, 0), (4, -3), (8, -3), (12, 0)], cliffs(0, 12),
+              too_heavy=(3, 4)),
+    # The bus is long enough to weigh on two spans at once: a prop under each joint, or the two
+    # props crossed, each joint held from the far pivot.
+    28: entry(level(28, 3, 3, 0, [(0, 0), (4, -3), (8, -3), (12, 0)], cliffs(0, 12),
                     spawn=(-5, 0.6), finish=(16.5, 1), bounds=(-11, 22, -8, 8), theme=THEME),
-              [R((0, 0), (4, 0)), R((4, 0), (8, 1)), R((8, 1), (12, 0)), Pr((8, -3), (4, 0))],
+              [Pr((4, -3), (4, 0)), Pr((8, -3), (8, 0)),
+               R((4, 0), (0, 0)), R((4, 0), (8, 0)), R((8, 0), (12, 0))],
               vehicle=4,
-              second=[Pr((4, -3), (4, 0)), Pr((8, -3), (8, 0)),
-                      R((4, 0), (0, 0)), R((4, 0), (8, 0)), R((8, 0), (12, 0))]),
+              second=[R((0, 0), (4, 0)), R((4, 0), (8, 0)), R((8, 0), (12, 0)),
+                      Pr((4, -3), (8, 0)), Pr((8, -3), (4, 0))]),
     # Everything at once over a wide gap for the bus, long enough to load the near span and the
     # platform together: a prop under the near span and an arch beyond the platform, or the rope
     # instead of the arch; one of each kind to spare.
