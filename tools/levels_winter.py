@@ -57,7 +57,9 @@ LEVELS = {
               [R((0, 0), (4, 0)), R((4, 0), (8, 2)), R((8, 2), (12, 0)), Ro((0, 4), (4, 0))],
               vehicle=3,
               second=[R((0, 0), (4, 0)), R((4, 0), (8, 0)), R((8, 0), (12, 0)),
-                      Ro((0, 4), (4, 0)), Ro((8, 5), (8, 0))]),
+                      Ro((0, 4), (4, 0)), Ro((8, 5), (8, 0))],
+              car_bridge=[R((0, 0), (4, 0)), R((4, 0), (8, -1)), R((8, -1), (12, 0)),
+                          Ro((0, 4), (4, 0))]),
     # A long span over pivots high and low: two props and an arch in the middle span, or a
     # straight deck with the rope from the high pivot.
     25: entry(level(25, 4, 3, 1, [(0, 0), (4, -3), (8, 3), (12, -3), (16, 0)], cliffs(0, 16),
@@ -101,17 +103,21 @@ LEVELS = {
               vehicle=4,
               second=[R((0, 0), (4, 0)), R((4, 0), (8, 0)), R((8, 0), (12, 0)),
                       Pr((4, -3), (8, 0)), Pr((8, -3), (4, 0))]),
-    # Everything at once over a wide gap for the bus, long enough to load the near span and the
-    # platform together: a prop under the near span and an arch beyond the platform, or the rope
-    # instead of the arch; one of each kind to spare.
-    29: entry(level(29, 5, 2, 2, [(0, 0), (3, -3), (6, 0), (8, 0), (11, 5), (14, 0)],
-                    cliffs(0, 14) + drop("Platform", 7, 4),
-                    spawn=(-5, 0.55), finish=(17.5, 1), bounds=(-11, 23, -8, 9), theme=THEME),
-              [R((0, 0), (3, 0)), R((3, 0), (6, 0)), Pr((3, -3), (3, 0)),
-               R((8, 0), (12, 1)), R((12, 1), (14, 0))],
+    # Everything at once for the bus: a ten-unit near span (three rails, a mechanism until one
+    # prop from the pivot below stiffens it), the platform, and an arch beyond it; or two props
+    # under the near span and the far span hung from the high anchor. Two-rail arches side by
+    # side carried the bus over the old six-unit near span, so it grew past two rails' reach.
+    29: entry(level(29, 6, 2, 1, [(0, 0), (5, -3), (10, 0), (12, 0), (15, 5), (18, 0)],
+                    cliffs(0, 18) + drop("Platform", 11, 4),
+                    spawn=(-5, 0.55), finish=(21.5, 1), bounds=(-11, 27, -8, 9), theme=THEME),
+              [R((0, 0), (4, 0)), R((4, 0), (7, 0)), R((10, 0), (7, 0)), Pr((5, -3), (4, 0)),
+               R((12, 0), (16, 1)), R((16, 1), (18, 0))],
               vehicle=4,
-              second=[R((0, 0), (3, 0)), R((3, 0), (6, 0)), Pr((3, -3), (3, 0)),
-                      R((8, 0), (11, 0)), R((11, 0), (14, 0)), Ro((11, 5), (11, 0))]),
+              second=[R((0, 0), (3, 0)), R((3, 0), (7, 0)), R((10, 0), (7, 0)),
+                      Pr((5, -3), (3, 0)), Pr((5, -3), (7, 0)), R((12, 0), (15, 0)),
+                      R((15, 0), (18, 0)), Ro((15, 5), (15, 0))],
+              car_bridge=[R((0, 0), (3, 0)), R((3, 0), (7, 0)), R((10, 0), (7, 0)),
+                          Pr((5, -3), (3, 0)), R((12, 0), (16, 1)), R((16, 1), (18, 0))]),
     # The finale: the truck over the longest span on a platform: an arch to it and a rope
     # beyond, or a prop under a straight deck; the car crosses on two arches, the truck does not.
     30: entry(level(30, 4, 1, 1, [(0, 0), (3, -3), (6, 0), (8, 0), (16, 4), (16, 0)],
@@ -121,5 +127,7 @@ LEVELS = {
                Ro((16, 4), (12, 0))],
               vehicle=3,
               second=[Pr((3, -3), (3, 0)), R((0, 0), (3, 0)), R((3, 0), (6, 0)), R((8, 0), (12, 0)),
-                      R((12, 0), (16, 0)), Ro((16, 4), (12, 0))]),
+                      R((12, 0), (16, 0)), Ro((16, 4), (12, 0))],
+              car_bridge=[R((0, 0), (3, -1)), R((3, -1), (6, 0)), R((8, 0), (12, 1)),
+                          R((12, 1), (16, 0))]),
 }

@@ -7,8 +7,8 @@ which must all fail there. Per level, within its allowance and each drawable as 
   straight deck         rails in a straight line between the neighbouring pivots of the deck
   deck across           one straight deck from the deck's first end to its last, past the rest
   long rails            rails at their full reach from the first end towards the last
-  deck kinked up/down   the straight deck with the inner joints of one span 1 or 2 units off
-                        the line (an arch, or a hanging chain)
+  deck kinked up/down   the straight deck with the inner joints of one span, or of every span
+                        at once, 1 or 2 units off the line (arches, or hanging chains)
   deck + prop / rope / rail  the straight deck and one support (a rail braces too) from a big
                         pivot to one of its joints
   par without N         the shipped solution with its Nth stroke left out
@@ -169,6 +169,14 @@ def catalogue(scene, par):
                 points = [q for j, s in enumerate(spans)
                           for q in ((bent if j == i else s)[0 if j == 0 else 1:])]
                 add("deck kinked %s %d in span %d" % ("up" if k > 0 else "down", abs(k), i + 1),
+                    chain(points))
+        # Every span kinked at once, the same way: arches (or hanging chains) side by side.
+        if sum(1 for span in spans if len(span) >= 3) >= 2:
+            for k in KINKS:
+                points = [q for j, s in enumerate(spans)
+                          for q in (([s[0]] + [(x, y + k) for x, y in s[1:-1]] + [s[-1]])
+                                    [0 if j == 0 else 1:])]
+                add("deck kinked %s %d in every span" % ("up" if k > 0 else "down", abs(k)),
                     chain(points))
         joints = [p for span in spans for p in span[1:-1]]
         for j in joints:
