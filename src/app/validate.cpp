@@ -369,7 +369,7 @@ LevelReport checkLevel(const std::filesystem::path& assets, int level, const Run
     r.vehicle = first->vehicle;
     // A solution the game calls failed before it finishes (stuck on the way) would show the
     // player "Try again" on the winning bridge.
-    r.solutionHeld = runHeld(*first, r.strokes);
+    r.solutionHeld = runHeld(*first, r.strokes) && first->jointsBroken == 0;
 
     // The same strokes in another order must make the same bridge and the same run.
     if (std::all_of(solution->strokes.begin(), solution->strokes.end(), isElement)) {
@@ -409,7 +409,8 @@ LevelReport checkLevel(const std::filesystem::path& assets, int level, const Run
             return r;
         }
         r.second = checked(*out);
-        r.secondHeld = runHeld(*out, r.secondStrokes) && r.secondStrokes >= r.strokes;
+        r.secondHeld = runHeld(*out, r.secondStrokes) && out->jointsBroken == 0 &&
+                       r.secondStrokes >= r.strokes;
     } else {
         r.secondMissing = level >= kEveryElementFrom;
     }

@@ -81,7 +81,7 @@ struct LevelReport {
     bool ran = false;  // the solution's run was played
     CheckedRun solution;
     int strokes = 0;  // element strokes in the solution file: the par
-    // Completed, every stroke placed, and never called failed on the way.
+    // Completed, every stroke placed, no joint broken, and never called failed on the way.
     bool solutionHeld = false;
     // The second solution (LevelN-b.json): required from kEveryElementFrom on; it must hold as
     // the first does and cost no less than the par.
