@@ -41,16 +41,14 @@ LEVELS = {
              second=[R((0, 0), (4, 0)), R((4, 0), (8, 0)), R((8, 0), (12, 0)),
                      R((12, 0), (16, 0)), Pr((8, -4), (4, 0)), Pr((8, -4), (12, 0)),
                      Pr((8, -4), (8, 0))]),
-    # A climb: the far side stands four units higher; the ramp is braced from two low pivots
-    # of different heights.
-    6: entry(level(6, 5, 3, 0, [(0, 0), (16, 4), (5, -2), (11, 0)], cliffs(0, 16, 0, 4),
-                   spawn=(-4, 0.55), finish=(20, 5), bounds=(-12, 28, -8, 8), theme=THEME),
-             [R((0, 0), (4, 1)), R((4, 1), (8, 2)), R((8, 2), (12, 3)), R((12, 3), (16, 4)),
-              Pr((5, -2), (4, 1)), Pr((11, 0), (12, 3))],
-             # A prop for every joint but the first: what the truck and the bus need. (The deck
-             # that dips onto the first low pivot and climbs from there also costs six.)
-             second=[R((0, 0), (4, 1)), R((4, 1), (8, 2)), R((8, 2), (12, 3)), R((12, 3), (16, 4)),
-                     Pr((5, -2), (4, 1)), Pr((11, 0), (12, 3)), Pr((11, 0), (8, 2))]),
+    # A ramp: the far side stands three units higher. A deck climbing straight folds on one
+    # prop; bent at its joints (a kink over the top) it holds with one, while a deck that dips
+    # first needs a prop from each low pivot.
+    6: entry(level(6, 4, 3, 0, [(0, 0), (9, 3), (3, -2), (6, -1)], cliffs(0, 9, 0, 3),
+                   spawn=(-4, 0.55), finish=(14, 4), bounds=(-12, 22, -8, 8), theme=THEME),
+             [R((0, 0), (3, 2)), R((3, 2), (6, 2)), R((6, 2), (9, 3)), Pr((6, -1), (6, 2))],
+             second=[Pr((3, -2), (2, -1)), Pr((6, -1), (6, 1)),
+                     R((0, 0), (2, -1)), R((2, -1), (6, 1)), R((6, 1), (9, 3))]),
     # Two gaps with a low rock between them: each deck is pinned on its cliff and rests on the
     # rock, so its middle joint needs a prop in the first gap and a rope in the second.
     7: entry(level(7, 6, 1, 1, [(0, 0), (14, 0), (3, -3), (11, 4)],
@@ -63,15 +61,13 @@ LEVELS = {
              second=[Ro((11, 4), (11, 0)), R((3, -3), (3, 0)), R((3, 0), (6, 0)),
                      R((0, 0), (3, 0)), R((11, 0), (8, 0)), R((14, 0), (11, 0)),
                      Pr((3, -3), (6, 0))]),
-    # Stays: a deck of four rails hangs from high anchors on both cliffs; one rope leaves it
-    # folding, two hold it, and a humped deck needs them elsewhere.
-    8: entry(level(8, 5, 0, 3, [(0, 0), (16, 0), (0, 4), (16, 4)], cliffs(0, 16),
-                   spawn=(-4, 0.55), finish=(20, 1), bounds=(-12, 28, -8, 8), theme=THEME),
-             [R((0, 0), (4, 0)), R((4, 0), (8, 0)), R((8, 0), (12, 0)), R((12, 0), (16, 0)),
-              Ro((0, 4), (4, 0)), Ro((16, 4), (12, 0))],
-             second=[R((0, 0), (4, 0)), R((4, 0), (8, 1)), R((8, 1), (10, 1)), R((10, 1), (12, 2)),
-                     R((12, 2), (16, 0)), Ro((16, 4), (10, 1)), Ro((0, 4), (4, 0))],
-             too_heavy=(4,)),
+    # Stays: high anchors on both cliffs; a level deck of three rails needs a rope from each,
+    # a deck kinked up at its far joint hangs from one.
+    8: entry(level(8, 4, 0, 2, [(0, 0), (12, 0), (0, 4), (12, 4)], cliffs(0, 12),
+                   spawn=(-4, 0.55), finish=(16, 1), bounds=(-12, 24, -8, 8), theme=THEME),
+             [R((0, 0), (4, 0)), R((4, 0), (8, 1)), R((8, 1), (12, 0)), Ro((0, 4), (4, 0))],
+             second=[Ro((0, 4), (4, 0)), Ro((12, 4), (8, 0)),
+                     R((0, 0), (4, 0)), R((4, 0), (8, 0)), R((8, 0), (12, 0))]),
     # A dip: down, across and up again; a deck hung low holds in tension on one side, and
     # the prop from the pivot below keeps the other side from folding; a level deck needs a
     # second prop.
