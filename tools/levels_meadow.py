@@ -63,7 +63,7 @@ LEVELS = {
                      Pr((3, -3), (6, 0))]),
     # Stays: high anchors on both cliffs; a level deck of three rails needs a rope from each,
     # a deck kinked up at its far joint hangs from one.
-    8: entry(level(8, 4, 0, 2, [(0, 0), (12, 0), (0, 4), (12, 4)], cliffs(0, 12),
+    8: entry(level(8, 5, 0, 3, [(0, 0), (12, 0), (0, 4), (12, 4)], cliffs(0, 12),
                    spawn=(-4, 0.55), finish=(16, 1), bounds=(-12, 24, -8, 8), theme=THEME),
              [R((0, 0), (4, 0)), R((4, 0), (8, 1)), R((8, 1), (12, 0)), Ro((0, 4), (4, 0))],
              second=[Ro((0, 4), (4, 0)), Ro((12, 4), (8, 0)),
