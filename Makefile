@@ -9,7 +9,7 @@ SOURCES = find src tests bench fuzz -name '*.h' -o -name '*.cpp' 2>/dev/null
 SANITIZER_ENV = ASAN_OPTIONS=exitcode=86 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1:exitcode=87
 
 .PHONY: run test deps release asan tsan bench format format-check clean fuzz soak web web-test \
-	web-deps web-bench
+	web-deps web-bench package package-test web-package
 
 deps:
 	@scripts/install-deps
@@ -27,12 +27,14 @@ asan: deps
 
 # Every test: the sources are formatted, the Release build (the one players get) builds, the
 # test suite passes under AddressSanitizer and UndefinedBehaviorSanitizer, every shipped
-# level holds with its solution (validate, on the Release build players get), and the fuzz
+# level holds with its solution and the resources are a release (validate --release, on the
+# Release build players get), its Debian package installs and runs (package-test), and the fuzz
 # targets build and each runs TEST_FUZZ_SECONDS from its seeds without a finding.
 TEST_FUZZ_SECONDS ?= 3
 test: format-check release asan
 	$(SANITIZER_ENV) ctest --test-dir build/asan --output-on-failure -j $(JOBS)
-	./build/release/quillmarsh validate
+	./build/release/quillmarsh validate --release
+	$(MAKE) package-test
 	$(MAKE) fuzz FUZZ_SECONDS=$(TEST_FUZZ_SECONDS)
 	@if scripts/web/tools-installed; then $(MAKE) web-test; \
 	else echo "make test: the web build's tools are not installed (scripts/install-deps installs them); skipping web-test"; fi
@@ -76,6 +78,30 @@ SOAK_FRAMES ?= 1000000
 SOAK_SEED ?= 1
 soak: asan
 	$(SANITIZER_ENV) ./build/asan/tests/quillmarsh_soak --frames $(SOAK_FRAMES) --seed $(SOAK_SEED)
+
+# The Debian package of the Release build, build/package/quillmarsh_<version>_<arch>.deb
+# (packaging/README.md): DEBFULLNAME and DEBEMAIL name its maintainer (else git's user), and
+# RELEASE_URL, where the web package is hosted, gives the metainfo its home page and
+# screenshots.
+RELEASE_URL ?=
+package: release
+	cmake -S . -B build/release -DQM_RELEASE_URL=$(RELEASE_URL) >/dev/null
+	cmake --build build/release -j $(JOBS) --target qm_metainfo
+	packaging/make-deb build/release build/package
+
+# The package installed into a scratch root and run from there, with the desktop's and
+# AppStream's validators and lintian.
+package-test: export QM_PACKAGE_TEST = 1
+package-test: package
+	packaging/package-test build/package/quillmarsh_$$(./build/release/quillmarsh --version | \
+	  cut -d' ' -f2)_$$(dpkg --print-architecture).deb
+
+# The web build as a release: build/web-package/, every file but the page and its worker under
+# a name with its hash, the cache rules in _headers and CACHING.md, ready for a static host.
+web-package: web
+	python3 packaging/web_package.py build/web build/web-package --assets assets \
+	  --version $$(sed -n 's/^project(Quillmarsh VERSION \([^ ]*\).*/\1/p' CMakeLists.txt) \
+	  --screenshots-from build/release/quillmarsh
 
 format:
 	$(SOURCES) | xargs clang-format -i

@@ -42,6 +42,13 @@ endforeach()
 string(SHA256 version "${qm_inputs}")
 string(SUBSTRING ${version} 0 16 version)
 
+# The game's version for the page's cover, from the one place it is kept.
+file(STRINGS ${QM_WEB_SOURCE}/../CMakeLists.txt qm_project REGEX "^project\\(Quillmarsh VERSION ")
+string(REGEX REPLACE "^project\\(Quillmarsh VERSION ([^ )]+).*" "\\1" qm_game_version "${qm_project}")
+if(NOT qm_game_version)
+  message(FATAL_ERROR "${QM_WEB_SOURCE}/../CMakeLists.txt: no project(Quillmarsh VERSION ...)")
+endif()
+
 # The page: its scripts by their versioned addresses.
 file(READ ${QM_WEB_SOURCE}/index.html page)
 foreach(script quillmarsh.data.js quillmarsh.js)
@@ -56,7 +63,15 @@ if(at LESS 0)
   message(FATAL_ERROR "${QM_WEB_SOURCE}/index.html: no @QM_WEB_VERSION@ in its head")
 endif()
 string(REPLACE "@QM_WEB_VERSION@" "${version}" page "${page}")
+string(REPLACE "@QM_GAME_VERSION@" "${qm_game_version}" page "${page}")
 file(WRITE ${QM_WEB_OUT}/index.html "${page}")
+# The policies the consent window opens, beside the page (Services.json names them as pages).
+file(GLOB qm_policies ${QM_WEB_SOURCE}/../assets/Policies/*.html)
+file(MAKE_DIRECTORY ${QM_WEB_OUT}/Policies)
+foreach(path ${qm_policies})
+  get_filename_component(name ${path} NAME)
+  file(COPY_FILE ${path} ${QM_WEB_OUT}/Policies/${name} ONLY_IF_DIFFERENT)
+endforeach()
 
 # The assets' loader runs before the game's script, so its first line sets the address rule
 # both use (Module.locateFile: the game's .wasm, the assets' .data).

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Draws the game's sprite atlases: assets/Sprites/Game.png and its region table
 assets/Sprites/Game.json, the second atlas Game2.png (+ .json) for regions added once the
-first was full, the web page's picture TurnPhone.png and its icons in web/icons/. Everything is drawn here from shapes (signed distances,
+first was full, the web page's picture TurnPhone.png, its icons in web/icons/ and the desktop's icons in
+packaging/icons/. Everything is drawn here from shapes (signed distances,
 one pixel of anti-aliasing), so the art stays ours, deterministic and editable.
 Standard library only. Run from the repository root."""
 
@@ -1934,6 +1935,18 @@ def write_icons(folder="web/icons"):
         write_png(os.path.join(folder, name), size, size, canvas_bytes(cv))
 
 
+# The desktop's icons (packaging/icons/, installed into the hicolor theme by the Debian
+# package): the page's tile at the sizes desktops look for, each drawn at its own size.
+DESKTOP_ICON_SIZES = (16, 22, 24, 32, 48, 64, 128, 256, 512)
+
+
+def write_desktop_icons(folder="packaging/icons"):
+    os.makedirs(folder, exist_ok=True)
+    for size in DESKTOP_ICON_SIZES:
+        cv = draw_app_icon(size, False)
+        write_png(os.path.join(folder, "quillmarsh-%d.png" % size), size, size, canvas_bytes(cv))
+
+
 def write_canvas(path, cv):
     img = bytearray(cv.w * cv.h * 4)
     for i in range(cv.w * cv.h):
@@ -1990,6 +2003,7 @@ def main():
     write_atlas("Game2", ((SECOND_ATLAS_REGIONS, pack),), SECOND_ATLAS_WIDTH)
     write_canvas("assets/Sprites/TurnPhone.png", turn_phone())
     write_icons()
+    write_desktop_icons()
 
 
 if __name__ == "__main__":

@@ -1,14 +1,15 @@
 #!/usr/bin/env python3
 """Writes the main menu scene (assets/Scenes/Main menu.json): six panels that slide in and
 out, the level list (one button per shipped level scene, in pages), the vehicle list (one
-button per vehicle template), options, credits and our other games. Run from the repository
-root, after tools/make_levels.py."""
+button per vehicle template, each knowing the levels it is too heavy for), options, credits
+and our other games. Run from the repository root, after tools/make_levels.py."""
 
 import glob
 import json
 import os
 import re
 
+import make_levels
 from backdrops import THEMES
 from level_kit import (ADS_FREE_KEY, BUTTON_BORDER, INK, P, PANEL_BORDER, WHITE, call, slot,
                        click_sound, fill, fullscreen_button, music, sliced, sprite, tiled)
@@ -246,13 +247,22 @@ def levels_panel(levels):
 LEVELS_PASS = {1: 1, 2: 5, 3: 12, 4: 20}
 
 
-def vehicle_button(n, x):
+def too_heavy_levels(campaign):
+    """{vehicle: the levels it is too heavy for} from the campaign's entries."""
+    heavy = {}
+    for n, (_scene, _solutions, too_heavy) in sorted(campaign.items()):
+        for v in too_heavy:
+            heavy.setdefault(v, []).append(n)
+    return heavy
+
+
+def vehicle_button(n, x, too_heavy=()):
     name = "Vehicle %d button" % n
     b = clickable(name, (x, 0.2, 0), (VEHICLE_BUTTON, 2.2), [call("UI/Vehicles list/" + name,
                                                         "VehicleButton", "clickButton")],
                   extra=[{"type": "VehicleButton", "output": "Scripts", "vehicle": n,
                           "levelsPass": LEVELS_PASS.get(n, 20),
-                          "lockHint": "UI/Vehicles list/Lock hint"}])
+                          "lockHint": "UI/Vehicles list/Lock hint", "tooHeavy": list(too_heavy)}])
     # The long ones drawn smaller, so every body fits its button.
     art_width = {3: 2.5, 4: 3.1}.get(n, 1.8)
     # VehicleButton shows the lock while the vehicle is locked, and "New" once it has just
@@ -264,9 +274,15 @@ def vehicle_button(n, x):
                                  [0.78, 0.95, 0.72, 1])],
            "children": [label("new_vehicle", "New!", (0, 0.02, -0.02), 28, INK,
                               fit=round(1.4 * P))]}
+    # Shown, in place of "New", while the list is open for a level the vehicle is too heavy for.
+    heavy = {"name": "Too heavy", "position": [0, -0.72, -0.05], "active": False,
+             "components": [sliced("button", (2.2 * P, 0.55 * P), BUTTON_BORDER,
+                                   [0.98, 0.8, 0.72, 1])],
+             "children": [label("too_heavy", "Too heavy", (0, 0.02, -0.02), 28, INK,
+                                fit=round(2.0 * P))]}
     b["children"] = [sprite("Car", (0, 0.15, -0.03), "car%d_body" % n,
                             min(0.9, (VEHICLE_BUTTON - 0.4) / art_width)),
-                     number("Progress", "", (0, -0.75, -0.05), 32), lock, new]
+                     number("Progress", "", (0, -0.75, -0.05), 32), lock, new, heavy]
     return b
 
 
@@ -277,14 +293,15 @@ VEHICLE_STEP = 2.6
 DESIGN_WIDTH = 12.8
 
 
-def vehicles_panel(vehicles):
+def vehicles_panel(vehicles, heavy=None):
+    heavy = heavy or {}
     step = VEHICLE_STEP
     width = max(8.6, step * len(vehicles) + 1.0)
     assert width <= DESIGN_WIDTH - 0.4, "the vehicle list is wider than a 4:3 screen"
     kids = [board("Board", (width, 5.8), 0.1),
             label("choose_vehicle", "Choose a vehicle", (0, 2.35, 0), 44)]
     for i, n in enumerate(vehicles):
-        kids.append(vehicle_button(n, (i - (len(vehicles) - 1) / 2) * step))
+        kids.append(vehicle_button(n, (i - (len(vehicles) - 1) / 2) * step, heavy.get(n, ())))
     kids.append(lock_hint(-1.6))
     kids.append(back_button("backVehicleLevelsClick"))
     return panel("Vehicles list", kids)
@@ -300,11 +317,21 @@ FONTS = [("DejaVu Sans", "Bitstream Vera / DejaVu"),
 TOOLS = [("Python 3, CMake, clang-format, GoogleTest, Google Benchmark", "")]
 
 
+def game_version():
+    """The version, kept once in CMakeLists.txt's project(); validate --release compares."""
+    with open("CMakeLists.txt", encoding="utf-8") as f:
+        m = re.search(r"^project\(Quillmarsh VERSION (\S+)", f.read(), re.M)
+    assert m, "CMakeLists.txt: no project(Quillmarsh VERSION ...)"
+    return m.group(1)
+
+
 def credits_panel():
     # Below the banner strip at the top of the screen.
     kids = [board("Board", (10.4, 5.8), -0.4),
             label("credits", "Credits", (0, 2.05, 0), 44),
             label("credits_made_by", "A game by Tarrowby", (0, 1.6, 0), 30),
+            plain("credits_version", "Quillmarsh " + game_version(), (4.6, 2.05, 0), 24, INK,
+                  "MiddleRight"),
             label("credits_licence", "Licence", (2.2, 1.15, 0), 26)]
     y = 1.15
     for key, english, rows in (("credits_libraries", "Libraries", LIBRARIES),
@@ -363,7 +390,7 @@ def menu_ads():
         {"type": "AdBanner"}]}
 
 
-def menu(levels, vehicles, services):
+def menu(levels, vehicles, services, heavy=None):
     panels = ["Main menu", "Options", "Levels list", "Vehicles list", "Credits", "Games"]
     paths = ["UI/" + p for p in panels]
     return {"objects": [
@@ -383,7 +410,7 @@ def menu(levels, vehicles, services):
          "children": [sprite("Sky", (0, 0, 45), "sky", (400, 4.7))]},
         scenery(),
         {"name": "UI", "children": [
-            main_panel(), options_panel(), levels_panel(levels), vehicles_panel(vehicles),
+            main_panel(), options_panel(), levels_panel(levels), vehicles_panel(vehicles, heavy),
             credits_panel(), games_panel(services), quit_question()]},
         # Lifted by whatever takes the bottom of the screen (a banner) through ChangeOffset.
         {"name": "Corner", "position": [0, 0, PANEL_Z], "components": [
@@ -405,7 +432,8 @@ def main():
         services = json.load(f)
     os.makedirs("assets/Scenes", exist_ok=True)
     with open("assets/Scenes/Main menu.json", "w") as f:
-        json.dump(menu(levels, vehicles, services), f, indent=1)
+        json.dump(menu(levels, vehicles, services, too_heavy_levels(make_levels.campaign())), f,
+                  indent=1)
         f.write("\n")
 
 

@@ -21,6 +21,7 @@
 #include "app/game_app.h"
 #include "app/parallel.h"
 #include "app/play.h"
+#include "app/release_check.h"
 #include "app/screenshot.h"
 #include "app/validate.h"
 #include "platform/core/format.h"
@@ -50,6 +51,7 @@ struct ValidateArgs {
     int density = 0;  // random designs per level; 0: the checks instead
     uint64_t seed = 1;
     std::string found;  // where --density writes the designs that completed
+    bool release = false;
 };
 
 struct ScreenshotArgs {
@@ -400,7 +402,7 @@ using Runner = std::function<play::RunLevel(const std::string& worker)>;
 
 // validate's checks, a level to a worker: its row, then the summary and the exit status.
 int runChecks(const std::filesystem::path& assets, const std::vector<int>& levels, int jobs,
-              const Runner& runner) {
+              const Runner& runner, bool release) {
     std::printf("%s\n", play::tableHeading().c_str());
     std::fflush(stdout);
     // A worker's answer: "<held> <bad input>\n" and the row.
@@ -439,13 +441,25 @@ int runChecks(const std::filesystem::path& assets, const std::vector<int>& level
             std::printf("%s\n", line.c_str());
         }
     }
+    // --release: what a release needs besides levels that hold; each problem fails.
+    std::vector<std::string> releaseFaults;
+    if (release) {
+        releaseFaults = play::releaseProblems(assets, play::gameVersion());
+        for (const std::string& line : releaseFaults) {
+            std::printf("%s\n", line.c_str());
+        }
+        std::printf("validate: release %s: %s\n", std::string(play::gameVersion()).c_str(),
+                    releaseFaults.empty()
+                        ? "every release check held"
+                        : (std::to_string(releaseFaults.size()) + " problem(s)").c_str());
+    }
     std::printf("%s\n", play::summaryLine(reports).c_str());
     if (bad) {
         return 2;
     }
     const bool held = !reports.empty() && std::all_of(reports.begin(), reports.end(),
                                                       [](const auto& r) { return r.held(); });
-    return held ? 0 : 1;
+    return held && releaseFaults.empty() ? 0 : 1;
 }
 
 // `validate --density K`: K random designs a player could draw on each level, in pieces over
@@ -591,7 +605,7 @@ int runValidate(const ValidateArgs& args, const GameOptions& base) {
     if (args.density > 0) {
         status = runDensity(args, base.assetDir, levels, jobs, runner);
     } else {
-        status = runChecks(base.assetDir, levels, jobs, runner);
+        status = runChecks(base.assetDir, levels, jobs, runner, args.release);
     }
     if (!scratch.empty()) {
         std::error_code ec;
@@ -695,6 +709,8 @@ int runCommandLine(int argc, const char* const* argv, const std::filesystem::pat
     addOverlayOption(cli, overlay);
     ServiceArgs serviceArgs;
     addServiceOptions(cli, serviceArgs);
+    cli.set_version_flag("--version", "quillmarsh " + std::string(play::gameVersion()),
+                         "Print the version and exit");
 
     PlayArgs playArgs;
     CLI::App* playCmd =
@@ -790,6 +806,10 @@ int runCommandLine(int argc, const char* const* argv, const std::filesystem::pat
     validateCmd->add_option("--data-dir", dataDir,
                             "Folder for the settings store (default: a scratch folder, removed "
                             "afterwards)");
+    validateCmd->add_flag("--release", validateArgs.release,
+                          "Check a release too: no placeholder address in the settings, every "
+                          "text in every language, a solution for every level, every vehicle "
+                          "within reach, the changelog and the credits at this version");
     addLogLevelOption(*validateCmd, logLevel, verbose);
     addServiceOptions(*validateCmd, serviceArgs);
 

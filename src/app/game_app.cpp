@@ -140,6 +140,7 @@ GameApp::GameApp(const GameOptions& options)
         app_->overrideLanguage(options.language);
     }
     app_->setOffline(options.offline);
+    app_->setPageRoot(options.assetDir);
     registerPlatformComponents(registry_);
     registerGameComponents(registry_);
     host_ = std::make_unique<engine::EngineHost>(

@@ -1,5 +1,6 @@
 #include "menus/selection_buttons.h"
 
+#include <algorithm>
 #include <string>
 
 #include "level/global_vars.h"
@@ -123,6 +124,7 @@ void LevelButton::clickButton() {
         controller->HideLevelsList();
         controller->ShowVehiclesList();
         if (engine::GameObject* list = controller->vehiclesList.get()) {
+            VehicleButton::showAllFor(*list, level);
             VehicleButton::announceAll(*list);
         }
     }
@@ -148,6 +150,7 @@ void VehicleButton::describe(engine::TypeBuilder<VehicleButton>& t) {
     t.field("levelsPass", &VehicleButton::levelsPass);
     t.field("OnClick", &VehicleButton::OnClick);
     t.field("lockHint", &VehicleButton::lockHint);
+    t.field("tooHeavy", &VehicleButton::tooHeavy);
     t.op("clickButton", &VehicleButton::clickButton);
 }
 
@@ -163,6 +166,9 @@ void VehicleButton::onStart() {
     }
     levels = stored.value_or(kFreshProgress);
     open_ = levels >= levelsPass;
+    if (const auto* key = gameObject().getComponentInChildren<engine::SlicedSprite>()) {
+        tint_ = key->color;
+    }
     new_ = open_ && levelsPass > kFreshProgress && !store.hasKey(vehicleAnnouncedKey(vehicle));
     if (open_) {
         if (engine::TextMesh* label = text.get()) {
@@ -172,7 +178,28 @@ void VehicleButton::onStart() {
         fade(gameObject());
     }
     showChild(gameObject(), "Lock", !open_);
-    showChild(gameObject(), "New", new_);
+    showFor(store.getInt(kLevelKey, 0));
+}
+
+bool VehicleButton::tooHeavyFor(int level) const {
+    return std::find(tooHeavy.begin(), tooHeavy.end(), level) != tooHeavy.end();
+}
+
+void VehicleButton::showFor(int level) {
+    heavy_ = open_ && tooHeavyFor(level);
+    if (open_) {
+        if (auto* key = gameObject().getComponentInChildren<engine::SlicedSprite>()) {
+            key->color = heavy_ ? kLockedColor : tint_;
+        }
+    }
+    showChild(gameObject(), "Too heavy", heavy_);
+    showChild(gameObject(), "New", new_ && !heavy_);
+}
+
+void VehicleButton::showAllFor(engine::GameObject& list, int level) {
+    for (VehicleButton* v : list.getComponentsInChildren<VehicleButton>()) {
+        v->showFor(level);
+    }
 }
 
 bool VehicleButton::announce() {
@@ -205,7 +232,12 @@ void VehicleButton::clickButton() {
         return;
     }
     engine::SettingsStore& store = engine().store();
+    const int level = store.getInt(kLevelKey, 0);
+    if (tooHeavyFor(level)) {
+        showHint(lockHint, lockText(world(), "too_heavy_vehicle", "Too heavy for this level", 0));
+        return;
+    }
     store.setInt(kVehicleKey, vehicle);
-    engine().loadScene("Level" + std::to_string(store.getInt(kLevelKey, 0)));
+    engine().loadScene("Level" + std::to_string(level));
     OnClick.invoke();
 }

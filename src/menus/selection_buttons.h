@@ -1,8 +1,11 @@
 #pragma once
 // The entries of the level and vehicle lists. Each decides once, when it starts, from the
 // stored progress ("Levels", and the skips) whether it can be used; a locked one is drawn
-// faded with its lock mark, and a tap on it chooses nothing but says what unlocks it. The
-// choices travel to the level scene under "Level" and "Vehicle".
+// faded with its lock mark, and a tap on it chooses nothing but says what unlocks it. A
+// vehicle too heavy for the level chosen is drawn faded with its "Too heavy" line, and a tap on
+// it says so. The choices travel to the level scene under "Level" and "Vehicle".
+
+#include <vector>
 
 #include "platform/core/component.h"
 #include "platform/core/handles.h"
@@ -86,11 +89,21 @@ class VehicleButton : public engine::Component {
     engine::EventList OnClick;
     engine::ObjectRef lockHint;  // a TimedHint: what a tap on the locked button shows, and the
                                  // announcement of a newly unlocked vehicle
+    std::vector<int> tooHeavy;   // the levels the vehicle is too heavy for
 
     // Writes vehicle under "Vehicle", loads "Level" + the stored "Level" at the end of the
-    // frame, then runs OnClick. A locked button says how many levels unlock it.
+    // frame, then runs OnClick. A locked button says how many levels unlock it; a vehicle too
+    // heavy for the stored "Level" says that, and neither chooses anything.
     void clickButton();
     bool unlocked() const { return open_; }
+    bool tooHeavyFor(int level) const;
+    // Whether the button is drawn as too heavy: open, and too heavy for the level last shown.
+    bool shownTooHeavy() const { return heavy_; }
+    // Draws the button for level: an open vehicle too heavy for it faded with its "Too heavy"
+    // line (in place of its "New" mark), any other as before. A locked one stays locked.
+    void showFor(int level);
+    // showFor(level) on every vehicle button under list: the list comes in for that level.
+    static void showAllFor(engine::GameObject& list, int level);
     // Open now, and locked on a fresh install, and not yet announced: the vehicle list shows
     // its "New" mark until the menu is left.
     bool isNew() const { return new_; }
@@ -110,4 +123,6 @@ class VehicleButton : public engine::Component {
     bool open_ = true;
     bool new_ = false;
     bool announced_ = false;
+    bool heavy_ = false;
+    engine::Color tint_;  // the key's own colour, back once no longer faded
 };

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "app/design_sampler.h"
+#include "app/release_check.h"
 #include "app/validate.h"
 #include "platform/core/log.h"
 #include "platform/store/sqlite_store.h"
@@ -430,6 +431,8 @@ TEST(ValidateCommandTest, ReportsBrokenLevelsByFileAndPlaceAndChecksTheRest) {
     }
     assets.write("Scenes/Level2.json", R"({"objects": [{"name": "Scripts", "position": "up"}]})");
     assets.write("Solutions/Level5.json", R"({"strokes": [{"kind": "Rail", "from": [0]}]})");
+    assets.write("Services.json", R"({"privacyPolicyUrl": "https://tarrowby.example/p.html",
+                                      "partnersPolicyUrl": "https://tarrowby.example/q.html"})");
 
     Outcome r = run({"validate"}, dir, assets.path());
     EXPECT_EQ(r.code, 1) << r.out << r.err;
@@ -437,7 +440,7 @@ TEST(ValidateCommandTest, ReportsBrokenLevelsByFileAndPlaceAndChecksTheRest) {
     for (size_t at = 0, end; (end = r.out.find('\n', at)) != std::string::npos; at = end + 1) {
         rows.push_back(r.out.substr(at, end - at));
     }
-    // Heading, three levels, the shipped placeholder policy addresses, summary.
+    // Heading, three levels, the placeholder policy addresses (a warning only), summary.
     ASSERT_EQ(rows.size(), 7u) << r.out;
     EXPECT_NE(rows[4].find("warning: Services.json: privacyPolicyUrl"), std::string::npos);
     EXPECT_NE(rows[5].find("warning: Services.json: partnersPolicyUrl"), std::string::npos);
@@ -453,6 +456,22 @@ TEST(ValidateCommandTest, ReportsBrokenLevelsByFileAndPlaceAndChecksTheRest) {
     r = run({"validate", "--level", "1"}, dir, assets.path());
     EXPECT_EQ(r.code, 0) << r.out << r.err;
     EXPECT_NE(r.out.find("validate: 1 level, every check held"), std::string::npos) << r.out;
+
+    // A release refuses the placeholders (and this cut campaign's gap) though the level holds.
+    r = run({"validate", "--level", "1", "--release"}, dir, assets.path());
+    EXPECT_EQ(r.code, 1) << r.out << r.err;
+    EXPECT_NE(r.out.find("validate: release: Services.json: privacyPolicyUrl"), std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find("there is no Level3.json"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("every release check held"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("validate: 1 level, every check held"), std::string::npos) << r.out;
+}
+
+// --version: the one number of the build, and nothing else happens.
+TEST(CommandLineTest, VersionPrintsTheBuildsVersionAndExits) {
+    Outcome r = run({"--version"}, nullptr);
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out, "quillmarsh " + std::string(play::gameVersion()) + "\n");
 }
 
 // Addresses on reserved example and test domains are placeholders: validate names each one.

@@ -88,7 +88,7 @@ TEST(VerdictTest, PlaySaysWhyEachBridgeFailedAndTheLevelSaysItWithThePlaceMarked
          {rail({0, 0}, {2, 2}), rail({4, 0}, {2, 2})},
          RunFailure::Stuck},
         {"a steeper hump the vehicle tips over on",
-         {rail({0, 0}, {3, 3}), rail({4, 0}, {3, 3})},
+         {rail({0, 0}, {2, 3}), rail({4, 0}, {2, 3})},
          RunFailure::Flipped},
         {"the deck", {rail({0, 0}, {4, 0})}, std::nullopt},
     };

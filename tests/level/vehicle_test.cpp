@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -318,5 +319,57 @@ TEST(VehicleTest, TheEngineFollowsTheWheelsAndFallsSilentInTheWaterOrOnItsRoof) 
         EXPECT_FALSE(heard.playing) << "silent";
         EXPECT_FALSE(hum.isPlaying());
         EXPECT_TRUE(game.log.texts(engine::LogLevel::Error).empty());
+    }
+}
+
+// Crests a bridge or a landscape puts in a vehicle's way, driven at the vehicle's own motor
+// speed from a few run-ups: flat into a slope down, a slope up into flat, and a dip. Up to the
+// 1:2 slope (26.6°) that levels build with, no vehicle turns over; a 1:1 crest still throws
+// all but the long bus onto its roof, which the player learns from "flipped".
+TEST(VehicleTest, ShippedVehiclesFlipOnlyOverCrestsSteeperThanALevelNeeds) {
+    struct Crest {
+        const char* what;
+        const char* ground;  // points, driven from x = 0 to the right
+        bool flips[4];       // car, jeep, truck, bus
+    };
+    const Crest crests[] = {
+        {"flat into 1:2 down", "[[-10, 0], [6, 0], [14, -4], [60, -4]]", {}},
+        {"1:2 up into flat", "[[-10, 0], [6, 0], [14, 4], [60, 4]]", {}},
+        {"dip 1:2 down then up", "[[-10, 0], [6, 0], [10, -2], [14, 0], [60, 0]]", {}},
+        {"flat into 1:1 down", "[[-10, 0], [6, 0], [10, -4], [60, -4]]", {true, true, true, false}},
+    };
+    for (const Crest& c : crests) {
+        for (int n = 1; n <= 4; ++n) {
+            for (float runUp : {0.0f, 0.37f, 0.71f}) {
+                SCOPED_TRACE(std::string(c.what) + ", Vehicle" + std::to_string(n) + ", run-up " +
+                             std::to_string(runUp));
+                TestGame game;
+                ASSERT_TRUE(game.load(std::string(R"({"objects": [{"name": "Ground", "components": [
+                  {"type": "EdgeCollider2D", "friction": 0.8, "points": )") +
+                                      c.ground + "}]}]}"));
+                auto made =
+                    game.engine().instantiate("Prefabs/Vehicles/Vehicle" + std::to_string(n),
+                                              {-runUp, 0.6f, 0}, engine::Quat{});
+                ASSERT_TRUE(made.ok()) << made.error().message;
+                GameObject* torso = made->get()->findChild("Torso");
+                game.seconds(0.3);
+                made->get()->getComponent<Vehicle>()->run();
+                // Turned past 120° for a second, as a run's watch calls a flip.
+                float worstTilt = 0;
+                float upsideDown = 0;
+                bool flipped = false;
+                for (int i = 0; i < 60 * 10 && !flipped && torso->position().x < 20; ++i) {
+                    game.frame();
+                    const float up = torso->up().y;
+                    worstTilt = std::max(worstTilt, std::acos(std::clamp(up, -1.0f, 1.0f)));
+                    upsideDown = up < -0.5f ? upsideDown + 1 / 60.0f : 0;
+                    flipped = upsideDown >= 1;
+                }
+                EXPECT_EQ(flipped, c.flips[n - 1]) << "worst tilt " << worstTilt * 57.29578f << "°";
+                if (!flipped) {
+                    EXPECT_GE(torso->position().x, 20.0f) << "drove on over the crest";
+                }
+            }
+        }
     }
 }

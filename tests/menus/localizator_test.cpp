@@ -232,7 +232,7 @@ TEST_F(LocalizatorTest, TheShippedTableHasEveryKeyInEveryLanguage) {
                                "Portuguese",        "Russian", "Ukrainian", "Polish",  "Turkish",
                                "ChineseSimplified", "Japanese"};
     const auto& english = Localizator::texts["English"];
-    EXPECT_EQ(english.size(), 64u);
+    EXPECT_EQ(english.size(), 66u);
     for (const char* language : languages) {
         ASSERT_EQ(Localizator::texts.count(language), 1u) << language;
         for (const auto& [key, words] : english) {

@@ -10,6 +10,7 @@
 #include "app/play.h"
 #include "menus/message_controller.h"
 #include "menus/page_strip.h"
+#include "menus/selection_buttons.h"
 #include "platform/core/world.h"
 #include "platform/engine/engine.h"
 #include "platform/input/scripted_input.h"
@@ -140,6 +141,25 @@ TEST_F(MainMenuTest, AClickDuringASlideStartsItsMovesAtOnce) {
     game.seconds(0.5);
     EXPECT_EQ(x("Main menu"), 0);
     EXPECT_EQ(x("Options"), -12);
+}
+
+// Tapped as a player does: the shipped vehicle list, opened for a level its first vehicle is
+// too heavy for, shows that vehicle's "Too heavy" line, and a tap on it says why and stays.
+TEST_F(MainMenuTest, AVehicleTooHeavyForTheTappedLevelSaysSoAndTheLevelDoesNotLoad) {
+    game.engine().addSystem(&input);
+    inputAdded = true;
+    auto* car = game.find("Vehicle 1 button")->getComponent<VehicleButton>();
+    car->tooHeavy = {1};
+    for (const char* name : {"Play button", "Level 1 button", "Vehicle 1 button"}) {
+        ASSERT_TRUE(play::clickItem(game.engine(), input, name).ok()) << name;
+    }
+    game.frames(2);
+    EXPECT_TRUE(car->shownTooHeavy());
+    EXPECT_TRUE(ui("Vehicles list/Vehicle 1 button/Too heavy")->activeInHierarchy());
+    EXPECT_EQ(ui("Vehicles list/Lock hint")->getComponent<TimedHint>()->shown(),
+              "Too heavy for this level");
+    EXPECT_EQ(game.engine().sceneName(), "Main menu");
+    EXPECT_FALSE(game.store.hasKey("Vehicle"));
 }
 
 TEST_F(MainMenuTest, TheBackKeyPressesThePanelsBackButtonAndOnTheMainPanelQuits) {

@@ -28,14 +28,14 @@ std::string button(const std::string& name, const std::string& component) {
       {"type": "UIItem"}, {"type": "SlicedSprite", "sprite": "button"}],
       "children": [{"name": "Label", "components": [{"type": "TextMesh", "text": ""}]},
         {"name": "Lock", "active": false}, {"name": "Skipped", "active": false},
-        {"name": "New", "active": false}]})";
+        {"name": "New", "active": false}, {"name": "Too heavy", "active": false}]})";
 }
 
 const char* const kHint = R"({"name": "Hint", "components": [
       {"type": "CanvasText", "text": ""}, {"type": "TimedHint"}]})";
 
 // Levels 1 to 5 under "Levels", vehicles by levelsPass 0, 1, 2, 3, 5 (numbered 1 to 5) under
-// "Vehicles"; each list has its "Hint".
+// "Vehicles", the ones needing 2 and 3 too heavy for level 3; each list has its "Hint".
 std::string scene() {
     std::string levels, vehicles;
     for (int n = 1; n <= 5; ++n) {
@@ -48,7 +48,9 @@ std::string scene() {
         vehicles += ", " + button("V" + std::to_string(pass),
                                   R"({"type": "VehicleButton", "vehicle": )" +
                                       std::to_string(++vehicle) + R"(, "levelsPass": )" +
-                                      std::to_string(pass) + R"(, "lockHint": "Vehicles/Hint"})");
+                                      std::to_string(pass) + R"(, "lockHint": "Vehicles/Hint",
+                                      "tooHeavy": )" +
+                                      (pass == 2 || pass == 3 ? "[3]" : "[]") + "}");
     }
     return R"({"objects": [{"name": "Scripts", "components": [{"type": "GlobalVars"},
       {"type": "MessageController", "levelsList": "Levels", "vehiclesList": "Vehicles"}]},
@@ -253,6 +255,61 @@ TEST(SelectionButtonsTest, ChoosingALevelThenAVehicleWritesBothAndLoadsThatLevel
     EXPECT_EQ(game.store.getInt("Vehicle", 0), 3);
     game.frame();
     EXPECT_EQ(game.engine().sceneName(), "Level6");
+}
+
+// The vehicle list for a level that vehicle 3 (open, just unlocked) and vehicle 4 (locked) are
+// too heavy for, whether the level was tapped now or chosen before the menu started: vehicle 3
+// is faded with its "Too heavy" line in place of "New", and a tap on it says why and chooses
+// nothing; the locked one stays as locked ones are. For another level vehicle 3 is open again.
+TEST(SelectionButtonsTest, AVehicleTooHeavyForTheChosenLevelIsFadedAndATapSaysWhy) {
+    struct Case {
+        const char* what;
+        std::optional<int> stored;  // "Level" when the menu starts
+        std::optional<int> tapped;  // the level tapped then
+        bool heavy;
+    };
+    const Case cases[] = {
+        {"that level tapped", std::nullopt, 3, true},
+        {"another level tapped", std::nullopt, 2, false},
+        {"that level chosen before", 3, std::nullopt, true},
+        {"that level chosen before, then another tapped", 3, 1, false},
+        {"another level tapped, then that one", 2, 3, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestGame game;
+        game.store.seedInt("Levels", 2);
+        if (c.stored) {
+            game.store.seedInt("Level", *c.stored);
+        }
+        ASSERT_TRUE(game.load(scene()));
+        game.frame();
+        if (c.tapped) {
+            game.find("L" + std::to_string(*c.tapped))->getComponent<LevelButton>()->clickButton();
+            game.frame();
+        }
+        GameObject* v = game.find("V2");
+        auto* button = v->getComponent<VehicleButton>();
+        EXPECT_EQ(button->shownTooHeavy(), c.heavy);
+        EXPECT_EQ(v->getComponent<engine::SlicedSprite>()->color == kLockedColor, c.heavy);
+        EXPECT_EQ(v->findChild("Too heavy")->activeSelf(), c.heavy);
+        EXPECT_EQ(v->findChild("New")->activeSelf(), !c.heavy);
+        EXPECT_FALSE(v->findChild("Lock")->activeSelf());
+        const GameObject* locked = game.find("V3");
+        EXPECT_TRUE(locked->findChild("Lock")->activeSelf());
+        EXPECT_FALSE(locked->findChild("Too heavy")->activeSelf());
+        EXPECT_FALSE(locked->getComponent<VehicleButton>()->shownTooHeavy());
+
+        button->clickButton();
+        if (c.heavy) {
+            EXPECT_EQ(hintShown(game, "Vehicles"), "Too heavy for this level");
+            EXPECT_FALSE(game.store.hasKey("Vehicle"));
+            game.frame();
+            EXPECT_EQ(game.engine().sceneName(), "Test");
+        } else {
+            EXPECT_EQ(game.store.getInt("Vehicle", 0), 3);
+        }
+    }
 }
 
 }  // namespace

@@ -40,7 +40,7 @@ Result<ServiceSettings> parseServiceSettings(std::string_view text, const std::s
         return dataError(label, "", "expected an object of settings");
     }
     ServiceSettings out;
-    enum class Kind { Name, Web, Host };
+    enum class Kind { Name, Web, Page, Host };
     struct Key {
         const char* name;
         std::string ServiceSettings::*field;
@@ -50,8 +50,8 @@ Result<ServiceSettings> parseServiceSettings(std::string_view text, const std::s
         {"makerStoreName", &ServiceSettings::makerStoreName, Kind::Name},
         {"storeWebPage", &ServiceSettings::storeWebPage, Kind::Web},
         {"storeDeveloperPage", &ServiceSettings::storeDeveloperPage, Kind::Web},
-        {"privacyPolicyUrl", &ServiceSettings::privacyPolicyUrl, Kind::Web},
-        {"partnersPolicyUrl", &ServiceSettings::partnersPolicyUrl, Kind::Web},
+        {"privacyPolicyUrl", &ServiceSettings::privacyPolicyUrl, Kind::Page},
+        {"partnersPolicyUrl", &ServiceSettings::partnersPolicyUrl, Kind::Page},
         {"storeHost", &ServiceSettings::storeHost, Kind::Host},
         {"facebookShareHost", &ServiceSettings::facebookShareHost, Kind::Host},
         {"twitterShareHost", &ServiceSettings::twitterShareHost, Kind::Host},
@@ -65,10 +65,13 @@ Result<ServiceSettings> parseServiceSettings(std::string_view text, const std::s
             continue;
         }
         const std::string at = std::string("/") + key.name;
-        const bool web = key.kind == Kind::Web;
+        const bool web = key.kind == Kind::Web || key.kind == Kind::Page;
         if (!it->is_string() || it->get_ref<const std::string&>().empty()) {
             return dataError(label, at,
-                             web                      ? "expected an http or https address"
+                             key.kind == Kind::Page
+                                 ? "expected an http or https address or a page of the game's "
+                                   "resources (Policies/name.html)"
+                             : web                    ? "expected an http or https address"
                              : key.kind == Kind::Host ? "expected a host name, a text"
                                                       : "expected the maker's name, a text");
         }
@@ -82,6 +85,16 @@ Result<ServiceSettings> parseServiceSettings(std::string_view text, const std::s
             }
             out.*key.field = value;
             continue;
+        }
+        if (key.kind == Kind::Page && shippedPage(value)) {
+            out.*key.field = value;
+            continue;
+        }
+        if (key.kind == Kind::Page && !webAddress(value)) {
+            return dataError(label, at,
+                             "\"" + value +
+                                 "\" is neither an http or https address nor a page of the "
+                                 "game's resources (Policies/name.html)");
         }
         if (web && !webAddress(value)) {
             return dataError(label, at, "\"" + value + "\" is not an http or https address");

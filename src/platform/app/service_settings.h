@@ -5,7 +5,7 @@
 //   {"makerStoreName": "Tarrowby",
 //    "storeWebPage": "https://play.google.com/store/apps/details",
 //    "storeDeveloperPage": "https://play.google.com/store/apps/developer",
-//    "privacyPolicyUrl": "https://…", "partnersPolicyUrl": "https://…",
+//    "privacyPolicyUrl": "Policies/privacy.html", "partnersPolicyUrl": "https://…",
 //    "storeHost": "play.google.com", "facebookShareHost": "www.facebook.com", …}
 //
 // Keys left out keep their defaults; other keys belong to other readers of the file.
@@ -27,9 +27,11 @@ struct ServiceSettings {
     // The store's page of every game of a maker: this address followed by "?id=" and the
     // maker's name. http or https, without a query or fragment of its own.
     std::string storeDeveloperPage = "https://play.google.com/store/apps/developer";
-    // The game's own privacy policy and the advertising partners' one; http or https.
-    std::string privacyPolicyUrl = "https://tarrowby.example/quillmarsh/privacy.html";
-    std::string partnersPolicyUrl = "https://tarrowby.example/quillmarsh/partners-privacy.html";
+    // The game's own privacy policy and the advertising partners' one: http or https, or a
+    // page the game ships in its resources (shippedPage in services.h), which opens from the
+    // installed files on a desktop and beside the page in a browser.
+    std::string privacyPolicyUrl = "Policies/privacy.html";
+    std::string partnersPolicyUrl = "Policies/partners-privacy.html";
     // Hosts (a name, no scheme or path) of the addresses the share buttons build: the store's
     // web pages of apps, and each network's share endpoint. Reached over https.
     std::string storeHost = "play.google.com";

@@ -116,6 +116,27 @@ bool allowedUrl(std::string_view url) {
     return scheme == "market" && !rest.empty();
 }
 
+bool shippedPage(std::string_view path) {
+    if (!path.ends_with(".html")) {
+        return false;
+    }
+    size_t at = 0;
+    while (at <= path.size()) {
+        const size_t cut = std::min(path.find('/', at), path.size());
+        const std::string_view name = path.substr(at, cut - at);
+        if (name.empty() || name == "." || name == "..") {
+            return false;
+        }
+        for (char c : name) {
+            if (!asciiLetter(c) && !asciiDigit(c) && c != '-' && c != '_' && c != '.') {
+                return false;
+            }
+        }
+        at = cut + 1;
+    }
+    return true;
+}
+
 std::optional<std::string> marketWebPage(std::string_view url, std::string_view storeWebPage) {
     static constexpr std::string_view kDetails = "//details?id=";
     if (!allowedUrl(url) || lower(url.substr(0, 7)) != "market:") {
@@ -235,7 +256,7 @@ bool isLanguageName(std::string_view name) {
 }
 
 bool RecordingAppServices::openUrl(std::string_view url) {
-    if (!allowedUrl(url)) {
+    if (!allowedUrl(url) && !shippedPage(url)) {
         refused.emplace_back(url);
         return false;
     }
@@ -247,9 +268,20 @@ DesktopAppServices::DesktopAppServices(std::string appId, Log& log, ServiceSetti
     : log_(log), appId_(std::move(appId)), settings_(std::move(settings)) {}
 
 bool DesktopAppServices::openUrl(std::string_view url) {
+    if (shippedPage(url)) {
+        std::optional<std::string> address =
+            pageRoot_.empty() ? std::nullopt : platform::pageAddress(pageRoot_, url);
+        if (!address) {
+            log_.error("cannot open \"" + std::string(url) +
+                       "\": the game ships no such page in its resources");
+            return false;
+        }
+        return launch(*address);
+    }
     if (!allowedUrl(url)) {
         log_.error("refused to open \"" + std::string(url) +
-                   "\": only http, https and market addresses are opened");
+                   "\": only http, https and market addresses and the game's own pages are "
+                   "opened");
         return false;
     }
     if (lower(url.substr(0, 7)) != "market:") {

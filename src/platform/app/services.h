@@ -2,6 +2,7 @@
 // Application services: what the game asks of the device beyond the engine.
 // Tests replace the desktop backend with RecordingAppServices.
 
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -16,7 +17,8 @@ namespace engine {
 class AppServices {
   public:
     virtual ~AppServices() = default;
-    // Opens an http, https or market address in the browser or the store; false when refused.
+    // Opens an http, https or market address in the browser or the store, or a shipped page
+    // (shippedPage); false when refused.
     virtual bool openUrl(std::string_view url) = 0;
     // Whether any network (mobile or local) is reachable.
     virtual bool internetReachable() = 0;
@@ -42,6 +44,11 @@ class AppServices {
 // may hold (RFC 3986, %-escapes well formed): no spaces, control characters or other bytes a
 // receiving program could read as more than an address.
 bool allowedUrl(std::string_view url);
+// True for the resource path of a page the game ships (the privacy policies: "Policies/x.html"):
+// relative, letters, digits and "-_." in names between single '/', no "." or ".." name, and
+// ending in ".html". openUrl opens it as a file of the resource root on a desktop and beside
+// the page in a browser.
+bool shippedPage(std::string_view path);
 // For "market://details?id=X", X an application identifier ("com.Maker.Game"): the store's web
 // page for X, storeWebPage + "?id=" + X. Nothing for any other address.
 std::optional<std::string> marketWebPage(std::string_view url, std::string_view storeWebPage);
@@ -105,6 +112,8 @@ class DesktopAppServices : public AppServices {
     void overrideLanguage(std::string name) { languageOverride_ = std::move(name); }
     // Answers internetReachable() with false whatever the machine has (--offline).
     void setOffline(bool offline) { offline_ = offline; }
+    // The resource root the shipped pages (shippedPage) are found in; unset, none opens.
+    void setPageRoot(std::filesystem::path root) { pageRoot_ = std::move(root); }
 
   protected:
     // Hands a checked address (a market address already rewritten) to the system.
@@ -117,6 +126,7 @@ class DesktopAppServices : public AppServices {
     bool quitRequested_ = false;
     bool offline_ = false;
     std::string languageOverride_;
+    std::filesystem::path pageRoot_;
     std::function<void()> fullscreenToggle_;
 };
 

@@ -12,6 +12,11 @@ bool networkReachable() {
     return EM_ASM_INT({ return navigator.onLine ? 1 : 0; }) != 0;
 }
 
+// The page's own address resolves it: the shipped pages lie beside it (make web-package).
+std::optional<std::string> pageAddress(const std::filesystem::path&, std::string_view page) {
+    return std::string(page);
+}
+
 }  // namespace platform
 
 // A page has no process of its own to end: the game stays on its menu.

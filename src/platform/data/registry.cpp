@@ -193,6 +193,17 @@ std::string stringList(const json& j) {
     }
     return {};
 }
+std::string intList(const json& j) {
+    if (!j.is_array()) {
+        return expected("an array of integers", j);
+    }
+    for (size_t i = 0; i < j.size(); ++i) {
+        if (std::string e = integer(j[i]); !e.empty()) {
+            return "entry " + std::to_string(i) + ": " + e;
+        }
+    }
+    return {};
+}
 std::string vec2(const json& j) {
     return numberArray(j, 2, 2, "[x, y]");
 }
@@ -228,6 +239,14 @@ std::string toString(const json& j) {
 }
 std::vector<std::string> toStringList(const json& j) {
     return j.get<std::vector<std::string>>();
+}
+std::vector<int> toIntList(const json& j) {
+    std::vector<int> out;
+    out.reserve(j.size());
+    for (const auto& e : j) {
+        out.push_back(toInt(e));
+    }
+    return out;
 }
 Vec2 toVec2(const json& j) {
     return {float(j[0].get<double>()), float(j[1].get<double>())};

@@ -91,6 +91,7 @@ class TypeBuilder {
     void field(std::string name, bool T::*m);
     void field(std::string name, std::string T::*m);
     void field(std::string name, std::vector<std::string> T::*m);
+    void field(std::string name, std::vector<int> T::*m);
     void field(std::string name, Vec2 T::*m);
     // A list of points, written in data as an array of [x, y] arrays.
     void field(std::string name, std::vector<Vec2> T::*m);
@@ -150,6 +151,7 @@ std::string number(const nlohmann::json& j);
 std::string boolean(const nlohmann::json& j);
 std::string string(const nlohmann::json& j);
 std::string stringList(const nlohmann::json& j);
+std::string intList(const nlohmann::json& j);
 std::string vec2(const nlohmann::json& j);
 std::string vec2List(const nlohmann::json& j);
 std::string vec3(const nlohmann::json& j);
@@ -159,6 +161,7 @@ float toFloat(const nlohmann::json& j);
 bool toBool(const nlohmann::json& j);
 std::string toString(const nlohmann::json& j);
 std::vector<std::string> toStringList(const nlohmann::json& j);
+std::vector<int> toIntList(const nlohmann::json& j);
 Vec2 toVec2(const nlohmann::json& j);
 std::vector<Vec2> toVec2List(const nlohmann::json& j);
 Vec3 toVec3(const nlohmann::json& j);
@@ -195,6 +198,7 @@ QM_SIMPLE_FIELD(float, number, toFloat)
 QM_SIMPLE_FIELD(bool, boolean, toBool)
 QM_SIMPLE_FIELD(std::string, string, toString)
 QM_SIMPLE_FIELD(std::vector<std::string>, stringList, toStringList)
+QM_SIMPLE_FIELD(std::vector<int>, intList, toIntList)
 QM_SIMPLE_FIELD(Vec2, vec2, toVec2)
 QM_SIMPLE_FIELD(std::vector<Vec2>, vec2List, toVec2List)
 QM_SIMPLE_FIELD(Vec3, vec3, toVec3)

@@ -124,6 +124,8 @@ TEST(ServiceSettings, ReadsTheLinksAndRefusesWhatIsNoAddress) {
     for (const Bad& b : std::vector<Bad>{
              {R"({"privacyPolicyUrl": "javascript:alert"})", "/privacyPolicyUrl"},
              {R"({"partnersPolicyUrl": "market://details?id=a.b"})", "/partnersPolicyUrl"},
+             {R"({"privacyPolicyUrl": "../privacy.html"})", "/privacyPolicyUrl"},
+             {R"({"storeWebPage": "Policies/privacy.html"})", "/storeWebPage"},
              {R"({"storeWebPage": "https://s.example/details?x=1"})", "/storeWebPage"},
              {R"({"storeWebPage": 3})", "/storeWebPage"},
              {R"({"storeDeveloperPage": "https://s.example/dev#x"})", "/storeDeveloperPage"},
@@ -162,7 +164,57 @@ TEST(ServiceSettings, TheShippedFileIsGood) {
     engine::ServiceSettings s =
         engine::loadServiceSettings(engine::Resources(QM_TEST_ASSET_DIR), log);
     EXPECT_FALSE(log.contains(engine::LogLevel::Error, ""));
-    EXPECT_TRUE(engine::allowedUrl(s.privacyPolicyUrl));
+    // Each policy an address to open or a page the resources hold.
+    for (const std::string* page : {&s.privacyPolicyUrl, &s.partnersPolicyUrl}) {
+        EXPECT_TRUE(
+            engine::allowedUrl(*page) ||
+            (engine::shippedPage(*page) &&
+             std::filesystem::is_regular_file(std::filesystem::path(QM_TEST_ASSET_DIR) / *page)))
+            << *page;
+    }
+}
+
+// The policies the game ships open from its own files: a page path of the resource root, never
+// one that leaves it or names anything but a page.
+TEST(ShippedPages, OnlyPagesOfTheResourceRootOpen) {
+    struct Case {
+        const char* path;
+        bool page;
+    };
+    for (const Case& c : std::initializer_list<Case>{{"Policies/privacy.html", true},
+                                                     {"privacy.html", true},
+                                                     {"a/b-c_d.e/f.html", true},
+                                                     {"../privacy.html", false},
+                                                     {"Policies/../../x.html", false},
+                                                     {"./privacy.html", false},
+                                                     {"/etc/x.html", false},
+                                                     {"Policies//x.html", false},
+                                                     {"Policies/x.htm", false},
+                                                     {"file:///x.html", false},
+                                                     {"Policies/a b.html", false},
+                                                     {"Policies/x.html?q", false},
+                                                     {"", false}}) {
+        EXPECT_EQ(engine::shippedPage(c.path), c.page) << c.path;
+    }
+
+    testing_support::TempDir dir;
+    dir.write("Policies/privacy.html", "<p>x</p>");
+    engine::RecordingLog log;
+    std::vector<std::string> lines;
+    engine::HeadlessAppServices app("a.b", log, {},
+                                    [&](const std::string& line) { lines.push_back(line); });
+    // No resource root yet: nothing to open from.
+    EXPECT_FALSE(app.openUrl("Policies/privacy.html"));
+    app.setPageRoot(dir.path());
+    EXPECT_TRUE(app.openUrl("Policies/privacy.html"));
+    EXPECT_FALSE(app.openUrl("Policies/missing.html"));
+    EXPECT_FALSE(app.openUrl("../privacy.html"));
+    ASSERT_EQ(lines.size(), 1u);
+    const std::string want = "open file://" +
+                             std::filesystem::weakly_canonical(dir.path()).string() +
+                             "/Policies/privacy.html";
+    EXPECT_EQ(lines[0], want);
+    EXPECT_EQ(log.texts(engine::LogLevel::Error).size(), 3u);
 }
 
 TEST(LanguageNameTest, MapsLocaleCodesToTheGamesNames) {

@@ -27,6 +27,7 @@ class Holder : public engine::Component {
     bool flag = false;
     std::string label;
     std::vector<std::string> names;
+    std::vector<int> levels;
     engine::Vec3 offset;
     engine::ObjectRef target;
     std::vector<engine::ObjectRef> targets;
@@ -46,6 +47,7 @@ class Holder : public engine::Component {
         t.field("flag", &Holder::flag);
         t.field("label", &Holder::label);
         t.field("names", &Holder::names);
+        t.field("levels", &Holder::levels);
         t.field("offset", &Holder::offset);
         t.field("target", &Holder::target);
         t.field("targets", &Holder::targets);
@@ -83,7 +85,7 @@ TEST_F(SceneLoaderTest, FieldsAndReferencesAreSetBeforeObjectsAreCreated) {
     ASSERT_TRUE(game.load(R"({"objects": [
       {"name": "A", "tag": "BigPivot", "layer": "GUI", "position": [1, 2], "rotation": 90, "scale": [2, 3],
        "components": [{"type": "Holder", "count": 7, "speed": 2.5, "flag": true, "label": "a",
-                       "names": ["x", "y"], "offset": [1, 2, 3], "target": "B/C", "targets": ["B", "B/C"],
+                       "names": ["x", "y"], "levels": [3, 12], "offset": [1, 2, 3], "target": "B/C", "targets": ["B", "B/C"],
                        "peer": "B/C", "mode": "Busy", "prefab": "Prefabs/Pair",
                        "onFire": [{"target": "B/C", "component": "Holder", "op": "Add", "arg": 4},
                                   {"target": "A", "component": "Holder", "op": "Fire"},
@@ -102,6 +104,7 @@ TEST_F(SceneLoaderTest, FieldsAndReferencesAreSetBeforeObjectsAreCreated) {
     EXPECT_EQ(h->speed, 2.5f);
     EXPECT_TRUE(h->flag);
     EXPECT_EQ(h->names, (std::vector<std::string>{"x", "y"}));
+    EXPECT_EQ(h->levels, (std::vector<int>{3, 12}));
     EXPECT_EQ(h->offset, (engine::Vec3{1, 2, 3}));
     EXPECT_EQ(h->mode, Mode::Busy);
     EXPECT_EQ(h->prefab, "Prefabs/Pair");
@@ -244,6 +247,9 @@ TEST_F(SceneLoaderTest, BadDataIsRefusedWithFileAndPlaceAndTheCurrentSceneStays)
         {"number beyond any double",
          R"({"objects": [{"position": [1, 1e999]}]})",
          {"inline scene", "1e999"}},
+        {"a number list with a fraction",
+         R"({"objects": [{"components": [{"type": "Holder", "levels": [3, 1.5]}]}]})",
+         {"/objects/0/components/0/levels", "entry 1", "expected an integer"}},
         {"int out of range",
          R"({"objects": [{"components": [{"type": "Holder", "count": 99999999999}]}]})",
          {"/objects/0/components/0/count", "out of range"}},
