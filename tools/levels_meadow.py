@@ -36,8 +36,10 @@ LEVELS = {
     # pivot is not enough; two make triangles of it, three carry the heavy vehicles.
     5: entry(level(5, 5, 4, 0, [(0, 0), (16, 0), (8, -4)], cliffs(0, 16),
                    spawn=(-4, 0.55), finish=(20, 1), bounds=(-12, 28, -8, 8), theme=THEME),
-             [R((0, 0), (4, 0)), R((4, 0), (8, 0)), R((8, 0), (12, 0)), R((12, 0), (16, 0)),
-              Pr((8, -4), (4, 0)), Pr((8, -4), (12, 0))],
+             # Drawn with a middle rail last: tests undo it for a bridge that breaks and drops
+             # the car into the water.
+             [R((0, 0), (4, 0)), R((4, 0), (8, 0)), Pr((8, -4), (12, 0)), R((12, 0), (16, 0)),
+              Pr((8, -4), (4, 0)), R((8, 0), (12, 0))],
              second=[R((0, 0), (4, 0)), R((4, 0), (8, 0)), R((8, 0), (12, 0)),
                      R((12, 0), (16, 0)), Pr((8, -4), (4, 0)), Pr((8, -4), (12, 0)),
                      Pr((8, -4), (8, 0))]),
