@@ -52,8 +52,9 @@ play::Stroke step(const char* kind) {
 
 TEST(RunViewTest, AnUndoneLastStrokeFailsWithItsFirstBreakAndTheSlowReplayBreaksTheSameWay) {
     TestGame game;
-    const PlayOutcome out = playLevel5(game, level5({step("Undo")}), 5);
-    EXPECT_EQ(out.elements, 4) << "the undo took the last stroke back";
+    const PlayOutcome out = playLevel5(game, level5({step("Undo")}), 7);
+    EXPECT_EQ(out.elements, int(level5().strokes.size()) - 1)
+        << "the undo took the last stroke back";
     EXPECT_FALSE(out.completed);
     ASSERT_TRUE(out.firstBreak);
     EXPECT_GT(out.firstBreak->seconds, 0.5);
@@ -117,7 +118,7 @@ TEST(RunViewTest, TheShippedSolutionBreaksNothingAndEarnsItsStarsOnceRedone) {
     TestGame game;
     const PlayOutcome out = playLevel5(game, level5({step("Undo"), step("Redo")}), 30);
     EXPECT_TRUE(out.completed);
-    EXPECT_EQ(out.elements, 5);
+    EXPECT_EQ(out.elements, int(level5().strokes.size()));
     EXPECT_FALSE(out.firstBreak);
     EXPECT_LT(out.maxLoad, 1.0);
     EXPECT_EQ(storedStars(game.engine().store(), 5), 3) << "the par of a level that needs all";
