@@ -15,6 +15,8 @@ which must all fail there. Per level, within its allowance and each drawable as 
   the car's bridge      on a level for a heavy vehicle, the level's own bridge that holds the
                         car and not that vehicle (entry(..., car_bridge=...))
 
+and, under "drawnBack", each of them with every stroke drawn from its other end.
+
 The deck is the shipped solution's: its rails' ends that stand on big pivots, and its first and
 last end. Run from the repository root after tools/make_levels.py."""
 
@@ -206,7 +208,17 @@ def main():
         designs = catalogue(scene, shipped[0]["strokes"])
         designs += [{"name": "the car's bridge", "strokes": s["strokes"]}
                     for s in shipped if s.get("carBridge")]
-        doc = {"level": n, "designs": designs}
+        # The same designs with every stroke drawn from its other end: a hinge's two sides are
+        # not alike (the end side of a rail or prop joins as the begin side does not), so a
+        # bridge drawn backwards can hold where it fails drawn forwards. validate reports these.
+        pivots, _ = layout(scene)
+        back = []
+        for d in designs:
+            turned = player_order([stroke(s["kind"], s["to"], s["from"])
+                                   for s in reversed(d["strokes"])], pivots)
+            if turned is not None:
+                back.append({"name": d["name"] + " (drawn back)", "strokes": turned})
+        doc = {"level": n, "designs": designs, "drawnBack": back}
         with open(os.path.join(OUT, "Level%d.json" % n), "w", encoding="utf-8") as f:
             json.dump(doc, f, indent=1)
             f.write("\n")

@@ -223,19 +223,29 @@ engine::Result<std::vector<NamedDesign>> loadCatalogue(const std::filesystem::pa
         return engine::dataError(label, "", "expected an object with \"designs\", an array");
     }
     std::vector<NamedDesign> out;
-    for (size_t i = 0; i < designs->size(); ++i) {
-        const nlohmann::json& d = (*designs)[i];
-        const std::string at = "/designs/" + std::to_string(i);
-        if (!d.is_object() || !d.contains("name") || !d["name"].is_string() ||
-            !d.contains("strokes")) {
-            return engine::dataError(label, at, "expected {\"name\": …, \"strokes\": [...]}");
+    for (const char* list : {"designs", "drawnBack"}) {
+        const auto found = doc.find(list);
+        if (found == doc.end()) {
+            continue;
         }
-        auto solution =
-            parseSolution(nlohmann::json{{"strokes", d["strokes"]}}.dump(), label + " " + at);
-        if (!solution) {
-            return solution.error();
+        if (!found->is_array()) {
+            return engine::dataError(label, std::string("/") + list, "expected an array");
         }
-        out.push_back({d["name"].get<std::string>(), std::move(*solution)});
+        for (size_t i = 0; i < found->size(); ++i) {
+            const nlohmann::json& d = (*found)[i];
+            const std::string at = std::string("/") + list + "/" + std::to_string(i);
+            if (!d.is_object() || !d.contains("name") || !d["name"].is_string() ||
+                !d.contains("strokes")) {
+                return engine::dataError(label, at, "expected {\"name\": …, \"strokes\": [...]}");
+            }
+            auto solution =
+                parseSolution(nlohmann::json{{"strokes", d["strokes"]}}.dump(), label + " " + at);
+            if (!solution) {
+                return solution.error();
+            }
+            out.push_back({d["name"].get<std::string>(), std::move(*solution),
+                           std::string(list) == "drawnBack"});
+        }
     }
     return out;
 }
@@ -470,7 +480,8 @@ LevelReport checkLevel(const std::filesystem::path& assets, int level, const Run
             return r;
         }
         r.naiveChecked = true;
-        r.naiveDesigns = int(catalogue->size());
+        r.naiveDesigns = int(std::count_if(catalogue->begin(), catalogue->end(),
+                                           [](const NamedDesign& d) { return !d.drawnBack; }));
         r.carChecked = r.vehicle >= kHeavyFrom;
         for (const NamedDesign& d : *catalogue) {
             PlayOptions o = options;
@@ -478,6 +489,12 @@ LevelReport checkLevel(const std::filesystem::path& assets, int level, const Run
             const std::optional<PlayOutcome> out = played(o);
             if (!out) {
                 return r;
+            }
+            if (d.drawnBack) {
+                if (out->completed && out->elements == elementCount(d.solution)) {
+                    r.naiveBackCrossed.push_back(d.name);
+                }
+                continue;
             }
             if (out->elements < elementCount(d.solution)) {
                 r.naiveShort.push_back(d.name);
@@ -614,6 +631,9 @@ std::string tableRow(const LevelReport& r) {
         }
         if (!r.naiveShort.empty()) {
             naive += " not drawn:" + listed(r.naiveShort);
+        }
+        if (!r.naiveBackCrossed.empty()) {
+            naive += " (drawn back, not yet failing: crossed by" + listed(r.naiveBackCrossed) + ")";
         }
         if (r.carChecked) {
             naive += (r.carCrossed > 0 ? " (car crosses " : " (FAILED: car crosses ") +

@@ -63,9 +63,12 @@ std::filesystem::path naivePath(const std::filesystem::path& assets, int level);
 struct NamedDesign {
     std::string name;
     Solution solution;
+    // From the catalogue's "drawnBack": a design with its strokes drawn from their other ends,
+    // reported when it crosses but not yet a failed check.
+    bool drawnBack = false;
 };
-// Reads a catalogue: {"designs": [{"name": …, "strokes": [...]}, …]}; errors name the file and
-// the place.
+// Reads a catalogue: {"designs": [{"name": …, "strokes": [...]}, …], "drawnBack": [...]} (the
+// second optional); errors name the file and the place.
 engine::Result<std::vector<NamedDesign>> loadCatalogue(const std::filesystem::path& file);
 
 // The vehicles a level is checked with: 1 .. the highest N with Prefabs/Vehicles/VehicleN.json.
@@ -116,6 +119,7 @@ struct LevelReport {
     int naiveDesigns = 0;
     std::vector<std::string> naiveCrossed;
     std::vector<std::string> naiveShort;
+    std::vector<std::string> naiveBackCrossed;  // drawn back: reported, not failed
     // On a level for a heavy vehicle (kHeavyFrom on), the catalogue's designs the car crosses:
     // at least one must, so that the weight is what the level asks for.
     bool carChecked = false;

@@ -643,8 +643,11 @@ TEST(ValidateCommandTest, CampaignChecksFailWhereTheLevelDoes) {
     par.erase("tooHeavy");
     const std::string parText = par.dump();
     // The par itself in the catalogue crosses; a second answer of one element is below par.
+    // (Drawn back it is reported, not yet failed.)
     assets.write("Solutions/Naive/Level5.json",
-                 R"({"designs": [{"name": "the par", "strokes": )" + par["strokes"].dump() + "}]}");
+                 R"({"designs": [{"name": "the par", "strokes": )" + par["strokes"].dump() +
+                     R"(}], "drawnBack": [{"name": "the par back", "strokes": )" +
+                     par["strokes"].dump() + "}]}");
     nlohmann::json cheap = par;
     cheap["strokes"] = nlohmann::json::array({par["strokes"][0]});
     assets.write("Solutions/Level5-b.json", cheap.dump());
@@ -655,6 +658,8 @@ TEST(ValidateCommandTest, CampaignChecksFailWhereTheLevelDoes) {
     Outcome r = run({"validate", "--level", "5", "--jobs", "2"}, dir, assets.path());
     EXPECT_EQ(r.code, 1) << r.out << r.err;
     EXPECT_NE(r.out.find("crossed by the par"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("drawn back, not yet failing: crossed by the par back"), std::string::npos)
+        << r.out;
     EXPECT_NE(r.out.find("below par"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("(too heavy: 2, 3, 4)"), std::string::npos) << r.out;
 
