@@ -929,14 +929,17 @@ void Physics2D::Impl::destroyBodyNow(uint32_t handle) {
         destroyJointNow(jh, true);
     }
     // Box2D frees the fixtures with the body; their colliders move on afterwards.
+    // By the handle-indexed list: the same records in the same (handle) order as the map,
+    // without walking its nodes.
     std::vector<uint32_t> moved;
-    for (auto& [ch, c] : colliders) {
-        if (c.body == handle) {
-            c.fixtures.clear();
+    for (size_t ch = 0; ch < colliderAt.size(); ++ch) {
+        Collider* c = colliderAt[ch];
+        if (c && c->body == handle) {
+            c->fixtures.clear();
             listsStale = true;
-            c.body = 0;
-            c.ownBody = false;
-            moved.push_back(ch);
+            c->body = 0;
+            c->ownBody = false;
+            moved.push_back(uint32_t(ch));
         }
     }
     world.DestroyBody(it->second.body);
