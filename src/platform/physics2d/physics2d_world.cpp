@@ -1008,6 +1008,9 @@ void Physics2D::Impl::applyMass(uint32_t bodyHandle) {
 }
 
 void Physics2D::Impl::pickUpColliders(GameObject& bodyObject) {
+    if (colliders.empty()) {
+        return;  // a rebuild makes every body before any collider: nothing to pick up
+    }
     for (Collider2D* c : bodyObject.getComponentsInChildren<Collider2D>()) {
         auto it = colliders.find(c->handle_);
         if (it == colliders.end()) {
