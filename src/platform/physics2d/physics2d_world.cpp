@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cmath>
 #include <new>
+#include <unordered_set>
 
 #include "platform/engine/engine.h"
 #include "platform/physics2d/physics2d_backend.h"
@@ -241,19 +242,21 @@ void Physics2D::Impl::rebuild(const std::vector<GameObject*>& order) {
     std::vector<Joint2D*> js;
     std::vector<GameObject*> roots = scene.roots();
     if (!order.empty()) {
-        // The listed roots' places, in creation order, taken by them in the given order.
-        auto has = [](const std::vector<GameObject*>& v, const GameObject* o) {
-            return std::find(v.begin(), v.end(), o) != v.end();
-        };
+        // The listed roots' places, in creation order, taken by them in the given order. Sets,
+        // not searches of the lists: a bridge lists a thousand roots.
+        const std::unordered_set<const GameObject*> isRoot(roots.begin(), roots.end());
+        std::unordered_set<const GameObject*> isListed;
+        isListed.reserve(order.size());
         std::vector<GameObject*> listed;
+        listed.reserve(order.size());
         for (GameObject* o : order) {
-            if (has(roots, o) && !has(listed, o)) {
+            if (isRoot.contains(o) && isListed.insert(o).second) {
                 listed.push_back(o);
             }
         }
         auto next = listed.begin();
         for (GameObject*& root : roots) {
-            if (has(listed, root)) {
+            if (isListed.contains(root)) {
                 root = *next++;
             }
         }
@@ -909,24 +912,34 @@ void Physics2D::Impl::destroyBodyNow(uint32_t handle) {
     if (it == bodies.end()) {
         return;
     }
+    // The body's own joint list, not a walk of every joint: a vehicle dropped at a switch
+    // would walk the bridge's thousands once per body. Handle order, as the map gives.
     std::vector<uint32_t> attachedJoints;
-    for (const auto& [jh, j] : joints) {
-        if (j.bodyA == handle || j.bodyB == handle) {
+    for (const b2JointEdge* e = it->second.body->GetJointList(); e; e = e->next) {
+        const auto jh = uint32_t(e->joint->GetUserData().pointer);
+        if (auto j = joints.find(jh);
+            j != joints.end() && (j->second.bodyA == handle || j->second.bodyB == handle)) {
             attachedJoints.push_back(jh);
         }
     }
+    std::sort(attachedJoints.begin(), attachedJoints.end());
+    attachedJoints.erase(std::unique(attachedJoints.begin(), attachedJoints.end()),
+                         attachedJoints.end());
     for (uint32_t jh : attachedJoints) {
         destroyJointNow(jh, true);
     }
     // Box2D frees the fixtures with the body; their colliders move on afterwards.
+    // By the handle-indexed list: the same records in the same (handle) order as the map,
+    // without walking its nodes.
     std::vector<uint32_t> moved;
-    for (auto& [ch, c] : colliders) {
-        if (c.body == handle) {
-            c.fixtures.clear();
+    for (size_t ch = 0; ch < colliderAt.size(); ++ch) {
+        Collider* c = colliderAt[ch];
+        if (c && c->body == handle) {
+            c->fixtures.clear();
             listsStale = true;
-            c.body = 0;
-            c.ownBody = false;
-            moved.push_back(ch);
+            c->body = 0;
+            c->ownBody = false;
+            moved.push_back(uint32_t(ch));
         }
     }
     world.DestroyBody(it->second.body);
@@ -995,6 +1008,9 @@ void Physics2D::Impl::applyMass(uint32_t bodyHandle) {
 }
 
 void Physics2D::Impl::pickUpColliders(GameObject& bodyObject) {
+    if (colliders.empty()) {
+        return;  // a rebuild makes every body before any collider: nothing to pick up
+    }
     for (Collider2D* c : bodyObject.getComponentsInChildren<Collider2D>()) {
         auto it = colliders.find(c->handle_);
         if (it == colliders.end()) {
