@@ -443,25 +443,21 @@ int runChecks(const std::filesystem::path& assets, const std::vector<int>& level
         return std::string(r.held() ? "1" : "0") + (r.badInput ? " 1\n" : " 0\n") +
                play::tableRow(r);
     });
-    std::vector<play::LevelReport> reports;
+    std::vector<std::pair<int, bool>> reports;
     bool bad = false;
     for (size_t i = 0; i < levels.size(); ++i) {
-        play::LevelReport r;
-        r.level = levels[i];
-        std::string row;
         if (!answers[i] || answers[i]->size() < 4) {
+            play::LevelReport r;
+            r.level = levels[i];
             r.error = "the check of this level stopped before it finished (a crash)";
-            row = play::tableRow(r);
-        } else {
-            const std::string& a = *answers[i];
-            r.error = a[0] == '1' ? "" : "failed";
-            bad = bad || a[2] == '1';
-            row = a.substr(4);
+            std::printf("%s\n", play::tableRow(r).c_str());
+            reports.emplace_back(levels[i], false);
+            continue;
         }
-        // held() reads these; the row already says what failed.
-        r.ran = r.solutionHeld = r.emptyHeld = r.error.empty();
-        std::printf("%s\n", row.c_str());
-        reports.push_back(r);
+        const std::string& a = *answers[i];
+        bad = bad || a[2] == '1';
+        std::printf("%s\n", a.substr(4).c_str());
+        reports.emplace_back(levels[i], a[0] == '1');
     }
     // Placeholders in the services' addresses would ship unnoticed: said, though no check fails.
     {
@@ -489,7 +485,7 @@ int runChecks(const std::filesystem::path& assets, const std::vector<int>& level
         return 2;
     }
     const bool held = !reports.empty() && std::all_of(reports.begin(), reports.end(),
-                                                      [](const auto& r) { return r.held(); });
+                                                      [](const auto& r) { return r.second; });
     return held && releaseFaults.empty() ? 0 : 1;
 }
 
@@ -512,9 +508,7 @@ int runDensity(const ValidateArgs& args, const std::filesystem::path& assets,
             report(solution.error().message);
             return 2;
         }
-        pars.push_back(
-            int(std::count_if(solution->strokes.begin(), solution->strokes.end(),
-                              [](const play::Stroke& s) { return s.kind != "Remove"; })));
+        pars.push_back(play::elementCount(*solution));
         vehicles.push_back(solution->vehicle.value_or(1));
         auto scene = play::levelScene(assets, levels[l]);
         if (!scene) {

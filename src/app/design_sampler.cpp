@@ -44,10 +44,6 @@ float templateReach(const std::filesystem::path& file, float fallback) {
     return out > 0 && std::isfinite(out) ? out : fallback;
 }
 
-bool same(engine::Vec2 a, engine::Vec2 b) {
-    return std::abs(a.x - b.x) < 1e-4f && std::abs(a.y - b.y) < 1e-4f;
-}
-
 }  // namespace
 
 SampleSpace sampleSpace(const std::filesystem::path& assets, const LevelLayout& layout) {
@@ -105,7 +101,7 @@ std::vector<Stroke> randomDesign(const SampleSpace& space, uint64_t seed) {
             engine::Vec2 to = from;
             std::vector<engine::Vec2> near, far;
             for (engine::Vec2 p : points) {
-                if (same(p, from)) {
+                if (samePlace(p, from)) {
                     continue;
                 }
                 const bool inReach = std::abs(p.x - from.x) <= reach + 1e-4f &&
@@ -122,7 +118,7 @@ std::vector<Stroke> randomDesign(const SampleSpace& space, uint64_t seed) {
                 const float scale = reach / std::max(std::abs(dx), std::abs(dy));
                 to = {from.x + std::round(dx * scale / space.grid) * space.grid,
                       from.y + std::round(dy * scale / space.grid) * space.grid};
-                if (same(to, from)) {
+                if (samePlace(to, from)) {
                     continue;
                 }
             } else {
@@ -133,20 +129,20 @@ std::vector<Stroke> randomDesign(const SampleSpace& space, uint64_t seed) {
                     (random.value() < 0.5f ? dx : dy) = random.value() < 0.5f ? -steps : steps;
                 }
                 to = {from.x + float(dx) * space.grid, from.y + float(dy) * space.grid};
-                if (same(to, from)) {
+                if (samePlace(to, from)) {
                     continue;
                 }
             }
             const bool twice = std::any_of(out.begin(), out.end(), [&](const Stroke& s) {
-                return (same(s.from, from) && same(s.to, to)) ||
-                       (same(s.from, to) && same(s.to, from));
+                return (samePlace(s.from, from) && samePlace(s.to, to)) ||
+                       (samePlace(s.from, to) && samePlace(s.to, from));
             });
             if (twice) {
                 continue;
             }
             out.push_back({elementKindName(space.kinds[k].kind), from, to, {}});
             if (std::none_of(points.begin(), points.end(),
-                             [&](engine::Vec2 p) { return same(p, to); })) {
+                             [&](engine::Vec2 p) { return samePlace(p, to); })) {
                 points.push_back(to);
             }
             --left[k];

@@ -18,6 +18,10 @@
 
 namespace play {
 
+bool samePlace(engine::Vec2 a, engine::Vec2 b) {
+    return std::abs(a.x - b.x) < 1e-4f && std::abs(a.y - b.y) < 1e-4f;
+}
+
 namespace {
 
 bool isElement(const Stroke& s) {
@@ -51,10 +55,6 @@ std::string pad(std::string s, size_t width) {
 // " (fell)", or nothing for an empty word.
 std::string inParens(const std::string& word) {
     return word.empty() ? std::string() : std::string(" (").append(word).append(")");
-}
-
-bool samePlace(engine::Vec2 a, engine::Vec2 b) {
-    return std::abs(a.x - b.x) < 1e-4f && std::abs(a.y - b.y) < 1e-4f;
 }
 
 bool among(const std::vector<engine::Vec2>& points, engine::Vec2 p) {
@@ -327,11 +327,11 @@ bool runHeld(const PlayOutcome& o, int strokes) {
     return o.completed && o.elements == strokes && o.verdictSeen.empty();
 }
 
+}  // namespace
+
 int elementCount(const Solution& s) {
     return int(std::count_if(s.strokes.begin(), s.strokes.end(), isElement));
 }
-
-}  // namespace
 
 LevelReport checkLevel(const std::filesystem::path& assets, int level, const RunLevel& run) {
     LevelReport r;
@@ -658,12 +658,12 @@ std::string tableRow(const LevelReport& r) {
     return row;
 }
 
-std::string summaryLine(const std::vector<LevelReport>& reports) {
+std::string summaryLine(const std::vector<std::pair<int, bool>>& reports) {
     std::string failed;
     int bad = 0;
-    for (const LevelReport& r : reports) {
-        if (!r.held()) {
-            failed += (bad++ ? ", " : "") + ("Level" + std::to_string(r.level));
+    for (const auto& [level, held] : reports) {
+        if (!held) {
+            failed += (bad++ ? ", " : "") + ("Level" + std::to_string(level));
         }
     }
     const std::string levels =

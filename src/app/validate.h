@@ -152,6 +152,11 @@ struct DrawingOrder {
 // before any stroke ends there counts as a big pivot too, so an order is always found.
 std::vector<DrawingOrder> drawingOrders(const std::vector<Stroke>& strokes,
                                         const std::vector<engine::Vec2>& pivots);
+// The same point, as the editor's grid gives it (within 1e-4 in x and y).
+bool samePlace(engine::Vec2 a, engine::Vec2 b);
+// The strokes of a solution that draw an element (not removals, undos or redos).
+int elementCount(const Solution& solution);
+
 // The strokes in an order a player could draw them from pivots, keeping their order where it
 // can: each next is the first not yet drawn with an end on a pivot or on a drawn end, turned
 // round when only its far end is. Nothing when some stroke can never be reached.
@@ -173,7 +178,8 @@ LevelReport checkLevel(const std::filesystem::path& assets, int level, const Run
 // The table's heading, one row per report, and the closing summary.
 std::string tableHeading();
 std::string tableRow(const LevelReport& report);
-std::string summaryLine(const std::vector<LevelReport>& reports);
+// The summary of checked levels, each by number with whether it held.
+std::string summaryLine(const std::vector<std::pair<int, bool>>& held);
 
 // Warning lines, one per address of the settings whose host is a reserved example or test name
 // (example.com, *.example, *.test, *.invalid, *.localhost: RFC 2606 and 6761), which no player
